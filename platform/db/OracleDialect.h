@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+// A statement as the server must receive it. Parameters are still written ":name" and a literal
+// colon "::", exactly as in the text handed to a query; binding turns them into $n afterwards.
+struct Translation
+{
+    QString sql;
+    // Statements the connection runs once before the first use of `sql` (the creation of a
+    // pg_temp procedure for an anonymous block); empty for most texts. `setupKey` names them, so a
+    // connection remembers what it has already run.
+    QStringList setup;
+    QString setupKey;
+    // For a block turned into a procedure call: the parameters in the order of the procedure's
+    // arguments (each is bound as an argument), and the names of those that the block assigns
+    // (returned as output values of the call).
+    QStringList procedureParams;
+    QStringList outputParams;
+};
+
+// Translates the Oracle forms that PostgreSQL does not accept; everything else is left as it is, so
+// a text it cannot handle reaches the server unchanged. Results are cached by text; thread-safe.
+const Translation &translateOracle(const QString &oracleSql);
+
+// The translation itself, without the cache (for tests and benchmarks).
+Translation translateOracleUncached(const QString &oracleSql);
+
+} // namespace db
