@@ -1,0 +1,427 @@
+#include "platform/db/OracleDialect.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+using db::Translation;
+using db::translateOracle;
+using db::translateOracleUncached;
+
+namespace {
+
+struct TextCase
+{
+    const char *name;
+    const char *oracle;
+    const char *expected;
+};
+
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+std::string caseName(const testing::TestParamInfo<TextCase> &info)
+{
+    return info.param.name;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Single statements: input text, text sent
+
+class DialectExpression : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(DialectExpression, TranslatesToTheServerForm)
+{
+    const TextCase &c = GetParam();
+    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    EXPECT_EQ(tr.sql.toStdString(), std::string(c.expected));
+    EXPECT_TRUE(tr.setup.isEmpty());
+    EXPECT_TRUE(tr.procedureParams.isEmpty());
+    EXPECT_TRUE(tr.outputParams.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Functions, DialectExpression,
+    testing::Values(
+        TextCase{"Nvl", "SELECT NVL(a.x, 0) FROM t a", "SELECT COALESCE(a.x, 0) FROM t a"},
+        TextCase{"NvlLowerCaseWithParameter", "select nvl(:valor,b) v from t",
+                 "select COALESCE(:valor,b) v from t"},
+        TextCase{"NvlInsideCondition", "WHERE NVL(PBI.PADRAO,1) = 1 AND :ITEM = :ITEM",
+                 "WHERE COALESCE(PBI.PADRAO,1) = 1 AND :ITEM = :ITEM"},
+        TextCase{"Nvl2", "SELECT NVL2(c.z, c.z + 1, :zero) FROM t c",
+                 "SELECT CASE WHEN c.z IS NOT NULL THEN c.z + 1 ELSE :zero END FROM t c"},
+        TextCase{"Nvl2OperandWithOperator", "SELECT NVL2(a || b, 1, 0) FROM t",
+                 "SELECT CASE WHEN (a || b) IS NOT NULL THEN 1 ELSE 0 END FROM t"},
+        TextCase{"DecodeOnePairNoDefault", "SELECT DECODE(x, 1, 'um') FROM t",
+                 "SELECT CASE WHEN x IS NOT DISTINCT FROM 1 THEN 'um' END FROM t"},
+        TextCase{"DecodeManyPairsAndDefault",
+                 "SELECT DECODE(s, 'A', 1, 'B', 2, 'C', 3, 'D', 4, 'E', 5, 0) FROM t",
+                 "SELECT CASE WHEN s IS NOT DISTINCT FROM 'A' THEN 1 WHEN s IS NOT DISTINCT FROM 'B' THEN 2 "
+                 "WHEN s IS NOT DISTINCT FROM 'C' THEN 3 WHEN s IS NOT DISTINCT FROM 'D' THEN 4 "
+                 "WHEN s IS NOT DISTINCT FROM 'E' THEN 5 ELSE 0 END FROM t"},
+        TextCase{"DecodeNullSearchAndParameters", "SELECT decode(:tipo, null, 'nulo', :outro) d FROM dual",
+                 "SELECT CASE WHEN :tipo IS NOT DISTINCT FROM null THEN 'nulo' ELSE :outro END d FROM dual"},
+        TextCase{"DecodeNestedInNvlInDecode",
+                 "select decode(a.x, 1, 'um', 2, nvl(decode(b.y,'A','aa','bb'), 'z'), 'outro') d from t a, u b",
+                 "select CASE WHEN a.x IS NOT DISTINCT FROM 1 THEN 'um' WHEN a.x IS NOT DISTINCT FROM 2 THEN "
+                 "COALESCE(CASE WHEN b.y IS NOT DISTINCT FROM 'A' THEN 'aa' ELSE 'bb' END, 'z') ELSE 'outro' END d "
+                 "from t a, u b"},
+        TextCase{"DecodeArgumentsWithCallsCommasInStrings",
+                 "SELECT DECODE(SUBSTR(x, 1, 2), 'a,b', TO_CHAR(d, 'dd,mm'), ')') FROM t",
+                 "SELECT CASE WHEN SUBSTR(x, 1, 2) IS NOT DISTINCT FROM 'a,b' THEN TO_CHAR(d, 'dd,mm') ELSE ')' END "
+                 "FROM t"},
+        TextCase{"DecodeSubjectExpression", "SELECT DECODE(a + b, 2, 'x', 'y') FROM t",
+                 "SELECT CASE WHEN (a + b) IS NOT DISTINCT FROM 2 THEN 'x' ELSE 'y' END FROM t"},
+        TextCase{"DecodeWithTooFewArgumentsStays", "SELECT DECODE(x, 1) FROM t", "SELECT DECODE(x, 1) FROM t"},
+        TextCase{"QualifiedNvlIsNotOurs", "SELECT oracle.nvl(a, b) FROM t", "SELECT oracle.nvl(a, b) FROM t"},
+        TextCase{"ColumnNamedLikeAFunction", "SELECT nvl_x, decode_id FROM t", "SELECT nvl_x, decode_id FROM t"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Keywords, DialectExpression,
+    testing::Values(
+        TextCase{"Sysdate", "SELECT SYSDATE \"Data\" FROM DUAL", "SELECT LOCALTIMESTAMP(0) \"Data\" FROM DUAL"},
+        TextCase{"SysdateInArithmetic", "where d > sysdate - 1", "where d > LOCALTIMESTAMP(0) - 1"},
+        TextCase{"UserWithQuotedAlias", "SELECT USER \"USER\" FROM DUAL", "SELECT SESSION_USER \"USER\" FROM DUAL"},
+        TextCase{"UserInCall", "WHERE U.USUARIO = TRIM(USER)", "WHERE U.USUARIO = TRIM(SESSION_USER)"},
+        TextCase{"UserLikeNamesStay", "SELECT USER_ID, x.user, user.x, \"USER\" FROM t AS USER",
+                 "SELECT USER_ID, x.user, user.x, \"USER\" FROM t AS USER"},
+        TextCase{"NextvalWithOwner", "SELECT norva_pcp.sq_producao_automatica.nextval id FROM dual",
+                 "SELECT nextval('norva_pcp.sq_producao_automatica') id FROM dual"},
+        TextCase{"NextvalAndCurrvalWithoutOwner", "SELECT SQ_X.NEXTVAL SEQUENCIAL, SQ_X.CURRVAL FROM DUAL",
+                 "SELECT nextval('SQ_X') SEQUENCIAL, currval('SQ_X') FROM DUAL"},
+        TextCase{"NextvalInInsertNextToParameter", "INSERT INTO t VALUES (s.nextval,:p)",
+                 "INSERT INTO t VALUES (nextval('s'),:p)"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, DialectExpression,
+    testing::Values(
+        TextCase{"PackageOwnerDropped", "select norva.pkg_erro.mensagem_erro(:1) mensagem from dual",
+                 "select pkg_erro.mensagem_erro(:1) mensagem from dual"},
+        TextCase{"PackageInsideCall",
+                 "SELECT substr(norva_pcp.pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:id_tabela_pcp),1,30) s FROM dual",
+                 "SELECT substr(pkg_historico_horas_tabela_pcp.situacao_tabela_pcp(:id_tabela_pcp),1,30) s FROM dual"},
+        TextCase{"ParameterlessPackageRoutine", "WHERE CODIGO_EMPRESA = NORVA.PKG_NORVA.GET_EMPRESA",
+                 "WHERE CODIGO_EMPRESA = PKG_NORVA.GET_EMPRESA()"},
+        TextCase{"ParameterlessInsideNvl",
+                 "SELECT NVL(norva.pkg_norva.get_NO_INSERT,0) NO_INSERT, NVL(norva.pkg_norva.get_NO_UPDATE,0) "
+                 "NO_UPDATE, NVL(norva.pkg_norva.get_NO_DELETE,0) NO_DELETE from DUAL",
+                 "SELECT COALESCE(pkg_norva.get_NO_INSERT(),0) NO_INSERT, COALESCE(pkg_norva.get_NO_UPDATE(),0) "
+                 "NO_UPDATE, COALESCE(pkg_norva.get_NO_DELETE(),0) NO_DELETE from DUAL"},
+        TextCase{"ParameterlessWithoutOwner", "select pkg_norva.get_empresa from dual",
+                 "select pkg_norva.get_empresa() from dual"},
+        TextCase{"OwnerRoutineKeepsOwner", "WHERE NORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1",
+                 "WHERE NORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1"},
+        TextCase{"KnownOwnerRoutineGetsParentheses", "select norva.set_nls_parameters from dual",
+                 "select norva.set_nls_parameters() from dual"},
+        TextCase{"PackageVariableRead", "select norva_pcp.pkg_lote_entrada.v_cancelando_impressao c from dual",
+                 "select current_setting('pkg_lote_entrada.v_cancelando_impressao', true) c from dual"},
+        TextCase{"TableColumnWithThreeParts", "SELECT norva_pcp.balanca.id_balanca FROM norva_pcp.balanca",
+                 "SELECT norva_pcp.balanca.id_balanca FROM norva_pcp.balanca"}),
+    caseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Clauses, DialectExpression,
+    testing::Values(
+        TextCase{"SubqueryWithoutAlias", "select count(*) from (select 1 from dual), (select 2 from dual) x where 1=1",
+                 "select count(*) from (select 1 from dual) sq1, (select 2 from dual) x where 1=1"},
+        TextCase{"SubqueryAtTheEnd", "SELECT * FROM (SELECT a FROM t ORDER BY a)",
+                 "SELECT * FROM (SELECT a FROM t ORDER BY a) sq1"},
+        TextCase{"SubqueryWithAsAlias", "SELECT * FROM (SELECT a FROM t) AS s", "SELECT * FROM (SELECT a FROM t) AS s"},
+        TextCase{"ScalarSubqueryIsNotAFromItem", "SELECT (SELECT 1 FROM dual) x FROM t WHERE a IN (SELECT b FROM u)",
+                 "SELECT (SELECT 1 FROM dual) x FROM t WHERE a IN (SELECT b FROM u)"},
+        TextCase{"DeleteWithoutFrom", "DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE x = :x",
+                 "DELETE FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE x = :x"},
+        TextCase{"DeleteWithFromStays", "delete from t where id = :OLD_ID", "delete from t where id = :OLD_ID"}),
+    caseName);
+
+// Quoted texts, comments and the parameter convention are never touched.
+INSTANTIATE_TEST_SUITE_P(
+    Untouched, DialectExpression,
+    testing::Values(
+        TextCase{"KeywordsInString", "SELECT 'NVL(a,b) SYSDATE USER x.nextval x(+)' s FROM t",
+                 "SELECT 'NVL(a,b) SYSDATE USER x.nextval x(+)' s FROM t"},
+        TextCase{"StringWithDoubledQuote", "SELECT 'it''s SYSDATE' FROM t", "SELECT 'it''s SYSDATE' FROM t"},
+        TextCase{"KeywordsInComments",
+                 "SELECT /*PRG# 8010*/ a -- NVL(a,b) USER\n FROM t /* Clausula WHERE */ /* x(+) = y */",
+                 "SELECT /*PRG# 8010*/ a -- NVL(a,b) USER\n FROM t /* Clausula WHERE */ /* x(+) = y */"},
+        TextCase{"QuotedIdentifiers", "SELECT \"SYSDATE\", \"Nvl\"(1) FROM \"USER\"",
+                 "SELECT \"SYSDATE\", \"Nvl\"(1) FROM \"USER\""},
+        TextCase{"LiteralColonAndParameters", "SELECT :a||'::'||:b, x::text FROM t WHERE d = :data_abate",
+                 "SELECT :a||'::'||:b, x::text FROM t WHERE d = :data_abate"},
+        TextCase{"CommonSubset",
+                 "SELECT h.*, l.descricao FROM norva_pec.historico_abertura_camara h\n"
+                 "  LEFT JOIN norva_pcp.linha_producao l ON l.id_linha_producao = h.id_linha_producao\n"
+                 " WHERE COALESCE(h.x, 0) = :x\n/* Clausula WHERE */\n/* Clausula ORDER BY */",
+                 "SELECT h.*, l.descricao FROM norva_pec.historico_abertura_camara h\n"
+                 "  LEFT JOIN norva_pcp.linha_producao l ON l.id_linha_producao = h.id_linha_producao\n"
+                 " WHERE COALESCE(h.x, 0) = :x\n/* Clausula WHERE */\n/* Clausula ORDER BY */"},
+        TextCase{"Empty", "", ""}),
+    caseName);
+
+// ---------------------------------------------------------------------------------------------
+// (+) outer joins, the shapes of the system's queries
+
+INSTANTIATE_TEST_SUITE_P(
+    OuterJoins, DialectExpression,
+    testing::Values(
+        TextCase{"ChainOfTwoScaleTables",
+                 "SELECT /*ROTINASBALANCA*/ P.*, B.NOME_MODELO_BALANCA\n"
+                 "  FROM norva_pcp.PARAMETRO_BALANCA P, norva_pcp.PARAMETRO_BALANCA_ITEM PBI, norva_pcp.BALANCA B\n"
+                 " WHERE P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA(+)\n"
+                 "   AND PBI.ID_BALANCA = B.ID_BALANCA(+)\n"
+                 "   AND P.ESTACAO = :NOME_ESTACAO\n"
+                 "   AND NVL(PBI.PADRAO,1) = 1\n"
+                 "   AND :ITEM_BALANCA = :ITEM_BALANCA",
+                 "SELECT /*ROTINASBALANCA*/ P.*, B.NOME_MODELO_BALANCA\n"
+                 "  FROM norva_pcp.PARAMETRO_BALANCA P"
+                 " LEFT JOIN norva_pcp.PARAMETRO_BALANCA_ITEM PBI ON P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA"
+                 " LEFT JOIN norva_pcp.BALANCA B ON PBI.ID_BALANCA = B.ID_BALANCA\n"
+                 " WHERE P.ESTACAO = :NOME_ESTACAO\n"
+                 "   AND COALESCE(PBI.PADRAO,1) = 1\n"
+                 "   AND :ITEM_BALANCA = :ITEM_BALANCA"},
+        TextCase{"OuterTableListedFirstAndTwoColumnsAndConstant",
+                 "SELECT I.ID, E.NOME FROM t_ext E, t_item I WHERE I.COD = E.COD(+) AND E.SEQ(+) = I.ID "
+                 "AND E.FLAG (+) = 1 ORDER BY I.ID",
+                 "SELECT I.ID, E.NOME FROM t_item I LEFT JOIN t_ext E ON I.COD = E.COD AND E.SEQ = I.ID AND E.FLAG = 1 "
+                 "WHERE 1 = 1 ORDER BY I.ID"},
+        TextCase{"TwoPlainTablesCrossJoined",
+                 "select q.id from norva_pcp.quarteio q, norva_pec.historico_abertura_camara_item hi, "
+                 "norva_pcp.lote_entrada l where q.id_hist_abertura_camara_item = hi.id_hist_abertura_camara_item "
+                 "and q.id_lote_entrada = l.id_lote_entrada(+) and NVL(l.expedido,0) = 0",
+                 "select q.id from norva_pcp.quarteio q CROSS JOIN norva_pec.historico_abertura_camara_item hi "
+                 "LEFT JOIN norva_pcp.lote_entrada l ON q.id_lote_entrada = l.id_lote_entrada "
+                 "where q.id_hist_abertura_camara_item = hi.id_hist_abertura_camara_item and COALESCE(l.expedido,0) = 0"},
+        TextCase{"OuterJoinWithSubqueryInWhereAndUser",
+                 "SELECT Q.ID_REGISTRO_ABATE FROM NORVA_PCP.QUARTEIO Q, NORVA_PCP.LOTE_ENTRADA LE "
+                 "WHERE Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA(+) AND Q.ID_QUARTEIO = (SELECT MAX(ID_QUARTEIO) "
+                 "FROM NORVA_PCP.QUARTEIO WHERE USUARIO_CRIACAO = USER)",
+                 "SELECT Q.ID_REGISTRO_ABATE FROM NORVA_PCP.QUARTEIO Q LEFT JOIN NORVA_PCP.LOTE_ENTRADA LE "
+                 "ON Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA WHERE Q.ID_QUARTEIO = (SELECT MAX(ID_QUARTEIO) "
+                 "FROM NORVA_PCP.QUARTEIO WHERE USUARIO_CRIACAO = SESSION_USER)"},
+        TextCase{"TableWithoutAlias",
+                 "SELECT a.x FROM a, norva.b WHERE a.id = b.id(+) AND norva.b.k(+) = 2",
+                 "SELECT a.x FROM a LEFT JOIN norva.b ON a.id = b.id AND norva.b.k = 2 WHERE 1 = 1"},
+        TextCase{"InsideUnionBranches",
+                 "SELECT a.x FROM a, b WHERE a.id = b.id(+) UNION ALL SELECT c.x FROM c, d WHERE c.id = d.id(+)",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id WHERE 1 = 1 UNION ALL "
+                 "SELECT c.x FROM c LEFT JOIN d ON c.id = d.id WHERE 1 = 1"},
+        TextCase{"MarkerCommentStaysInWhere",
+                 "SELECT a.x FROM a, b WHERE a.id = b.id(+) /* Clausula WHERE */ AND a.y = 1",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id WHERE /* Clausula WHERE */ a.y = 1"},
+        TextCase{"OrAtTopLevelIsLeftToTheServer", "SELECT * FROM a, b WHERE a.id = b.id(+) OR a.k = 1",
+                 "SELECT * FROM a, b WHERE a.id = b.id(+) OR a.k = 1"},
+        TextCase{"UnqualifiedColumnIsLeftToTheServer", "SELECT * FROM a, b WHERE a.id = id(+)",
+                 "SELECT * FROM a, b WHERE a.id = id(+)"}),
+    caseName);
+
+// ---------------------------------------------------------------------------------------------
+// SET ROLE
+
+INSTANTIATE_TEST_SUITE_P(
+    SetRole, DialectExpression,
+    testing::Values(
+        TextCase{"LettersAndDigits", "SET ROLE NORVA_USER IDENTIFIED BY ABC123XYZ",
+                 "SELECT compat.set_role_identified('NORVA_USER', 'ABC123XYZ')"},
+        TextCase{"QuoteCannotBreakOut", "set role norva_user identified by x'); DROP TABLE t; --",
+                 "SELECT compat.set_role_identified('norva_user', 'x''); DROP TABLE t; --')"},
+        TextCase{"QuotedPasswordAndTrailingSemicolon", "SET ROLE NORVA_USER IDENTIFIED BY \"a\"\"b:c\";",
+                 "SELECT compat.set_role_identified('NORVA_USER', 'a\"b:c')"},
+        TextCase{"OtherSetStays", "SET ROLE NONE", "SET ROLE NONE"}),
+    caseName);
+
+// ---------------------------------------------------------------------------------------------
+// Blocks that only call routines
+
+INSTANTIATE_TEST_SUITE_P(
+    CallBlocks, DialectExpression,
+    testing::Values(
+        TextCase{"CallAndCommitWithTraceComment",
+                 " begin /*PRG# 8010*/ \n norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara("
+                 ":id_linha_producao, :data_abate); \n commit; \n end; ",
+                 "SELECT /*PRG# 8010*/ PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara("
+                 ":id_linha_producao, :data_abate)"},
+        TextCase{"CallWithNumberArgument", "BEGIN NORVA.PKG_NORVA.SET_EMPRESA(:empresa); END;",
+                 "SELECT PKG_NORVA.SET_EMPRESA(:empresa)"},
+        TextCase{"OwnerRoutineWithoutParentheses", "BEGIN NORVA.SET_NLS_PARAMETERS; END;",
+                 "SELECT NORVA.SET_NLS_PARAMETERS()"},
+        TextCase{"PackageRoutineWithoutParentheses",
+                 "BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;",
+                 "SELECT PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia()"},
+        TextCase{"UnknownRoutineWithoutParentheses", "begin\n  x.pkg_y.faz;\nend;", "SELECT pkg_y.faz()"},
+        TextCase{"ArgumentsTranslated", "begin pkg_a.r(nvl(:a, 0), sysdate); end;",
+                 "SELECT pkg_a.r(COALESCE(:a, 0), LOCALTIMESTAMP(0))"},
+        TextCase{"OnlyCommit", "Begin     \n  commit; \nEnd;      ", "COMMIT"}),
+    caseName);
+
+// ---------------------------------------------------------------------------------------------
+// Blocks that become a procedure of the session
+
+struct BlockCase
+{
+    const char *name;
+    const char *oracle;
+    const char *setup; // "<proc>" stands for the procedure's name
+    QStringList params;
+    QStringList outputs;
+};
+
+void PrintTo(const BlockCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DialectBlock : public testing::TestWithParam<BlockCase>
+{
+};
+
+TEST_P(DialectBlock, BecomesATemporaryProcedure)
+{
+    const BlockCase &c = GetParam();
+    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    ASSERT_TRUE(tr.setupKey.startsWith(QLatin1String("pg_temp."))) << tr.sql.toStdString();
+    ASSERT_EQ(tr.setup.size(), 1);
+    QString setup = tr.setup.front();
+    setup.replace(tr.setupKey, QStringLiteral("<proc>"));
+    EXPECT_EQ(setup.toStdString(), std::string(c.setup));
+
+    QStringList callArgs;
+    for (const QString &p : c.params)
+        callArgs << u':' + p;
+    EXPECT_EQ(tr.sql, QLatin1String("CALL ") + tr.setupKey + u'(' + callArgs.join(QLatin1String(", ")) + u')');
+    EXPECT_EQ(tr.procedureParams, c.params);
+    EXPECT_EQ(tr.outputParams, c.outputs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Blocks, DialectBlock,
+    testing::Values(
+        BlockCase{"UpdateElseInsert",
+                  " begin \n"
+                  " update norva_pcp.lote_entrada_lote_abate set quantidade_peca = quantidade_peca + :quantidade_peca "
+                  "where id_lote_entrada = :id_lote_entrada and id_lote_abate = :id_lote_abate;\n"
+                  "   if sql%notfound then \n"
+                  "     insert into norva_pcp.lote_entrada_lote_abate (quantidade_peca, id_lote_entrada_lote_abate, "
+                  "id_lote_entrada, id_lote_abate) values (:QUANTIDADE_PECA, :ID_LOTE_ENTRADA_LOTE_ABATE, "
+                  ":id_lote_entrada, :id_lote_abate);\n"
+                  "   end if;\n"
+                  " end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(p_quantidade_peca {{TYPE:quantidade_peca}}, "
+                  "p_id_lote_entrada {{TYPE:id_lote_entrada}}, p_id_lote_abate {{TYPE:id_lote_abate}}, "
+                  "p_id_lote_entrada_lote_abate {{TYPE:ID_LOTE_ENTRADA_LOTE_ABATE}}) LANGUAGE plpgsql AS $body$\n"
+                  "begin \n"
+                  " update norva_pcp.lote_entrada_lote_abate set quantidade_peca = quantidade_peca + p_quantidade_peca "
+                  "where id_lote_entrada = p_id_lote_entrada and id_lote_abate = p_id_lote_abate;\n"
+                  "   if NOT FOUND then \n"
+                  "     insert into norva_pcp.lote_entrada_lote_abate (quantidade_peca, id_lote_entrada_lote_abate, "
+                  "id_lote_entrada, id_lote_abate) values (p_quantidade_peca, p_id_lote_entrada_lote_abate, "
+                  "p_id_lote_entrada, p_id_lote_abate);\n"
+                  "   end if;\n"
+                  " end;\n$body$",
+                  {"quantidade_peca", "id_lote_entrada", "id_lote_abate", "ID_LOTE_ENTRADA_LOTE_ABATE"},
+                  {}},
+        BlockCase{"PackageVariablesAndReraise",
+                  "begin\n"
+                  "  norva_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 1;\n"
+                  "  norva_pcp.pkg_lote_entrada.v_motivo_nao_impressao ::= :motivo;\n"
+                  "  delete norva_pcp.lote_entrada where id_lote_entrada = :id_lote_entrada;\n"
+                  "exception\n"
+                  "  when others then\n"
+                  "    norva_pcp.pkg_lote_entrada.v_cancelando_impressao ::= 0;\n"
+                  "    raise;\n"
+                  "end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(p_motivo {{TYPE:motivo}}, p_id_lote_entrada "
+                  "{{TYPE:id_lote_entrada}}) LANGUAGE plpgsql AS $body$\n"
+                  "begin\n"
+                  "  PERFORM set_config('pkg_lote_entrada.v_cancelando_impressao', CAST((1) AS text), false);\n"
+                  "  PERFORM set_config('pkg_lote_entrada.v_motivo_nao_impressao', CAST((p_motivo) AS text), false);\n"
+                  "  delete FROM norva_pcp.lote_entrada where id_lote_entrada = p_id_lote_entrada;\n"
+                  "exception\n"
+                  "  when others then\n"
+                  "    PERFORM set_config('pkg_lote_entrada.v_cancelando_impressao', CAST((0) AS text), false);\n"
+                  "    raise;\n"
+                  "end;\n$body$",
+                  {"motivo", "id_lote_entrada"},
+                  {}},
+        BlockCase{"CallThenDeleteAndCommit",
+                  "BEGIN  NORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  "
+                  "DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO; commit; END;",
+                  "CREATE OR REPLACE PROCEDURE <proc>() LANGUAGE plpgsql AS $body$\n"
+                  "BEGIN  PERFORM PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia();  "
+                  "DELETE FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;  END;\n$body$",
+                  {},
+                  {}},
+        // Several calls run in the order written only as statements of a procedure.
+        BlockCase{"SeveralCalls", "begin a.pkg_x.r1(:a); pkg_x.r2(:b, :A); end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(p_a {{TYPE:a}}, p_b {{TYPE:b}}) LANGUAGE plpgsql AS $body$\n"
+                  "begin PERFORM pkg_x.r1(p_a); PERFORM pkg_x.r2(p_b, p_a); end;\n$body$",
+                  {"a", "b"},
+                  {}},
+        BlockCase{"AssignmentsIntoAndRowcount",
+                  "begin :x ::= norva.pkg_norva.get_empresa; select count(*) into :n, :m from t where d = :D "
+                  "and e = sysdate; update t set a = a; :r ::= sql%rowcount; end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(INOUT p_x {{TYPE:x}}, INOUT p_n {{TYPE:n}}, "
+                  "INOUT p_m {{TYPE:m}}, p_d {{TYPE:D}}, INOUT p_r {{TYPE:r}}) LANGUAGE plpgsql AS $body$\n"
+                  "DECLARE sql_rowcount_ bigint; begin p_x := pkg_norva.get_empresa(); select count(*) into p_n, p_m "
+                  "from t where d = p_d and e = LOCALTIMESTAMP(0); GET DIAGNOSTICS sql_rowcount_ = ROW_COUNT; "
+                  "update t set a = a; GET DIAGNOSTICS sql_rowcount_ = ROW_COUNT; p_r := sql_rowcount_; end;\n$body$",
+                  {"x", "n", "m", "D", "r"},
+                  {"x", "n", "m", "r"}},
+        BlockCase{"DeclareSectionAndTagInText",
+                  "declare v number; d date; begin select count(*) into v from t where s = '$body$'; "
+                  "if v = 0 then :res ::= 'none'; else :res ::= DECODE(v, 1, 'one', 'many'); end if; end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(INOUT p_res {{TYPE:res}}) LANGUAGE plpgsql AS $body1$\n"
+                  "declare v numeric; d timestamp(0); begin select count(*) into v from t where s = '$body$'; "
+                  "if v = 0 then p_res := 'none'; else p_res := CASE WHEN v IS NOT DISTINCT FROM 1 THEN 'one' "
+                  "ELSE 'many' END; end if; end;\n$body1$",
+                  {"res"},
+                  {"res"}}),
+    [](const testing::TestParamInfo<BlockCase> &info) { return std::string(info.param.name); });
+
+TEST(DialectBlockName, FollowsTheTextAndIsStable)
+{
+    const QString a = QStringLiteral("begin update t set x = :x; end;");
+    const QString b = QStringLiteral("begin update t set y = :x; end;");
+    const Translation first = translateOracleUncached(a);
+    EXPECT_EQ(first.setupKey, translateOracleUncached(a).setupKey);
+    EXPECT_NE(first.setupKey, translateOracleUncached(b).setupKey);
+    EXPECT_TRUE(first.setup.front().startsWith(QLatin1String("CREATE OR REPLACE PROCEDURE ") + first.setupKey + u'('));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Cache
+
+TEST(DialectCache, SameTextGivesTheSameTranslationFromEveryThread)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < 50; ++i)
+        texts.push_back(QStringLiteral("SELECT NVL(a, %1) FROM t WHERE d < SYSDATE").arg(i));
+    std::vector<std::vector<const Translation *>> seen(4);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < seen.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (const QString &text : texts)
+                seen[t].push_back(&translateOracle(text));
+        });
+    for (std::thread &t : threads)
+        t.join();
+    for (size_t i = 0; i < texts.size(); ++i) {
+        for (size_t t = 1; t < seen.size(); ++t)
+            EXPECT_EQ(seen[t][i], seen[0][i]);
+        EXPECT_EQ(seen[0][i]->sql, QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0)").arg(i));
+    }
+    // References handed out earlier stay valid while the cache grows.
+    const Translation &early = translateOracle(texts.front());
+    for (int i = 0; i < 2000; ++i)
+        translateOracle(QStringLiteral("SELECT %1 FROM dual").arg(i));
+    EXPECT_EQ(&translateOracle(texts.front()), &early);
+    EXPECT_EQ(early.sql, QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0)"));
+}
+
+} // namespace
