@@ -1,0 +1,37 @@
+-- Export and label layouts, and package PKG_LAYOUT_EXP.
+
+-- Names in this file resolve the same whatever the login's settings.
+SET search_path = pg_catalog, public;
+
+CREATE SEQUENCE norva_ven.sq_layout_exp;
+
+CREATE TABLE norva_ven.layout_exp (
+    id_layout_exp          numeric(10) PRIMARY KEY,
+    descricao              varchar(100) NOT NULL,
+    prefixo                varchar(20),
+    extensao               varchar(10),
+    tipo                   varchar(1),
+    id_idioma              numeric(2),
+    sql                    text,
+    ativo                  numeric(1) NOT NULL DEFAULT 1 CHECK (ativo IN (0, 1)),
+    novo_layout            numeric(1) DEFAULT 0,
+    layout_etiqueta        text,
+    layout_etiqueta_300dpi text,
+    layout_etiqueta_600dpi text,
+    data_cadastro          timestamp(0) NOT NULL DEFAULT localtimestamp(0),
+    data_utilizacao        timestamp(0)
+);
+
+CREATE SCHEMA IF NOT EXISTS pkg_layout_exp;
+
+-- Stamps the layout as used now (server time); an unknown layout is left alone, as Oracle's UPDATE did.
+CREATE OR REPLACE FUNCTION pkg_layout_exp.setar_data_utilizacao(p_id_layout_exp numeric)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    UPDATE norva_ven.layout_exp
+       SET data_utilizacao = localtimestamp(0)
+     WHERE id_layout_exp = p_id_layout_exp;
+END
+$$;

@@ -1,0 +1,76 @@
+#include "PgSession.h"
+
+#include <stdexcept>
+
+namespace servertest {
+
+QString Outcome::value(int row, int col) const
+{
+    if (row >= int(rows.size()) || col >= int(rows[row].size()) || !rows[row][col])
+        return {};
+    return *rows[row][col];
+}
+
+bool Outcome::isNull(int row, int col) const
+{
+    return row >= int(rows.size()) || col >= int(rows[row].size()) || !rows[row][col];
+}
+
+PgSession PgSession::login(const testsupport::TestDatabase &db, const QString &user)
+{
+    const QString conninfo = db.conninfo(user, testsupport::ClusterSettings::get().appPassword);
+    PGconn *c = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(c) != CONNECTION_OK) {
+        const std::string error = PQerrorMessage(c);
+        PQfinish(c);
+        throw std::runtime_error("login failed: " + error);
+    }
+    return PgSession(c);
+}
+
+Outcome PgSession::run(const QString &sql, const std::vector<Param> &params) const
+{
+    std::vector<QByteArray> values;
+    std::vector<const char *> pointers;
+    std::vector<Oid> types;
+    values.reserve(params.size());
+    for (const auto &p : params) {
+        values.push_back(p.value ? p.value->toUtf8() : QByteArray());
+        types.push_back(p.type);
+    }
+    for (size_t i = 0; i < params.size(); ++i)
+        pointers.push_back(params[i].value ? values[i].constData() : nullptr);
+
+    PGresult *r = PQexecParams(m_conn.get(), sql.toUtf8().constData(), int(params.size()), types.data(),
+                               pointers.data(), nullptr, nullptr, 0);
+    Outcome out;
+    const auto status = PQresultStatus(r);
+    out.ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+    if (!out.ok)
+        out.error = QString::fromUtf8(r ? PQresultErrorMessage(r) : PQerrorMessage(m_conn.get()));
+    for (int i = 0; out.ok && i < PQntuples(r); ++i) {
+        std::vector<std::optional<QString>> row;
+        for (int j = 0; j < PQnfields(r); ++j)
+            row.push_back(PQgetisnull(r, i, j) ? std::nullopt
+                                               : std::optional<QString>(QString::fromUtf8(PQgetvalue(r, i, j))));
+        out.rows.push_back(std::move(row));
+    }
+    PQclear(r);
+    return out;
+}
+
+QString PgSession::scalar(const QString &sql, const std::vector<Param> &params) const
+{
+    const Outcome out = run(sql, params);
+    if (!out.ok)
+        throw std::runtime_error(("statement failed: " + out.error + "\n" + sql).toStdString());
+    return out.value();
+}
+
+void PgSession::enableRole() const
+{
+    exec(QStringLiteral("SELECT compat.set_role_identified('NORVA_USER', $1)"),
+         {Param::text(testsupport::ClusterSettings::get().rolePassword)});
+}
+
+} // namespace servertest
