@@ -1,12 +1,35 @@
 #include "DateTime.h"
 
+#include "Exception.h"
+
 #include <cmath>
+#include <cstdlib>
 
 namespace core {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
-constexpr double kMsecPerDay = 86400000.0;
+// Constant-initialised: global date-times of other units may be built before this unit's dynamic
+// initialisers have run.
+constexpr QDate kEpoch = QDate::fromJulianDay(2415019);  // 30 December 1899
+constexpr qint64 kMsecPerDay = 86400000;
+
+TDateTime encode(const QDate &date, const QTime &time)
+{
+    const double days = double(kEpoch.daysTo(date));
+    const double fraction = time.msecsSinceStartOfDay() / double(kMsecPerDay);
+    // Before the epoch the fraction still counts forward from midnight, as the classic encoding does.
+    return TDateTime(days >= 0 ? days + fraction : days - fraction);
+}
+
+// The classic decoding rounds to the millisecond before it splits day and time, so a value a
+// hair short of midnight is midnight of the next day rather than 23:59:59.999 of its own.
+qint64 roundedMsecs(double value)
+{
+    // No calendar holds a value this far out (or no value at all); it decodes as day zero.
+    if (!(std::fabs(value) < 1e9))
+        return 0;
+    return qint64(std::llround(value * double(kMsecPerDay)));
+}
 } // namespace
 
 TDateTime TDateTime::fromDate(const QDate &date)
@@ -16,15 +39,18 @@ TDateTime TDateTime::fromDate(const QDate &date)
 
 TDateTime TDateTime::fromDateTime(const QDateTime &dateTime)
 {
-    const double days = double(kEpoch.daysTo(dateTime.date()));
-    const double fraction = dateTime.time().msecsSinceStartOfDay() / kMsecPerDay;
-    // Before the epoch the fraction still counts forward from midnight, as the classic encoding does.
-    return TDateTime(days >= 0 ? days + fraction : days - fraction);
+    return encode(dateTime.date(), dateTime.time());
 }
 
+// Built from the parts themselves, never through a local QDateTime, which would move a wall-clock
+// time that falls in a daylight-saving gap.
 TDateTime TDateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
-    return fromDateTime(QDateTime(QDate(year, month, day), QTime(hour, minute, second, msec)));
+    if (!QDate::isValid(year, month, day))
+        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+    if (!QTime::isValid(hour, minute, second, msec))
+        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+    return encode(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
 TDateTime TDateTime::now()
@@ -34,16 +60,14 @@ TDateTime TDateTime::now()
 
 QDate TDateTime::date() const
 {
-    return kEpoch.addDays(qint64(std::trunc(value)));
+    if (!(std::fabs(value) < 1e9))
+        return QDate();
+    return kEpoch.addDays(roundedMsecs(value) / kMsecPerDay);
 }
 
 QTime TDateTime::time() const
 {
-    double fraction = std::fabs(value - std::trunc(value));
-    qint64 msecs = qint64(std::llround(fraction * kMsecPerDay));
-    if (msecs >= qint64(kMsecPerDay))
-        msecs = qint64(kMsecPerDay) - 1;
-    return QTime::fromMSecsSinceStartOfDay(int(msecs));
+    return QTime::fromMSecsSinceStartOfDay(int(std::llabs(roundedMsecs(value)) % kMsecPerDay));
 }
 
 QDateTime TDateTime::toDateTime() const

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+#include <concepts>
 #include <cstdint>
+#include <type_traits>
 
 namespace core {
 
@@ -41,9 +43,18 @@ public:
     Variant(TDateTime v) : m_type(VarType::Date), m_double(v.value) {}
     Variant(QString v) : m_type(VarType::UString), m_string(std::move(v)) {}
     Variant(const char *v) : m_type(VarType::UString), m_string(QString::fromUtf8(v)) {}
+    // qint64 (long long), long and the unsigned types would be ambiguous between the constructors
+    // above; they are 64-bit integers. Narrower types promote to int.
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, int> && !std::same_as<T, std::int64_t>
+                 && (sizeof(T) > sizeof(int) || (std::is_unsigned_v<T> && sizeof(T) == sizeof(int))))
+    Variant(T v) : Variant(std::int64_t(v)) {}
 
     static Variant null();
     static Variant ofType(VarType type, std::int64_t v);  // the integer tags
+    template <std::integral T>
+        requires(!std::same_as<T, bool> && !std::same_as<T, std::int64_t>)
+    static Variant ofType(VarType type, T v) { return ofType(type, std::int64_t(v)); }
     static Variant ofType(VarType type, double v);        // Single, Double, Currency, Date
     static Variant ofType(VarType type, QString v);       // String, OleStr, UString
 
