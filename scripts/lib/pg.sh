@@ -28,7 +28,7 @@ pg_cluster_start() {
     || { cat "$dir/initdb.log"; return 1; }
   rm -f "$pwfile"
   pg_as_owner "$PG_BIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -o \
-    "-k $dir -p $NORVA_PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c timezone=America/Sao_Paulo" \
+    "-k $dir -p $NORVA_PGPORT -c listen_addresses='' -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200 -c timezone=${NORVA_TIMEZONE:-America/Sao_Paulo}" \
     start >/dev/null || { cat "$dir/server.log"; return 1; }
 }
 

@@ -1,0 +1,378 @@
+#include "Database.h"
+
+#include "Query.h"
+
+#include <QDate>
+#include <QTime>
+
+#include <charconv>
+#include <mutex>
+
+namespace db {
+
+namespace {
+
+std::mutex &registryMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<QString, Database *> &registry()
+{
+    static QHash<QString, Database *> r;
+    return r;
+}
+
+// Server type ids of the parameters we bind with a type; strings go untyped so that the server
+// converts them for the comparison, as the system's server did.
+constexpr Oid kUnknownOid = 0;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kNumericOid = 1700;
+constexpr Oid kTimestampOid = 1114;
+constexpr Oid kByteaOid = 17;
+constexpr Oid kTextOid = 25;
+
+QByteArray numberText(double v)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return QByteArray(buffer, int(result.ptr - buffer));
+}
+
+QByteArray timestampText(core::TDateTime v)
+{
+    const QDateTime dt = v.toDateTime();
+    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
+}
+
+} // namespace
+
+QString conninfoValue(const QString &value)
+{
+    QString out = value;
+    out.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    return u'\'' + out + u'\'';
+}
+
+Database::Database(const QString &databaseName)
+{
+    setDatabaseName(databaseName);
+}
+
+Database::~Database()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    std::lock_guard lock(registryMutex());
+    if (!m_name.isEmpty() && registry().value(m_name.toUpper()) == this)
+        registry().remove(m_name.toUpper());
+}
+
+void Database::setDatabaseName(const QString &name)
+{
+    std::lock_guard lock(registryMutex());
+    if (!m_name.isEmpty() && registry().value(m_name.toUpper()) == this)
+        registry().remove(m_name.toUpper());
+    m_name = name;
+    if (!m_name.isEmpty())
+        registry().insert(m_name.toUpper(), this);
+}
+
+Database *Database::find(const QString &name)
+{
+    std::lock_guard lock(registryMutex());
+    return registry().value(name.toUpper());
+}
+
+Database &Database::byName(const QString &name)
+{
+    if (Database *db = find(name))
+        return *db;
+    throw EDatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(name));
+}
+
+QString Database::paramValue(const QString &name) const
+{
+    for (const QString &line : params) {
+        const int eq = int(line.indexOf(u'='));
+        if (eq >= 0 && QStringView(line).left(eq).trimmed().compare(name, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1);
+    }
+    return QString();
+}
+
+QString Database::conninfo() const
+{
+    // The server name is a libpq connection string of its own (host, port, dbname ...); the
+    // login comes from the user name and password parameters.
+    QString info = paramValue(QStringLiteral("SERVER NAME"));
+    const QString user = paramValue(QStringLiteral("USER NAME"));
+    if (!user.isEmpty())
+        info += QStringLiteral(" user=") + conninfoValue(user);
+    const QString password = paramValue(QStringLiteral("PASSWORD"));
+    if (!password.isEmpty())
+        info += QStringLiteral(" password=") + conninfoValue(password);
+    info += QStringLiteral(" client_encoding=UTF8 application_name=norva connect_timeout=15"
+                           " keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3"
+                           " options='-c DateStyle=ISO,DMY'");
+    return info;
+}
+
+void Database::open()
+{
+    if (m_conn)
+        return;
+    PGconn *conn = PQconnectdb(conninfo().toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") + error,
+                             QStringLiteral("08001"));
+    }
+    m_conn = conn;
+    m_owns = true;
+    m_inTransaction = false;
+    m_setupDone.clear();
+    if (afterConnect)
+        afterConnect(*this);
+}
+
+void Database::close()
+{
+    closeDataSets();
+    if (m_conn && m_owns)
+        PQfinish(m_conn);
+    m_conn = nullptr;
+    m_owns = false;
+    m_inTransaction = false;
+    m_savepointDepth = 0;
+    m_setupDone.clear();
+}
+
+void Database::adoptHandle(PGconn *conn)
+{
+    if (m_conn == conn)
+        return;
+    close();
+    m_conn = conn;
+    m_owns = false;
+    m_inTransaction = conn && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+}
+
+void Database::closeDataSets()
+{
+    const auto open = m_dataSets;
+    for (Query *q : open)
+        q->close();
+    m_dataSets.clear();
+}
+
+PGconn *Database::ensureConnected()
+{
+    if (!m_conn)
+        open();
+    return m_conn;
+}
+
+void Database::raiseFromResult(PGresult *result)
+{
+    QString message;
+    QString state;
+    if (result) {
+        // Built from the parts of the report, leaving out the excerpt of the statement that libpq
+        // adds, so that no value written into a statement is ever shown.
+        auto part = [result](int code) { return QString::fromUtf8(PQresultErrorField(result, code)); };
+        const QString primary = part(PG_DIAG_MESSAGE_PRIMARY);
+        if (!primary.isEmpty()) {
+            const QString severity = part(PG_DIAG_SEVERITY);
+            message = (severity.isEmpty() ? QStringLiteral("ERROR") : severity) + QStringLiteral(":  ") + primary;
+            if (const QString detail = part(PG_DIAG_MESSAGE_DETAIL); !detail.isEmpty())
+                message += QStringLiteral("\nDETAIL:  ") + detail;
+            if (const QString hint = part(PG_DIAG_MESSAGE_HINT); !hint.isEmpty())
+                message += QStringLiteral("\nHINT:  ") + hint;
+        }
+        if (const char *s = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+            state = QString::fromLatin1(s);
+    }
+    if (message.isEmpty())
+        message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+    if (PQstatus(m_conn) == CONNECTION_BAD) {
+        // The server is gone: the session and its transaction with it.
+        state = QStringLiteral("08006");
+        if (message.isEmpty())
+            message = QStringLiteral("no connection to the server");
+        m_inTransaction = false;
+        m_savepointDepth = 0;
+        m_setupDone.clear();
+    }
+    throw EDatabaseError(message, state);
+}
+
+PgResult Database::execute(const QByteArray &sql, const std::vector<const Param *> &params)
+{
+    PGconn *conn = ensureConnected();
+    if (PQstatus(conn) == CONNECTION_BAD)
+        throw EDatabaseError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
+
+    const size_t n = params.size();
+    std::vector<QByteArray> texts(n);
+    std::vector<const char *> values(n, nullptr);
+    std::vector<Oid> types(n, kUnknownOid);
+    std::vector<int> lengths(n, 0);
+    std::vector<int> formats(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const Param &p = *params[i];
+        const core::Variant &v = p.value();
+        FieldType type = p.dataType();
+        if (type == FieldType::Unknown) {
+            Param probe(p.name());
+            probe.setValue(v);
+            type = probe.dataType();
+        }
+        switch (type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+        case FieldType::Boolean:
+            types[i] = kInt8Oid;
+            break;
+        case FieldType::Float:
+            types[i] = kNumericOid;
+            break;
+        case FieldType::DateTime:
+            types[i] = kTimestampOid;
+            break;
+        case FieldType::Blob:
+            types[i] = kByteaOid;
+            formats[i] = 1;
+            break;
+        default:
+            break;
+        }
+        // An empty string is Null, as on the system's server.
+        if (v.isNullOrEmpty() || (v.isString() && v.stringValue().isEmpty()))
+            continue;
+        switch (type) {
+        case FieldType::SmallInt:
+        case FieldType::Integer:
+        case FieldType::LargeInt:
+            texts[i] = QByteArray::number(qint64(v.toInt64()));
+            break;
+        case FieldType::Boolean:
+            texts[i] = v.toBool() ? "1" : "0";
+            break;
+        case FieldType::Float:
+            texts[i] = numberText(v.toDouble());
+            break;
+        case FieldType::DateTime:
+            texts[i] = timestampText(v.toDateTime());
+            break;
+        case FieldType::Blob:
+            texts[i] = v.isString() ? v.stringValue().toLatin1() : v.toString().toUtf8();
+            lengths[i] = int(texts[i].size());
+            break;
+        default:
+            texts[i] = v.toString().toUtf8();
+            break;
+        }
+        values[i] = texts[i].constData();
+    }
+
+    const bool guarded = m_inTransaction;
+    if (guarded) {
+        PgResult sp(PQexec(conn, "SAVEPOINT norva_statement"));
+        if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
+            raiseFromResult(sp.get());
+    }
+    PgResult result(PQexecParams(conn, sql.constData(), int(n), types.data(), values.data(), lengths.data(),
+                                 formats.data(), 0));
+    auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_FATAL_ERROR && n > 0
+        && qstrcmp(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE), "42P18") == 0) {
+        // Where nothing tells the server what an untyped parameter is (":p IS NULL"), it is text,
+        // as the system's server took it.
+        if (guarded)
+            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT norva_statement"));
+        for (Oid &type : types)
+            if (type == kUnknownOid)
+                type = kTextOid;
+        result = PgResult(PQexecParams(conn, sql.constData(), int(n), types.data(), values.data(), lengths.data(),
+                                       formats.data(), 0));
+        status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    }
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        if (guarded && PQstatus(conn) == CONNECTION_OK)
+            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT norva_statement"));
+        raiseFromResult(result.get());
+    }
+    if (guarded)
+        PgResult(PQexec(conn, "RELEASE SAVEPOINT norva_statement"));
+    return result;
+}
+
+PgResult Database::executeText(const QString &sql)
+{
+    return execute(sql.toUtf8(), {});
+}
+
+void Database::startTransaction()
+{
+    if (m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Transação já iniciada"));
+    PGconn *conn = ensureConnected();
+    PgResult r(PQexec(conn, "BEGIN"));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        raiseFromResult(r.get());
+    m_inTransaction = true;
+}
+
+void Database::commit()
+{
+    if (!m_conn || !m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa"));
+    PgResult r(PQexec(m_conn, "COMMIT"));
+    m_inTransaction = false;
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        raiseFromResult(r.get());
+}
+
+void Database::rollback()
+{
+    if (!m_conn || !m_inTransaction)
+        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa"));
+    PgResult r(PQexec(m_conn, "ROLLBACK"));
+    m_inTransaction = false;
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        raiseFromResult(r.get());
+}
+
+void Database::applyUpdates(const std::vector<Query *> &queries)
+{
+    Transaction transaction(*this);
+    for (Query *q : queries)
+        q->applyUpdates();
+    transaction.commit();
+    for (Query *q : queries)
+        q->commitUpdates();
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done && m_db.inTransaction()) {
+        try {
+            m_db.rollback();
+        } catch (...) {
+        }
+    }
+}
+
+void Transaction::commit()
+{
+    m_db.commit();
+    m_done = true;
+}
+
+} // namespace db

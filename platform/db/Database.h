@@ -1,0 +1,127 @@
+#pragma once
+
+#include "Errors.h"
+#include "Params.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <libpq-fe.h>
+
+namespace db {
+
+class Query;
+
+// A result of libpq, cleared when it goes.
+class PgResult
+{
+public:
+    PgResult() = default;
+    explicit PgResult(PGresult *r) : m_result(r, &PQclear) {}
+    PGresult *get() const { return m_result.get(); }
+    explicit operator bool() const { return bool(m_result); }
+    int rows() const { return m_result ? PQntuples(m_result.get()) : 0; }
+
+private:
+    std::shared_ptr<PGresult> m_result;
+};
+
+// A named database: a connection of its own (made from its parameter list) or an adopted one that
+// belongs to somebody else and is never closed here. Queries find it by name, without regard to case.
+class Database
+{
+public:
+    explicit Database(const QString &databaseName = {});
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    const QString &databaseName() const { return m_name; }
+    void setDatabaseName(const QString &name);
+
+    // The registered database of that name, or nullptr.
+    static Database *find(const QString &name);
+    // The same, raising "Banco de dados 'name' não encontrado" when there is none.
+    static Database &byName(const QString &name);
+
+    // "NAME=VALUE" lines. "SERVER NAME" (a libpq connection string), "USER NAME" and "PASSWORD"
+    // make the connection when the database connects by itself.
+    QStringList params;
+    QString paramValue(const QString &name) const;
+
+    // Runs each time the database opens a connection of its own (not for an adopted handle).
+    std::function<void(Database &)> afterConnect;
+
+    void open();
+    void close();  // closes the datasets first
+    bool connected() const { return m_conn != nullptr; }
+
+    void adoptHandle(PGconn *conn);  // never closed by this object
+    PGconn *handle() const { return m_conn; }
+    bool ownsHandle() const { return m_owns; }
+
+    void startTransaction();
+    void commit();
+    void rollback();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Applies the cached updates of the queries in one transaction: commit, then the caches are
+    // cleared; on failure the transaction is rolled back and the caches stay as they were.
+    void applyUpdates(const std::vector<Query *> &queries);
+
+    // Datasets open on this database.
+    const QSet<Query *> &dataSets() const { return m_dataSets; }
+    void closeDataSets();
+
+    // Runs one statement with bound parameters ($1..$n already in the text). A failing statement
+    // inside a transaction undoes only itself, as the server of the system does.
+    PgResult execute(const QByteArray &sql, const std::vector<const Param *> &params);
+    // Runs a statement without parameters, raising on failure.
+    PgResult executeText(const QString &sql);
+
+    // Set-up statements already run on the current connection (see Translation::setupKey).
+    bool setupDone(const QString &key) const { return m_setupDone.contains(key); }
+    void markSetupDone(const QString &key) { m_setupDone.insert(key); }
+
+    // Connects when needed (a database of its own), raising when it cannot.
+    PGconn *ensureConnected();
+
+private:
+    friend class Query;
+    void registerDataSet(Query *q) { m_dataSets.insert(q); }
+    void unregisterDataSet(Query *q) { m_dataSets.remove(q); }
+    [[noreturn]] void raiseFromResult(PGresult *result);
+    QString conninfo() const;
+
+    QString m_name;
+    PGconn *m_conn = nullptr;
+    bool m_owns = false;
+    bool m_inTransaction = false;
+    int m_savepointDepth = 0;
+    QSet<Query *> m_dataSets;
+    QSet<QString> m_setupDone;
+};
+
+// Quotes a value for a libpq connection string.
+QString conninfoValue(const QString &value);
+
+// Starts a transaction and rolls it back unless committed.
+class Transaction
+{
+public:
+    explicit Transaction(Database &db) : m_db(db) { m_db.startTransaction(); }
+    ~Transaction();
+    void commit();
+
+private:
+    Database &m_db;
+    bool m_done = false;
+};
+
+} // namespace db

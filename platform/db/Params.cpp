@@ -1,0 +1,195 @@
+#include "Params.h"
+
+#include "Errors.h"
+
+namespace db {
+
+void Param::setValue(const core::Variant &value)
+{
+    m_value = value;
+    using core::VarType;
+    switch (value.type()) {
+    case VarType::Empty:
+    case VarType::Null:
+        break;  // the type stays what it was
+    case VarType::Single:
+    case VarType::Double:
+    case VarType::Currency:
+        m_type = FieldType::Float;
+        break;
+    case VarType::Date:
+        m_type = FieldType::DateTime;
+        break;
+    case VarType::Boolean:
+        m_type = FieldType::Boolean;
+        break;
+    case VarType::Int64:
+    case VarType::LongWord:
+        m_type = FieldType::LargeInt;
+        break;
+    case VarType::String:
+    case VarType::UString:
+    case VarType::OleStr:
+        m_type = FieldType::String;
+        break;
+    default:
+        m_type = FieldType::Integer;
+        break;
+    }
+}
+
+void Param::setAsBlob(const QByteArray &v)
+{
+    m_type = FieldType::Blob;
+    // Bytes travel as Latin-1 text inside the variant, one character per byte.
+    m_value = QString::fromLatin1(v);
+}
+
+Param *Params::findParam(const QString &name)
+{
+    for (auto &p : m_items)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+const Param *Params::findParam(const QString &name) const
+{
+    return const_cast<Params *>(this)->findParam(name);
+}
+
+Param &Params::paramByName(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+Param &Params::add(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    m_items.emplace_back(name);
+    return m_items.back();
+}
+
+void Params::assignNames(const QStringList &names)
+{
+    std::deque<Param> rebuilt;
+    for (const QString &name : names) {
+        if (const Param *old = findParam(name))
+            rebuilt.push_back(*old);
+        else
+            rebuilt.emplace_back(name);
+    }
+    m_items = std::move(rebuilt);
+}
+
+namespace {
+
+bool isNameChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+} // namespace
+
+// Walks a statement and reports parameters and literal colons; shared by the name scan and the
+// placeholder rewrite so both agree on what is a parameter.
+template<typename OnText, typename OnParam, typename OnColon>
+static void scanStatement(const QString &sql, OnText onText, OnParam onParam, OnColon onColon)
+{
+    const int n = int(sql.size());
+    int i = 0;
+    int textStart = 0;
+    auto flush = [&](int end) {
+        if (end > textStart)
+            onText(textStart, end);
+    };
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const QChar quote = c;
+            ++i;
+            while (i < n) {
+                if (sql[i] == quote) {
+                    if (i + 1 < n && sql[i + 1] == quote) {
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else if (c == u':') {
+            if (i + 1 < n && sql[i + 1] == u':') {
+                flush(i);
+                onColon();
+                i += 2;
+                textStart = i;
+            } else if (i + 1 < n && isNameChar(sql[i + 1])) {
+                flush(i);
+                int j = i + 1;
+                while (j < n && isNameChar(sql[j]))
+                    ++j;
+                onParam(sql.mid(i + 1, j - i - 1));
+                i = j;
+                textStart = i;
+            } else {
+                ++i;
+            }
+        } else {
+            ++i;
+        }
+    }
+    flush(n);
+}
+
+QStringList parameterNames(const QString &sql)
+{
+    QStringList names;
+    scanStatement(
+        sql, [](int, int) {},
+        [&](const QString &name) {
+            for (const QString &known : names)
+                if (known.compare(name, Qt::CaseInsensitive) == 0)
+                    return;
+            names << name;
+        },
+        [] {});
+    return names;
+}
+
+// The statement with $1..$n in place of the parameters (one number per distinct name) and the
+// literal colons made single; `names` receives the names in the order of their numbers.
+QString placeholderStatement(const QString &sql, QStringList &names)
+{
+    QString out;
+    out.reserve(sql.size());
+    scanStatement(
+        sql, [&](int from, int to) { out += QStringView(sql).mid(from, to - from); },
+        [&](const QString &name) {
+            int index = -1;
+            for (int k = 0; k < names.size(); ++k)
+                if (names[k].compare(name, Qt::CaseInsensitive) == 0) {
+                    index = k;
+                    break;
+                }
+            if (index < 0) {
+                names << name;
+                index = int(names.size()) - 1;
+            }
+            out += u'$' + QString::number(index + 1);
+        },
+        [&] { out += u':'; });
+    return out;
+}
+
+} // namespace db

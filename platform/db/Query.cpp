@@ -1,0 +1,862 @@
+#include "Query.h"
+
+#include <QDate>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+
+namespace db {
+
+namespace {
+
+// Server type ids of result columns.
+enum : Oid {
+    kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
+    kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimestampOid = 1114, kTimestampTzOid = 1184,
+    kNumericOid = 1700,
+};
+
+FieldType fieldTypeOf(Oid oid)
+{
+    switch (oid) {
+    case kInt2Oid:
+        return FieldType::SmallInt;
+    case kInt4Oid:
+    case kOidOid:
+        return FieldType::Integer;
+    case kInt8Oid:
+        return FieldType::LargeInt;
+    case kFloat4Oid:
+    case kFloat8Oid:
+    case kNumericOid:
+        return FieldType::Float;
+    case kBoolOid:
+        return FieldType::Boolean;
+    case kDateOid:
+    case kTimestampOid:
+    case kTimestampTzOid:
+        return FieldType::DateTime;
+    case kByteaOid:
+        return FieldType::Blob;
+    default:
+        return FieldType::String;
+    }
+}
+
+int digits(const char *p, int count)
+{
+    int v = 0;
+    for (int i = 0; i < count; ++i)
+        v = v * 10 + (p[i] - '0');
+    return v;
+}
+
+// "YYYY-MM-DD[ HH:MM:SS[.ffffff]][+TZ]" as the server writes it with DateStyle ISO.
+core::TDateTime parseTimestamp(const char *text, int length)
+{
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    if (length < 10)
+        return core::TDateTime();
+    const QDate date(digits(text, 4), digits(text + 5, 2), digits(text + 8, 2));
+    double days = double(date.toJulianDay() - epoch);
+    if (length >= 19) {
+        double seconds = digits(text + 11, 2) * 3600.0 + digits(text + 14, 2) * 60.0 + digits(text + 17, 2);
+        if (length > 20 && text[19] == '.') {
+            int i = 20;
+            double scale = 0.1;
+            while (i < length && text[i] >= '0' && text[i] <= '9') {
+                seconds += (text[i] - '0') * scale;
+                scale /= 10;
+                ++i;
+            }
+        }
+        const double fraction = seconds / 86400.0;
+        days = days >= 0 ? days + fraction : days - fraction;
+    }
+    return core::TDateTime(days);
+}
+
+QString blobText(const char *text, int length)
+{
+    // bytea arrives as "\x" and two hexadecimal digits a byte; held as Latin-1, one character a byte.
+    if (length >= 2 && text[0] == '\\' && text[1] == 'x')
+        return QString::fromLatin1(QByteArray::fromHex(QByteArray::fromRawData(text + 2, length - 2)));
+    return QString::fromLatin1(text, length);
+}
+
+core::Variant cellValue(FieldType type, Oid oid, const char *text, int length)
+{
+    switch (type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer: {
+        int v = 0;
+        std::from_chars(text, text + length, v);
+        return core::Variant(v);
+    }
+    case FieldType::LargeInt: {
+        std::int64_t v = 0;
+        std::from_chars(text, text + length, v);
+        return core::Variant(v);
+    }
+    case FieldType::Float: {
+        double v = 0;
+        if (std::from_chars(text, text + length, v).ec != std::errc())
+            v = std::strtod(text, nullptr);  // NaN and Infinity
+        return core::Variant(v);
+    }
+    case FieldType::Boolean:
+        return core::Variant(text[0] == 't');
+    case FieldType::DateTime:
+        Q_UNUSED(oid);
+        return core::Variant(parseTimestamp(text, length));
+    case FieldType::Blob:
+        return core::Variant::ofType(core::VarType::UString, blobText(text, length));
+    default:
+        return core::Variant(QString::fromUtf8(text, length));
+    }
+}
+
+// Unquoted names come back in lower case from this server and in upper case from the system's;
+// a name with capitals was quoted and keeps its case.
+QString fieldNameOf(const char *name)
+{
+    QString s = QString::fromUtf8(name);
+    if (s == s.toLower())
+        return s.toUpper();
+    return s;
+}
+
+} // namespace
+
+Query::Query(const QString &databaseName_)
+    : databaseName(databaseName_)
+{}
+
+Query::~Query()
+{
+    try {
+        close();
+    } catch (...) {
+    }
+    for (DataLink *link : m_links)
+        Q_UNUSED(link);
+}
+
+Database &Query::database() const
+{
+    return Database::byName(databaseName);
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    close();
+    m_sql = lines;
+    m_params.assignNames(parameterNames(sqlText()));
+}
+
+void Query::addSql(const QString &line)
+{
+    QStringList lines = m_sql;
+    lines << line;
+    setSql(lines);
+}
+
+PgResult Query::run(bool expectRows)
+{
+    Database &db = database();
+    PgResult result = executeStatement(db, sqlText(), m_params, expectRows);
+    const char *affected = PQcmdTuples(result.get());
+    m_rowsAffected = affected && *affected ? std::atoi(affected) : 0;
+    return result;
+}
+
+void Query::open()
+{
+    if (active())
+        return;
+    if (beforeOpen)
+        beforeOpen(*this);
+    PgResult result = run(true);
+    if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+        throw EDatabaseError(QStringLiteral("A instrução não devolveu um conjunto de registros"));
+    loadResult(result);
+    m_openDatabase = &database();
+    m_openDatabase->registerDataSet(this);
+    m_state = DataSetState::Browse;
+    m_cursor = m_rows.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_rows.empty();
+    notify([](DataLink *l) { l->activeChanged(); });
+    if (afterOpen)
+        afterOpen(*this);
+    if (!m_rows.empty() && afterScroll)
+        afterScroll(*this);
+}
+
+void Query::loadResult(const PgResult &result)
+{
+    PGresult *r = result.get();
+    const int columns = PQnfields(r);
+    const int rows = PQntuples(r);
+
+    for (auto &[name, field] : m_fieldStore)
+        field->m_index = -1;
+    m_fields.clear();
+    m_fields.reserve(size_t(columns));
+    QHash<QString, int> seen;
+    std::vector<FieldType> types(static_cast<size_t>(columns));
+    std::vector<Oid> oids(static_cast<size_t>(columns));
+    for (int c = 0; c < columns; ++c) {
+        QString name = fieldNameOf(PQfname(r, c));
+        // A name that repeats becomes NAME_1, NAME_2, ... in order.
+        const QString key = name.toUpper();
+        const int repeats = seen.value(key, 0);
+        seen.insert(key, repeats + 1);
+        if (repeats > 0)
+            name += u'_' + QString::number(repeats);
+        oids[size_t(c)] = PQftype(r, c);
+        types[size_t(c)] = fieldTypeOf(oids[size_t(c)]);
+        const int modifier = PQfmod(r, c);
+        const int size = types[size_t(c)] == FieldType::String && modifier > 4 ? modifier - 4 : 0;
+        auto &slot = m_fieldStore[name.toUpper()];
+        if (!slot)
+            slot = std::make_unique<Field>(this, name, types[size_t(c)], size);
+        slot->m_name = name;
+        slot->m_type = types[size_t(c)];
+        slot->m_size = size;
+        slot->m_index = c;
+        m_fields.push_back(slot.get());
+    }
+
+    m_rows.clear();
+    m_deleted.clear();
+    m_rows.reserve(size_t(rows));
+    for (int row = 0; row < rows; ++row) {
+        Row &target = m_rows.emplace_back();
+        target.id = m_nextId++;
+        target.values.reserve(size_t(columns));
+        for (int c = 0; c < columns; ++c) {
+            if (PQgetisnull(r, row, c))
+                target.values.push_back(core::Variant::null());
+            else
+                target.values.push_back(
+                    cellValue(types[size_t(c)], oids[size_t(c)], PQgetvalue(r, row, c), PQgetlength(r, row, c)));
+        }
+    }
+}
+
+void Query::close()
+{
+    if (!active())
+        return;
+    if (beforeClose)
+        beforeClose(*this);
+    clearRows();
+    m_state = DataSetState::Inactive;
+    if (m_openDatabase)
+        m_openDatabase->unregisterDataSet(this);
+    m_openDatabase = nullptr;
+    notify([](DataLink *l) { l->activeChanged(); });
+    if (afterClose)
+        afterClose(*this);
+}
+
+void Query::clearRows()
+{
+    m_rows.clear();
+    m_deleted.clear();
+    m_buffer.clear();
+    m_cursor = -1;
+    m_editRow = -1;
+    m_eof = m_bof = true;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+}
+
+void Query::refresh()
+{
+    const int position = recNo();
+    close();
+    open();
+    if (position > 1 && !isEmpty())
+        setRecNo(std::min(position, recordCount()));
+}
+
+void Query::execSql()
+{
+    close();
+    run(false);
+}
+
+void Query::checkActive() const
+{
+    if (!active())
+        throw EDatabaseError(QStringLiteral("Não é possível executar esta operação em um conjunto de dados fechado"));
+}
+
+Field *Query::findField(const QString &name) const
+{
+    for (Field *f : m_fields)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    return nullptr;
+}
+
+Field &Query::fieldByName(const QString &name) const
+{
+    if (Field *f = findField(name))
+        return *f;
+    throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+Field &Query::defineField(const QString &name)
+{
+    auto &slot = m_fieldStore[name.toUpper()];
+    if (!slot)
+        slot = std::make_unique<Field>(this, name, FieldType::Unknown, 0);
+    return *slot;
+}
+
+int Query::recordCount() const
+{
+    return active() ? int(m_rows.size()) : 0;
+}
+
+int Query::visibleIndex(int position) const
+{
+    return position;
+}
+
+int Query::positionOf(int rowIndex) const
+{
+    return rowIndex;
+}
+
+void Query::setRecNo(int recNo)
+{
+    checkActive();
+    if (recNo < 1 || recNo > recordCount() || recNo == this->recNo())
+        return;
+    moveBy(recNo - this->recNo());
+}
+
+void Query::moveTo(int index, bool fireScroll)
+{
+    checkBrowseMode();
+    if (fireScroll && beforeScroll)
+        beforeScroll(*this);
+    m_cursor = m_rows.empty() ? -1 : std::clamp(index, 0, int(m_rows.size()) - 1);
+    m_bof = m_cursor <= 0;
+    m_eof = m_rows.empty();
+    notify([](DataLink *l) { l->dataSetScrolled(); });
+    if (fireScroll && afterScroll)
+        afterScroll(*this);
+}
+
+void Query::first()
+{
+    checkActive();
+    moveTo(0);
+    m_bof = true;
+}
+
+void Query::last()
+{
+    checkActive();
+    moveTo(int(m_rows.size()) - 1);
+    m_eof = true;
+}
+
+int Query::moveBy(int distance)
+{
+    checkActive();
+    checkBrowseMode();
+    if (distance == 0 || (distance > 0 && m_eof) || (distance < 0 && m_bof))
+        return 0;
+    m_bof = m_eof = false;
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int from = m_cursor;
+    int target = m_cursor + distance;
+    if (target >= int(m_rows.size())) {
+        target = int(m_rows.size()) - 1;
+        m_eof = true;
+    }
+    if (target < 0) {
+        target = 0;
+        m_bof = true;
+    }
+    m_cursor = m_rows.empty() ? -1 : target;
+    if (m_rows.empty())
+        m_bof = m_eof = true;
+    notify([](DataLink *l) { l->dataSetScrolled(); });
+    if (afterScroll)
+        afterScroll(*this);
+    return m_cursor - from;
+}
+
+void Query::next()
+{
+    moveBy(1);
+}
+
+void Query::prior()
+{
+    moveBy(-1);
+}
+
+bool Query::locate(const QString &keyFields, const std::vector<core::Variant> &values, LocateOptions options)
+{
+    checkActive();
+    checkBrowseMode();
+    const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
+    if (names.size() != int(values.size()))
+        throw EDatabaseError(QStringLiteral("Número de valores diferente do número de campos em Locate"));
+    std::vector<Field *> keys;
+    std::vector<core::Variant> wanted;
+    for (int i = 0; i < names.size(); ++i) {
+        Field &f = fieldByName(names[i].trimmed());
+        keys.push_back(&f);
+        const core::Variant &v = values[size_t(i)];
+        wanted.push_back(f.dataType() == FieldType::String || v.isNullOrEmpty() ? v : f.coerce(v));
+    }
+    auto matches = [&](const Row &row) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const core::Variant &have = row.values[size_t(keys[k]->index())];
+            const core::Variant &want = wanted[k];
+            if (want.isNullOrEmpty() || have.isNullOrEmpty()) {
+                if (want.isNullOrEmpty() != have.isNullOrEmpty())
+                    return false;
+                continue;
+            }
+            if (keys[k]->dataType() == FieldType::String) {
+                const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+                const QString h = have.toString();
+                const QString w = want.toString();
+                if (options.partialKey ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+                    return false;
+            } else if (!(have == want)) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (size_t i = 0; i < m_rows.size(); ++i) {
+        if (matches(m_rows[i])) {
+            moveTo(int(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+Bookmark Query::bookmark() const
+{
+    return m_cursor >= 0 && m_cursor < int(m_rows.size()) ? m_rows[size_t(m_cursor)].id : 0;
+}
+
+bool Query::bookmarkValid(Bookmark b) const
+{
+    return std::any_of(m_rows.begin(), m_rows.end(), [b](const Row &r) { return r.id == b; });
+}
+
+void Query::gotoBookmark(Bookmark b)
+{
+    checkActive();
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id == b) {
+            moveTo(int(i));
+            return;
+        }
+    throw EDatabaseError(QStringLiteral("Registro não encontrado"));
+}
+
+void Query::enableControls()
+{
+    if (m_disableCount > 0 && --m_disableCount == 0 && active())
+        notify([](DataLink *l) { l->dataSetChanged(); });
+}
+
+void Query::addLink(DataLink *link)
+{
+    if (std::find(m_links.begin(), m_links.end(), link) == m_links.end())
+        m_links.push_back(link);
+}
+
+void Query::removeLink(DataLink *link)
+{
+    m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
+}
+
+void Query::notify(const std::function<void(DataLink *)> &call)
+{
+    if (m_disableCount > 0)
+        return;
+    const auto links = m_links;
+    for (DataLink *l : links)
+        call(l);
+}
+
+void Query::setState(DataSetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    notify([](DataLink *l) { l->stateChanged(); });
+}
+
+core::Variant Query::currentValue(int index) const
+{
+    if (index < 0 || m_cursor < 0)
+        return core::Variant::null();
+    if ((m_state == DataSetState::Edit || m_state == DataSetState::Insert) && m_editRow == m_cursor)
+        return m_buffer[size_t(index)];
+    return m_rows[size_t(m_cursor)].values[size_t(index)];
+}
+
+core::Variant Query::originalValue(int index) const
+{
+    if (index < 0 || m_cursor < 0)
+        return core::Variant::null();
+    const Row &row = m_rows[size_t(m_cursor)];
+    if (row.status == UpdateStatus::Inserted)
+        return core::Variant::null();
+    return row.original.empty() ? row.values[size_t(index)] : row.original[size_t(index)];
+}
+
+void Query::writeValue(Field &field, const core::Variant &value)
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        throw EDatabaseError(QStringLiteral("O conjunto de dados não está em modo de edição ou inclusão"));
+    if (field.index() < 0)
+        throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(field.fieldName()));
+    if (field.onValidate)
+        field.onValidate(field);
+    m_buffer[size_t(field.index())] = value;
+    if (field.isBlob())
+        field.m_modified = true;
+    if (field.onChange)
+        field.onChange(field);
+    notify([&field](DataLink *l) { l->recordChanged(&field); });
+}
+
+void Query::edit()
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        return;
+    if (m_rows.empty()) {
+        insert();
+        return;
+    }
+    if (!cachedUpdates && !updateObject)
+        throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+    if (beforeEdit)
+        beforeEdit(*this);
+    m_buffer = m_rows[size_t(m_cursor)].values;
+    m_editRow = m_cursor;
+    setState(DataSetState::Edit);
+    if (afterEdit)
+        afterEdit(*this);
+}
+
+void Query::insert()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!cachedUpdates && !updateObject)
+        throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+    if (beforeInsert)
+        beforeInsert(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    const int at = m_cursor < 0 ? 0 : m_cursor;
+    Row row;
+    row.id = m_nextId++;
+    row.status = UpdateStatus::Inserted;
+    row.values.assign(m_fields.size(), core::Variant::null());
+    m_rows.insert(m_rows.begin() + at, std::move(row));
+    m_cursor = m_editRow = at;
+    m_buffer.assign(m_fields.size(), core::Variant::null());
+    m_bof = m_eof = false;
+    m_state = DataSetState::Insert;
+    if (onNewRecord)
+        onNewRecord(*this);
+    notify([](DataLink *l) {
+        l->stateChanged();
+        l->dataSetChanged();
+    });
+    if (afterInsert)
+        afterInsert(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::append()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!m_rows.empty()) {
+        // The new record goes after the last one.
+        m_cursor = int(m_rows.size());
+        const int saved = m_cursor;
+        if (!cachedUpdates && !updateObject)
+            throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+        if (beforeInsert)
+            beforeInsert(*this);
+        if (beforeScroll)
+            beforeScroll(*this);
+        Row row;
+        row.id = m_nextId++;
+        row.status = UpdateStatus::Inserted;
+        row.values.assign(m_fields.size(), core::Variant::null());
+        m_rows.push_back(std::move(row));
+        m_cursor = m_editRow = saved;
+        m_buffer.assign(m_fields.size(), core::Variant::null());
+        m_bof = m_eof = false;
+        m_state = DataSetState::Insert;
+        if (onNewRecord)
+            onNewRecord(*this);
+        notify([](DataLink *l) {
+            l->stateChanged();
+            l->dataSetChanged();
+        });
+        if (afterInsert)
+            afterInsert(*this);
+        if (afterScroll)
+            afterScroll(*this);
+        return;
+    }
+    insert();
+}
+
+void Query::checkBrowseMode()
+{
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+}
+
+void Query::post()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    Row &row = m_rows[size_t(m_editRow)];
+    const bool inserting = m_state == DataSetState::Insert;
+    if (!cachedUpdates) {
+        // Written to the server at once; a failure leaves the record being edited as it is.
+        const std::vector<core::Variant> original = row.values;
+        updateObject->applyValues(*this, inserting ? UpdateKind::Insert : UpdateKind::Modify, m_buffer, original);
+        row.values = m_buffer;
+        row.status = UpdateStatus::Unmodified;
+        row.original.clear();
+    } else {
+        if (!inserting && row.status == UpdateStatus::Unmodified) {
+            row.original = row.values;
+            row.status = UpdateStatus::Modified;
+        }
+        row.values = m_buffer;
+    }
+    m_buffer.clear();
+    m_editRow = -1;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+    m_state = DataSetState::Browse;
+    notify([](DataLink *l) {
+        l->stateChanged();
+        l->dataSetChanged();
+    });
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::cancel()
+{
+    if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
+        return;
+    if (beforeCancel)
+        beforeCancel(*this);
+    if (m_state == DataSetState::Insert) {
+        m_rows.erase(m_rows.begin() + m_editRow);
+        m_cursor = m_rows.empty() ? -1 : std::min(m_editRow, int(m_rows.size()) - 1);
+        m_bof = m_cursor <= 0;
+        m_eof = m_rows.empty();
+    }
+    m_buffer.clear();
+    m_editRow = -1;
+    for (Field *f : m_fields)
+        f->m_modified = false;
+    m_state = DataSetState::Browse;
+    notify([](DataLink *l) {
+        l->stateChanged();
+        l->dataSetChanged();
+    });
+    if (afterCancel)
+        afterCancel(*this);
+}
+
+void Query::deleteRecord()
+{
+    checkActive();
+    if (m_state == DataSetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_rows.empty())
+        throw EDatabaseError(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio"));
+    if (!cachedUpdates && !updateObject)
+        throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+    if (m_state == DataSetState::Edit)
+        cancel();
+    if (beforeDelete)
+        beforeDelete(*this);
+    if (beforeScroll)
+        beforeScroll(*this);
+    Row &row = m_rows[size_t(m_cursor)];
+    if (!cachedUpdates) {
+        updateObject->applyValues(*this, UpdateKind::Delete, row.values, row.values);
+    } else if (row.status != UpdateStatus::Inserted) {
+        // A row inserted and then deleted never reaches the server.
+        Row gone = row;
+        if (gone.original.empty())
+            gone.original = gone.values;
+        gone.status = UpdateStatus::Deleted;
+        m_deleted.push_back(std::move(gone));
+    }
+    removeRowAt(m_cursor);
+    notify([](DataLink *l) { l->dataSetChanged(); });
+    if (afterDelete)
+        afterDelete(*this);
+    if (afterScroll)
+        afterScroll(*this);
+}
+
+void Query::removeRowAt(int rowIndex)
+{
+    m_rows.erase(m_rows.begin() + rowIndex);
+    m_cursor = m_rows.empty() ? -1 : std::min(rowIndex, int(m_rows.size()) - 1);
+    m_bof = m_cursor <= 0;
+    m_eof = m_rows.empty();
+}
+
+bool Query::updatesPending() const
+{
+    if (!m_deleted.empty())
+        return true;
+    return std::any_of(m_rows.begin(), m_rows.end(),
+                       [](const Row &r) { return r.status != UpdateStatus::Unmodified; });
+}
+
+UpdateStatus Query::updateStatus() const
+{
+    return m_cursor >= 0 ? m_rows[size_t(m_cursor)].status : UpdateStatus::Unmodified;
+}
+
+void Query::applyUpdates()
+{
+    checkActive();
+    checkBrowseMode();
+    if (!updatesPending())
+        return;
+    if (!updateObject)
+        throw EDatabaseError(QStringLiteral("Não há instruções de atualização para gravar as alterações"));
+    for (Row &row : m_deleted)
+        updateObject->applyValues(*this, UpdateKind::Delete, row.original, row.original);
+    for (Row &row : m_rows) {
+        if (row.status == UpdateStatus::Modified)
+            updateObject->applyValues(*this, UpdateKind::Modify, row.values, row.original);
+        else if (row.status == UpdateStatus::Inserted)
+            updateObject->applyValues(*this, UpdateKind::Insert, row.values, row.values);
+    }
+}
+
+void Query::commitUpdates()
+{
+    m_deleted.clear();
+    for (Row &row : m_rows) {
+        row.status = UpdateStatus::Unmodified;
+        row.original.clear();
+    }
+}
+
+void Query::cancelUpdates()
+{
+    if (!active())
+        return;
+    cancel();
+    const Bookmark current = bookmark();
+    std::vector<Row> kept;
+    for (Row &row : m_rows) {
+        if (row.status == UpdateStatus::Inserted)
+            continue;
+        if (row.status == UpdateStatus::Modified)
+            row.values = row.original;
+        row.status = UpdateStatus::Unmodified;
+        row.original.clear();
+        kept.push_back(std::move(row));
+    }
+    for (Row &row : m_deleted) {
+        row.values = row.original;
+        row.original.clear();
+        row.status = UpdateStatus::Unmodified;
+        kept.push_back(std::move(row));
+    }
+    m_deleted.clear();
+    // Fetched rows carry increasing marks, so their order is the order of the result.
+    std::sort(kept.begin(), kept.end(), [](const Row &a, const Row &b) { return a.id < b.id; });
+    m_rows = std::move(kept);
+    m_cursor = -1;
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].id == current)
+            m_cursor = int(i);
+    if (m_cursor < 0 && !m_rows.empty())
+        m_cursor = 0;
+    m_bof = m_cursor <= 0;
+    m_eof = m_rows.empty();
+    notify([](DataLink *l) { l->dataSetChanged(); });
+}
+
+void UpdateSql::apply(Query &query, UpdateKind kind)
+{
+    query.checkActive();
+    const int row = query.m_cursor;
+    if (row < 0)
+        return;
+    const auto &r = query.m_rows[size_t(row)];
+    const std::vector<core::Variant> &values =
+        (query.m_state == DataSetState::Edit || query.m_state == DataSetState::Insert) ? query.m_buffer : r.values;
+    applyValues(query, kind, values, r.original.empty() ? r.values : r.original);
+}
+
+void UpdateSql::applyValues(Query &query, UpdateKind kind, const std::vector<core::Variant> &values,
+                            const std::vector<core::Variant> &original)
+{
+    const QStringList &lines = kind == UpdateKind::Modify ? modifySql : kind == UpdateKind::Insert ? insertSql : deleteSql;
+    const QString text = lines.join(u'\n');
+    if (text.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("Não há instrução de atualização para esta operação"));
+    Params params;
+    params.assignNames(parameterNames(text));
+    for (Param &p : params) {
+        const bool old = p.name().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+        Field *field = old ? query.findField(p.name().mid(4)) : nullptr;
+        if (!field)
+            field = query.findField(p.name());
+        if (!field)
+            continue;  // stays Null
+        const bool useOld = old && field->fieldName().compare(p.name(), Qt::CaseInsensitive) != 0;
+        const core::Variant &v = (useOld ? original : values)[size_t(field->index())];
+        p.setDataType(field->dataType());
+        p.setValue(v);
+    }
+    PgResult result = executeStatement(query.database(), text, params, false);
+    // A modify or delete that finds no row would lose the change without a word.
+    const QByteArray tag = PQcmdStatus(result.get());
+    if ((tag.startsWith("UPDATE") || tag.startsWith("DELETE")) && QByteArray(PQcmdTuples(result.get())) == "0")
+        throw EDatabaseError(QStringLiteral("Falha na atualização: o registro não foi encontrado no banco de dados "
+                                            "(foi alterado ou excluído por outro usuário)."));
+}
+
+} // namespace db

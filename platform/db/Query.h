@@ -1,0 +1,210 @@
+#pragma once
+
+#include "Database.h"
+#include "Field.h"
+#include "Params.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace db {
+
+class UpdateSql;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+enum class UpdateStatus { Unmodified, Modified, Inserted, Deleted };
+enum class UpdateKind { Modify, Insert, Delete };
+
+struct LocateOptions
+{
+    bool caseInsensitive = false;
+    bool partialKey = false;
+};
+
+// Something that shows a query (a grid, an edit box): told when the data or the state changes.
+class DataLink
+{
+public:
+    virtual ~DataLink() = default;
+    virtual void activeChanged() {}
+    virtual void dataSetChanged() {}       // rows added, removed or reloaded
+    virtual void recordChanged(Field *) {}  // a value of the current record
+    virtual void dataSetScrolled() {}      // another record became current
+    virtual void stateChanged() {}
+};
+
+// A stable mark of a record, valid while the record is in the query.
+using Bookmark = std::uint64_t;
+
+// A dataset over the result of one statement: SQL as lines, named parameters, fields with old and
+// new values, browse/edit/insert states and events, and cached updates applied through an UpdateSql.
+class Query
+{
+public:
+    explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
+    virtual ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    QString databaseName;
+    Database &database() const;
+
+    // The statement, line by line; the parameter list follows every change of the text.
+    const QStringList &sql() const { return m_sql; }
+    void setSql(const QStringList &lines);
+    void setSql(const QString &text) { setSql(QStringList{text}); }
+    void addSql(const QString &line);
+    void clearSql() { setSql(QStringList{}); }
+    QString sqlText() const { return m_sql.join(u'\n'); }
+
+    Params &params() { return m_params; }
+    Param &paramByName(const QString &name) { return m_params.paramByName(name); }
+
+    void open();
+    void close();
+    bool active() const { return m_state != DataSetState::Inactive; }
+    void setActive(bool on) { on ? open() : close(); }
+    void refresh();  // reopens and goes back to the same row number
+    void execSql();
+    int rowsAffected() const { return m_rowsAffected; }
+
+    DataSetState state() const { return m_state; }
+
+    // Fields of the open result, in column order.
+    const std::vector<Field *> &fields() const { return m_fields; }
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *findField(const QString &name) const;
+    Field &fieldByName(const QString &name) const;  // raises "Field 'name' not found"
+    Field &field(int i) const { return *m_fields[size_t(i)]; }
+    // A field defined before opening keeps its settings (label, format, visibility) when it opens.
+    Field &defineField(const QString &name);
+
+    // Navigation over the visible records (cached deletions are skipped).
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
+    int recNo() const { return m_cursor + 1; }  // 1-based, 0 when empty
+    void setRecNo(int recNo);
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance);
+
+    bool locate(const QString &keyFields, const std::vector<core::Variant> &values, LocateOptions options = {});
+    bool locate(const QString &keyField, const core::Variant &value, LocateOptions options = {})
+    {
+        return locate(keyField, std::vector<core::Variant>{value}, options);
+    }
+
+    Bookmark bookmark() const;
+    bool bookmarkValid(Bookmark b) const;
+    void gotoBookmark(Bookmark b);  // raises "Registro não encontrado" when it is gone
+
+    void disableControls() { ++m_disableCount; }
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    void edit();
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode();  // posts a pending edit
+
+    bool cachedUpdates = false;
+    UpdateSql *updateObject = nullptr;
+    bool updatesPending() const;
+    UpdateStatus updateStatus() const;
+    // Runs the cached changes on the server, in order; the cache stays until commitUpdates().
+    void applyUpdates();
+    void commitUpdates();  // the applied changes become the rows' original values
+    void cancelUpdates();  // the cached changes are undone
+
+    // Events, named as in the system (handlers receive the query).
+    std::function<void(Query &)> beforeOpen, afterOpen, beforeClose, afterClose;
+    std::function<void(Query &)> beforeInsert, afterInsert, beforeEdit, afterEdit;
+    std::function<void(Query &)> beforePost, afterPost, beforeCancel, afterCancel;
+    std::function<void(Query &)> beforeDelete, afterDelete, beforeScroll, afterScroll;
+    std::function<void(Query &)> onNewRecord;
+
+    void addLink(DataLink *link);
+    void removeLink(DataLink *link);
+
+    // Used by Field: the value of the current record (or the edit buffer), and writing it.
+    core::Variant currentValue(int index) const;
+    core::Variant originalValue(int index) const;
+    void writeValue(Field &field, const core::Variant &value);
+
+private:
+    friend class UpdateSql;
+    struct Row
+    {
+        Bookmark id;
+        UpdateStatus status = UpdateStatus::Unmodified;
+        std::vector<core::Variant> values;
+        std::vector<core::Variant> original;  // filled on the first change of a fetched row
+    };
+
+    PgResult run(bool expectRows);
+    void loadResult(const PgResult &result);
+    void setState(DataSetState state);
+    void moveTo(int index, bool fireScroll = true);
+    int visibleIndex(int position) const;  // row index of the n-th visible row
+    int positionOf(int rowIndex) const;    // visible position of a row index
+    void notify(const std::function<void(DataLink *)> &call);
+    void checkActive() const;
+    void clearRows();
+    void applyRow(Row &row, UpdateKind kind);
+    void removeRowAt(int rowIndex);
+
+    QStringList m_sql;
+    Params m_params;
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<Field *> m_fields;
+    std::map<QString, std::unique_ptr<Field>> m_fieldStore;  // by upper-case name
+    std::vector<Row> m_rows;     // the visible rows, in order
+    std::vector<Row> m_deleted;  // cached deletions of fetched rows, in order of deletion
+    std::vector<core::Variant> m_buffer;  // the record being edited or inserted
+    int m_cursor = -1;           // index in m_rows
+    int m_editRow = -1;          // the row being edited or inserted
+    bool m_eof = true;
+    bool m_bof = true;
+    int m_rowsAffected = 0;
+    int m_disableCount = 0;
+    bool m_changedWhileDisabled = false;
+    Bookmark m_nextId = 1;
+    Database *m_openDatabase = nullptr;
+    std::vector<DataLink *> m_links;
+};
+
+// The statements that write a query's cached changes: ":FIELD" is the new value and ":OLD_FIELD"
+// the value the server holds.
+class UpdateSql
+{
+public:
+    QStringList modifySql;
+    QStringList insertSql;
+    QStringList deleteSql;
+
+    // Runs the statement of that kind for the current record of the query.
+    void apply(Query &query, UpdateKind kind);
+
+private:
+    friend class Query;
+    void applyValues(Query &query, UpdateKind kind, const std::vector<core::Variant> &values,
+                     const std::vector<core::Variant> &original);
+};
+
+// Runs a statement with parameters on a database (a SQL text of several lines joined by line breaks),
+// binding them, translating the Oracle forms, and running the set-up they need.
+PgResult executeStatement(Database &db, const QString &sqlText, Params &params, bool expectRows);
+
+} // namespace db

@@ -1,0 +1,149 @@
+#include "Database.h"
+#include "OracleDialect.h"
+#include "Query.h"
+
+#include <QHash>
+
+#include <mutex>
+
+namespace db {
+
+QString placeholderStatement(const QString &sql, QStringList &names);
+
+namespace {
+
+// A translated statement ready for libpq: $n placeholders and the parameter names they stand for.
+struct BoundText
+{
+    QByteArray sql;
+    QStringList names;
+};
+
+const BoundText &boundText(const QString &translated)
+{
+    static std::mutex mutex;
+    static QHash<QString, BoundText *> cache;
+    std::lock_guard lock(mutex);
+    if (BoundText *found = cache.value(translated))
+        return *found;
+    auto *bound = new BoundText;  // lives as long as the process, like the translations
+    bound->sql = placeholderStatement(translated, bound->names).toUtf8();
+    cache.insert(translated, bound);
+    return *bound;
+}
+
+FieldType effectiveType(const Param &p)
+{
+    if (p.dataType() != FieldType::Unknown)
+        return p.dataType();
+    Param probe(p.name());
+    probe.setValue(p.value());
+    return probe.dataType();
+}
+
+// The server type of a procedure argument that stands for the parameter.
+QString serverType(const Param &p)
+{
+    switch (effectiveType(p)) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+        return QStringLiteral("bigint");
+    case FieldType::Float:
+        return QStringLiteral("numeric");
+    case FieldType::DateTime:
+        return QStringLiteral("timestamp(0)");
+    case FieldType::Boolean:
+        return QStringLiteral("boolean");
+    case FieldType::Blob:
+        return QStringLiteral("bytea");
+    default:
+        return QStringLiteral("text");
+    }
+}
+
+void runSetup(Database &db, const Translation &tr, const std::vector<const Param *> &args)
+{
+    QString key = tr.setupKey;
+    for (const Param *p : args)
+        key += u'|' + serverType(*p);
+    if (db.setupDone(key))
+        return;
+    for (QString statement : tr.setup) {
+        for (const Param *p : args)
+            statement.replace(QStringLiteral("{{TYPE:%1}}").arg(p->name()), serverType(*p), Qt::CaseInsensitive);
+        db.executeText(statement);
+    }
+    db.markSetupDone(key);
+}
+
+const Param *findIn(const std::vector<const Param *> &list, const QString &name)
+{
+    for (const Param *p : list)
+        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+} // namespace
+
+PgResult executeStatement(Database &db, const QString &sqlText, Params &params, bool expectRows)
+{
+    const Translation &tr = translateOracle(sqlText);
+    const BoundText &bound = boundText(tr.sql);
+
+    std::vector<const Param *> values;
+    values.reserve(size_t(bound.names.size()));
+    for (const QString &name : bound.names) {
+        const Param *p = params.findParam(name);
+        if (!p)
+            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+        values.push_back(p);
+    }
+    db.ensureConnected();
+    if (!tr.setup.isEmpty()) {
+        std::vector<const Param *> args;
+        for (const QString &name : tr.procedureParams)
+            if (const Param *p = findIn(values, name))
+                args.push_back(p);
+        runSetup(db, tr, args);
+    }
+    PgResult result = db.execute(bound.sql, values);
+
+    // A block that assigns parameters hands their values back as the columns of the call's row.
+    if (!tr.outputParams.isEmpty() && result.rows() > 0) {
+        PGresult *r = result.get();
+        for (const QString &name : tr.outputParams) {
+            Param *p = params.findParam(name);
+            int column = -1;
+            for (int c = 0; c < PQnfields(r); ++c)
+                if (QString::fromUtf8(PQfname(r, c)).compare(QStringLiteral("p_") + name, Qt::CaseInsensitive) == 0
+                    || QString::fromUtf8(PQfname(r, c)).compare(name, Qt::CaseInsensitive) == 0)
+                    column = c;
+            if (!p || column < 0)
+                continue;
+            if (PQgetisnull(r, 0, column)) {
+                p->clear();
+                continue;
+            }
+            const QString text = QString::fromUtf8(PQgetvalue(r, 0, column));
+            switch (effectiveType(*p)) {
+            case FieldType::Float:
+                p->setValue(text.toDouble());
+                break;
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+                p->setValue(std::int64_t(text.toLongLong()));
+                break;
+            default:
+                p->setValue(text);
+                break;
+            }
+        }
+    }
+    Q_UNUSED(expectRows);
+    return result;
+}
+
+} // namespace db

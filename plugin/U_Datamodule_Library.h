@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/core/TextLocalizer.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+
+// The library's one session container: the database through which every query runs (registered
+// as "Data_Base"), and the localiser of the grid and editor pack's texts.
+class TDataModule_Library
+{
+public:
+    TDataModule_Library();  // runs DataModuleCreate
+    ~TDataModule_Library();
+
+    db::Database Database1{QStringLiteral("Data_Base")};
+    core::TextLocalizer cxLocalizer;
+
+    void DataModuleCreate();
+    void Database1AfterConnect(db::Database &sender);
+    void SetEmpresa(double codigo_empresa);
+
+    // The parameter list used when the database connects by itself.
+    static QStringList parametrosPadrao();
+    // The path of the pack's translation file beside the host program.
+    static QString arquivoTraducao();
+
+private:
+    QString m_papel;
+    QString m_senhaPapel;
+};
