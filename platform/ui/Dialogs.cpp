@@ -1,0 +1,155 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace ui {
+
+namespace {
+
+DialogSeam *g_seam = nullptr;
+
+QMessageBox::Icon iconOf(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning:
+        return QMessageBox::Warning;
+    case MsgDlgType::Error:
+        return QMessageBox::Critical;
+    case MsgDlgType::Information:
+        return QMessageBox::Information;
+    case MsgDlgType::Confirmation:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+QString captionOf(MsgDlgType type)
+{
+    switch (type) {
+    case MsgDlgType::Warning:
+        return QStringLiteral("Aviso");
+    case MsgDlgType::Error:
+        return QStringLiteral("Erro");
+    case MsgDlgType::Information:
+        return QStringLiteral("Informação");
+    case MsgDlgType::Confirmation:
+        return QStringLiteral("Confirmação");
+    default:
+        return QApplication::applicationName();
+    }
+}
+
+// Runs the real message box with buttons in the classic order, answering a modal result.
+int runMessage(const QString &caption, const QString &text, MsgDlgType type, MsgDlgButtons buttons)
+{
+    QMessageBox box(iconOf(type), caption, text);
+    struct Choice
+    {
+        MsgDlgButton button;
+        const char *label;
+        QMessageBox::ButtonRole role;
+        int result;
+    };
+    static const Choice choices[] = {
+        {mbYes, "&Sim", QMessageBox::YesRole, mrYes},
+        {mbNo, "&Não", QMessageBox::NoRole, mrNo},
+        {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
+        {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
+        {mbAbort, "&Abortar", QMessageBox::RejectRole, mrAbort},
+        {mbRetry, "&Repetir", QMessageBox::AcceptRole, mrRetry},
+        {mbIgnore, "&Ignorar", QMessageBox::AcceptRole, mrIgnore},
+    };
+    QHash<QAbstractButton *, int> results;
+    QPushButton *first = nullptr;
+    for (const Choice &c : choices) {
+        if (!(buttons & c.button))
+            continue;
+        QPushButton *b = box.addButton(QString::fromUtf8(c.label), c.role);
+        b->setObjectName(QString::fromUtf8(c.label).remove(u'&'));
+        results.insert(b, c.result);
+        if (!first)
+            first = b;
+    }
+    if (first)
+        box.setDefaultButton(first);
+    box.exec();
+    return results.value(box.clickedButton(), (buttons & mbCancel) ? int(mrCancel) : int(mrNone));
+}
+
+} // namespace
+
+DialogSeam *installDialogSeam(DialogSeam *seam)
+{
+    DialogSeam *previous = g_seam;
+    g_seam = seam;
+    return previous;
+}
+
+int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.caption = captionOf(type);
+    request.text = text;
+    request.type = type;
+    request.buttons = buttons;
+    if (g_seam)
+        return g_seam->handle(request);
+    return runMessage(request.caption, text, type, buttons);
+}
+
+int MessageBox(const QString &text, const QString &caption, unsigned flags)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Message;
+    request.caption = caption;
+    request.text = text;
+    const unsigned icon = flags & 0xF0;
+    request.type = icon == MB_ICONERROR      ? MsgDlgType::Error
+                   : icon == MB_ICONWARNING  ? MsgDlgType::Warning
+                   : icon == MB_ICONQUESTION ? MsgDlgType::Confirmation
+                   : icon == MB_ICONINFORMATION ? MsgDlgType::Information
+                                                : MsgDlgType::Custom;
+    switch (flags & 0x0F) {
+    case MB_OKCANCEL:
+        request.buttons = mbOK | mbCancel;
+        break;
+    case MB_YESNOCANCEL:
+        request.buttons = mbYes | mbNo | mbCancel;
+        break;
+    case MB_YESNO:
+        request.buttons = mbYes | mbNo;
+        break;
+    default:
+        request.buttons = mbOK;
+        break;
+    }
+    const int result = g_seam ? g_seam->handle(request) : runMessage(caption, text, request.type, request.buttons);
+    switch (result) {
+    case mrYes:
+        return IDYES;
+    case mrNo:
+        return IDNO;
+    case mrCancel:
+        return IDCANCEL;
+    default:
+        return IDOK;
+    }
+}
+
+int ShowModal(QDialog *form)
+{
+    DialogRequest request;
+    request.kind = DialogRequest::Kind::Modal;
+    request.caption = form->windowTitle();
+    request.form = form;
+    if (g_seam)
+        return g_seam->handle(request);
+    return form->exec();
+}
+
+} // namespace ui
