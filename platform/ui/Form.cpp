@@ -1,0 +1,173 @@
+#include "Form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+
+namespace ui {
+
+Form::Form(QWidget *parent)
+    : QDialog(parent)
+{
+    qApp->installEventFilter(this);
+}
+
+Form::~Form() = default;
+
+int Form::ShowModal()
+{
+    m_modalResult = mrNone;
+    m_showingModal = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_showingModal};
+    const int result = ui::ShowModal(this);
+    m_modalResult = result;
+    return result;
+}
+
+void Form::Show()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+void Form::Close()
+{
+    if (m_showingModal) {
+        setModalResult(mrCancel);
+        return;
+    }
+    close();
+}
+
+void Form::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (m_showingModal && result != mrNone)
+        done(result);
+}
+
+void Form::done(int result)
+{
+    m_modalResult = result;
+    QDialog::done(result);
+}
+
+void Form::FormKeyPress(QChar &)
+{
+}
+
+void Form::SelectNext()
+{
+    focusNextControl(this);
+}
+
+QAction *Form::addShortcut(const QString &name, const QKeySequence &keys, std::function<void()> handler)
+{
+    auto *action = new QAction(this);
+    action->setObjectName(name);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+    on(action, &QAction::triggered, this, [handler](bool) { handler(); });
+    return action;
+}
+
+void Form::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    guard(this, [this] { FormShow(); });
+}
+
+void Form::closeEvent(QCloseEvent *event)
+{
+    guard(this, [this] { FormClose(); });
+    QDialog::closeEvent(event);
+    if (FreeOnClose && !m_showingModal)
+        TApplication::Release(this);
+}
+
+void Form::keyPressEvent(QKeyEvent *event)
+{
+    // Esc does not close a form by itself: forms that close on Esc say so with a short-cut.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void Form::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslate();
+    QDialog::changeEvent(event);
+}
+
+bool Form::eventFilter(QObject *watched, QEvent *event)
+{
+    if (!KeyPreview || event->type() != QEvent::KeyPress)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget != this && !isAncestorOf(widget)) || widget->window() != this)
+        return false;
+    auto *keyEvent = static_cast<QKeyEvent *>(event);
+    QChar key;
+    switch (keyEvent->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        key = QChar(u'\r');
+        break;
+    case Qt::Key_Escape:
+        key = QChar(0x1B);
+        break;
+    case Qt::Key_Backspace:
+        key = QChar(0x08);
+        break;
+    default:
+        if (keyEvent->text().size() != 1)
+            return false;
+        key = keyEvent->text().at(0);
+    }
+    const QChar original = key;
+    bool failed = false;
+    guard(this, [&] {
+        try {
+            FormKeyPress(key);
+        } catch (...) {
+            failed = true;
+            throw;
+        }
+    });
+    if (failed || key.isNull())
+        return true;
+    if (key != original) {
+        // Another character is typed in place of the one pressed.
+        QKeyEvent replaced(QEvent::KeyPress, key == u'\r' ? int(Qt::Key_Return) : 0, keyEvent->modifiers(), QString(key));
+        QCoreApplication::sendEvent(widget, &replaced);
+        return true;
+    }
+    return false;
+}
+
+void focusNextControl(QWidget *window)
+{
+    QWidget *current = QApplication::focusWidget();
+    if (!current || current->window() != window)
+        current = window;
+    QWidget *next = current->nextInFocusChain();
+    while (next && next != current) {
+        if (next->window() == window && next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+        next = next->nextInFocusChain();
+    }
+}
+
+} // namespace ui

@@ -1,0 +1,54 @@
+#include "Sound.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace ui {
+
+namespace {
+
+SoundSink *g_sink = nullptr;
+
+} // namespace
+
+SoundSink *installSoundSink(SoundSink *sink)
+{
+    SoundSink *previous = g_sink;
+    g_sink = sink;
+    return previous;
+}
+
+void Beep()
+{
+    if (g_sink) {
+        g_sink->beep();
+        return;
+    }
+    QApplication::beep();
+}
+
+void PlaySoundFile(const QString &file)
+{
+    try {
+        if (!QFileInfo(file).isFile()) {
+            Beep();
+            return;
+        }
+        if (g_sink) {
+            g_sink->play(file);
+            return;
+        }
+        // One effect at a time, kept until the next sound: playing goes on while the caller waits.
+        static QSoundEffect *effect = nullptr;
+        delete effect;
+        effect = new QSoundEffect;
+        effect->setSource(QUrl::fromLocalFile(file));
+        effect->play();
+    } catch (...) {
+        // A sound device that fails is no error.
+    }
+}
+
+} // namespace ui
