@@ -1,0 +1,104 @@
+#include "ClientSocket.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace serial {
+
+ClientSocket::ClientSocket(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QTcpSocket(this))
+    , m_timer(new QTimer(this))
+{
+    m_timer->setSingleShot(true);
+    connect(m_timer, &QTimer::timeout, this, &ClientSocket::onTimeout);
+    connect(m_socket, &QTcpSocket::connected, this, [this] {
+        m_timer->stop();
+        // A scale that loses power without closing the connection is found by keep-alive.
+        m_socket->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_errorString.clear();
+        emit connected();
+    });
+    connect(m_socket, &QTcpSocket::readyRead, this, [this] {
+        const QByteArray data = m_socket->readAll();
+        if (!data.isEmpty())
+            emit dataReceived(data);
+    });
+    connect(m_socket, &QTcpSocket::errorOccurred, this, &ClientSocket::onError);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ClientSocket::onDisconnected);
+}
+
+ClientSocket::~ClientSocket()
+{
+    m_closing = true;
+    m_socket->abort();
+}
+
+void ClientSocket::open()
+{
+    close();
+    m_errorString.clear();
+    if (m_connectTimeout > 0)
+        m_timer->start(m_connectTimeout);
+    m_socket->connectToHost(m_host, m_port);
+}
+
+void ClientSocket::close()
+{
+    m_timer->stop();
+    m_closing = true;
+    m_socket->abort();
+    m_closing = false;
+}
+
+bool ClientSocket::isActive() const
+{
+    return m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool ClientSocket::isOpen() const
+{
+    const QAbstractSocket::SocketState state = m_socket->state();
+    return state == QAbstractSocket::HostLookupState || state == QAbstractSocket::ConnectingState
+           || state == QAbstractSocket::ConnectedState;
+}
+
+qint64 ClientSocket::write(const QByteArray &data)
+{
+    if (!isActive()) {
+        m_errorString = tr("Not connected to %1:%2").arg(m_host).arg(m_port);
+        return -1;
+    }
+    return m_socket->write(data);
+}
+
+void ClientSocket::onError()
+{
+    if (m_closing)
+        return;
+    m_timer->stop();
+    m_errorString = m_socket->errorString();
+    emit errorOccurred(m_errorString);
+}
+
+void ClientSocket::onDisconnected()
+{
+    m_timer->stop();
+    if (m_closing)
+        return;
+    emit disconnected();
+}
+
+void ClientSocket::onTimeout()
+{
+    if (isActive())
+        return;
+    m_closing = true;
+    m_socket->abort();
+    m_closing = false;
+    m_errorString = tr("Connection to %1:%2 timed out").arg(m_host).arg(m_port);
+    emit errorOccurred(m_errorString);
+}
+
+} // namespace serial
