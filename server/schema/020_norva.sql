@@ -3,14 +3,6 @@
 -- Names in this file resolve the same whatever the login's settings.
 SET search_path = pg_catalog, public;
 
--- Parameters the host leaves for the library (rows named "*BDE*" + name). The login reads them before
--- the application role is enabled, so it holds its own rights here.
-CREATE TABLE norva.norva_session (
-    name    varchar(200),
-    c_value varchar(4000),
-    n_value numeric
-);
-
 -- One session of the server, the same for the whole life of the connection (also after a rollback),
 -- so that rows of per-session tables never mix between workstations. It runs as the owner because the
 -- start time of a backend is shown only to its login, not to the role the session has set.
@@ -34,6 +26,20 @@ BEGIN
     RETURN v_id;
 END
 $$;
+
+-- Parameters the host leaves for the library (rows named "*BDE*" + name). The login reads them before
+-- the application role is enabled, so it holds its own rights here. Each session sees only its own
+-- rows, so that a workstation never reads, nor deletes, the parameters of another.
+CREATE TABLE norva.norva_session (
+    name      varchar(200),
+    c_value   varchar(4000),
+    n_value   numeric,
+    id_sessao varchar(40) NOT NULL DEFAULT norva.id_sessao()
+);
+ALTER TABLE norva.norva_session ENABLE ROW LEVEL SECURITY;
+CREATE POLICY norva_session_da_sessao ON norva.norva_session
+    USING (id_sessao = norva.id_sessao())
+    WITH CHECK (id_sessao = norva.id_sessao());
 
 -- Values of IN lists, grouped by a small key chosen by each screen. Each session sees only its own rows,
 -- as with Oracle's temporary table.

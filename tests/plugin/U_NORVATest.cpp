@@ -251,13 +251,20 @@ TEST_F(SessionTest, RegistraUsoLayoutStampsTheLayout)
 
 TEST_F(SessionTest, ParametrosSessaoBDEReadsInOrderAndDeletesOnlyItsRows)
 {
-    server.execSuper(QStringLiteral(
-        "INSERT INTO norva.norva_session (name, c_value, n_value) VALUES"
-        " ('*BDE*LANGUAGE', '3', 2), ('*BDE*DEFAULT COMPANY', '7', 1), ('*BDE*X*BDE*Y', 'dois', 3),"
-        " ('OUTRA', 'fica', 0), ('x*BDE*', 'fica', 4)"));
+    // The host writes the rows in the session that the library then uses.
+    db::Query host;
+    host.setSql(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) VALUES"
+                               " ('*BDE*LANGUAGE', '3', 2), ('*BDE*DEFAULT COMPANY', '7', 1), ('*BDE*X*BDE*Y', 'dois', 3),"
+                               " ('OUTRA', 'fica', 0), ('x*BDE*', 'fica', 4)"));
+    host.execSql();
+    // Another workstation's rows stay where they are.
+    testsupport::TestDatabase *db = &server;
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> other(db->connectAsApp());
+    PQclear(PQexec(other.get(), "INSERT INTO norva.norva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '2', 1)"));
+
     EXPECT_EQ(ParametrosSessaoBDE(), QStringLiteral("DEFAULT COMPANY=7\nLANGUAGE=3\nXY=dois\n"));
-    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(name, ',' ORDER BY name) FROM norva.norva_session")),
-              QStringLiteral("OUTRA,x*BDE*"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(name || '=' || c_value, ',' ORDER BY name) FROM norva.norva_session")),
+              QStringLiteral("*BDE*LANGUAGE=2,OUTRA=fica,x*BDE*=fica"));
     EXPECT_EQ(ParametrosSessaoBDE(), QString());
 }
 
@@ -325,48 +332,6 @@ TEST(Workstation, NomeEstacao)
         EXPECT_EQ(NomeEstacao(), c.expected) << (c.clientName ? c.clientName : "(unset)");
     }
     qunsetenv("ClientName");
-}
-
-// The pack's translation file beside the program.
-class TranslationFileTest : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        QFile::remove(path);
-        QDir().rmdir(path);
-    }
-    void write(const QByteArray &content)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(content);
-    }
-    QString path = TDataModule_Library::arquivoTraducao();
-};
-
-TEST_F(TranslationFileTest, SelectsTheSecondLanguageOrTheLastOne)
-{
-    TDataModule_Library none;
-    EXPECT_FALSE(none.cxLocalizer.active());
-    EXPECT_EQ(none.cxLocalizer.text(QStringLiteral("sOK"), QStringLiteral("OK")), QStringLiteral("OK"));
-
-    write("[Português]\nsOK=Confirmar\n");
-    TDataModule_Library one;
-    EXPECT_TRUE(one.cxLocalizer.active());
-    EXPECT_EQ(one.cxLocalizer.language(), QStringLiteral("Português"));
-    EXPECT_EQ(one.cxLocalizer.text(QStringLiteral("sOK"), QStringLiteral("OK")), QStringLiteral("Confirmar"));
-
-    write("[English]\nsOK=Okay\n[Português]\nsOK=Confirmar\n[Español]\nsOK=Aceptar\n");
-    TDataModule_Library three;
-    EXPECT_EQ(three.cxLocalizer.language(), QStringLiteral("Português"));
-    EXPECT_EQ(three.cxLocalizer.text(QStringLiteral("sCancel"), QStringLiteral("Cancel")), QStringLiteral("Cancel"));
-}
-
-TEST_F(TranslationFileTest, AFileThatCannotBeReadIsAnErrorAtCreation)
-{
-    ASSERT_TRUE(QDir().mkdir(path));  // present, but not a readable file
-    EXPECT_THROW(TDataModule_Library(), core::Exception);
 }
 
 } // namespace

@@ -201,9 +201,12 @@ TEST(ServerRole, TwoSessionsOfOneLoginEnableTheRoleAtOnce)
 TEST(ServerRole, SessionTableIsTheLoginsBeforeTheRole)
 {
     TestDatabase db;
-    db.execSuper(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) "
-                                "VALUES ('*BDE*USER NAME', 'NORVA', 1), ('*BDE*LANGUAGE', '2', 2)"));
     PgSession s = PgSession::app(db);
+    s.exec(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) "
+                          "VALUES ('*BDE*USER NAME', 'NORVA', 1), ('*BDE*LANGUAGE', '2', 2)"));
+    // Rows of another session are neither seen nor deleted.
+    PgSession other = PgSession::app(db);
+    other.exec(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1)"));
     const auto rows = s.run(QStringLiteral("SELECT name, c_value FROM norva.norva_session "
                                            "WHERE name LIKE '*BDE*%' ORDER BY n_value"));
     ASSERT_TRUE(rows.ok) << rows.error.toStdString();
@@ -213,8 +216,8 @@ TEST(ServerRole, SessionTableIsTheLoginsBeforeTheRole)
     s.exec(QStringLiteral("INSERT INTO norva.norva_session (name, c_value) VALUES ($1, $2)"),
            {Param::text(QStringLiteral("ESTACAO")), Param::text(QStringLiteral("BALANCA01"))});
     s.exec(QStringLiteral("DELETE FROM norva.norva_session WHERE name LIKE '*BDE*%'"));
-    EXPECT_EQ(db.scalarSuper(QStringLiteral("SELECT string_agg(name, ',') FROM norva.norva_session")),
-              QStringLiteral("ESTACAO"));
+    EXPECT_EQ(db.scalarSuper(QStringLiteral("SELECT string_agg(name || '=' || c_value, ',' ORDER BY name) FROM norva.norva_session")),
+              QStringLiteral("*BDE*LANGUAGE=3,ESTACAO=BALANCA01"));
 
     // The rest of what the host needs before the role: DUAL and the user's name as Oracle gives it.
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT trim(session_user) FROM dual")), ClusterSettings::get().appUser);
