@@ -49,6 +49,8 @@ static qsizetype partialPrefixLength(const QByteArray &data, const QByteArray &p
 QList<QByteArray> PacketFramer::feed(QByteArrayView data)
 {
     QList<QByteArray> packets;
+    if (data.isEmpty())
+        return packets;
     QByteArray input;
     if (m_format.discardNull) {
         input.reserve(data.size());
@@ -59,6 +61,8 @@ QList<QByteArray> PacketFramer::feed(QByteArrayView data)
     } else {
         input = data.toByteArray();
     }
+    if (input.isEmpty())
+        return packets;
 
     const QByteArray &start = m_format.startString;
     const QByteArray &stop = m_format.stopString;
