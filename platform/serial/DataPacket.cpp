@@ -31,6 +31,11 @@ void DataPacket::setPort(SerialPort *port)
                   << connect(port, &SerialPort::opened, this, &DataPacket::reset);
 }
 
+SerialPort *DataPacket::port() const
+{
+    return m_port;
+}
+
 void DataPacket::setSocket(ClientSocket *socket)
 {
     detach();

@@ -23,7 +23,7 @@ public:
     // Follows the port's received bytes; a port replaces the previous one, nullptr detaches.
     // Closing the port drops a packet in progress.
     void setPort(SerialPort *port);
-    SerialPort *port() const { return m_port; }
+    SerialPort *port() const;
     // Follows a client socket's received bytes instead of a serial port.
     void setSocket(ClientSocket *socket);
 

@@ -20,6 +20,8 @@ struct PacketFormat
     int maxSize = 0;
     // Null characters are removed from the stream before framing.
     bool discardNull = false;
+
+    friend bool operator==(const PacketFormat &, const PacketFormat &) = default;
 };
 
 // Turns a byte stream into packets. Pure and synchronous: no event loop, no signals, so it can be
