@@ -27,7 +27,14 @@ PacketFormat fmt(QByteArray start, QByteArray stop, bool include = false, int ma
 
 QByteArray bytes(const char *data, qsizetype size) { return QByteArray(data, size); }
 
+void PrintTo(const FramingCase &c, std::ostream *os) { *os << c.name; }
+
 class Framing : public ::testing::TestWithParam<FramingCase>
+{
+};
+
+// The cases whose packets do not depend on how the stream is cut into chunks.
+class FramingByteByByte : public Framing
 {
 };
 
@@ -43,11 +50,9 @@ TEST_P(Framing, CutsTheStreamIntoPackets)
 }
 
 // The same stream fed byte by byte gives the same packets, except where every chunk is a packet.
-TEST_P(Framing, ByteByByteGivesTheSamePackets)
+TEST_P(FramingByteByByte, GivesTheSamePackets)
 {
     const FramingCase &c = GetParam();
-    if (c.format.stopString.isEmpty() && c.format.maxSize == 0)
-        GTEST_SKIP() << "every chunk is a packet in this format";
     PacketFramer framer(c.format);
     QList<QByteArray> packets;
     for (const QByteArray &chunk : c.chunks)
@@ -57,9 +62,7 @@ TEST_P(Framing, ByteByByteGivesTheSamePackets)
     EXPECT_EQ(framer.pending(), c.pending);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PacketFramer, Framing,
-    ::testing::Values(
+const std::vector<FramingCase> framingCases{
         FramingCase{"StopOnly", fmt("", "\r\n"), {"5.82\r\n"}, {"5.82"}, ""},
         FramingCase{"StopIncluded", fmt("", "\r\n", true), {"5.82\r\n"}, {"5.82\r\n"}, ""},
         FramingCase{"StartAndStopExcluded", fmt("\x02", "\x03"), {"\x02S0131400\x03"}, {"S0131400"}, ""},
@@ -86,8 +89,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ABCD\r\n", "EF\r\n"}, ""},
         FramingCase{"NoStopNoSizeEveryChunkIsAPacket", fmt("", ""), {"12.3", "45"}, {"12.3", "45"}, ""},
         FramingCase{"StartOnlyEveryChunkAfterStart", fmt("#", "", true), {"xx#AB", "CD", "#CD"}, {"#AB", "#CD"}, ""},
-        FramingCase{"EmptyPacketBetweenStrings", fmt("[", "]"), {"[][x]"}, {"", "x"}, ""}),
-    [](const ::testing::TestParamInfo<FramingCase> &info) { return std::string(info.param.name); });
+        FramingCase{"EmptyPacketBetweenStrings", fmt("[", "]"), {"[][x]"}, {"", "x"}, ""}};
+
+std::vector<FramingCase> casesIndependentOfChunks()
+{
+    std::vector<FramingCase> cases;
+    for (const FramingCase &c : framingCases) {
+        if (!(c.format.stopString.isEmpty() && c.format.maxSize == 0))
+            cases.push_back(c);
+    }
+    return cases;
+}
+
+std::string caseName(const ::testing::TestParamInfo<FramingCase> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(PacketFramer, Framing, ::testing::ValuesIn(framingCases), caseName);
+INSTANTIATE_TEST_SUITE_P(PacketFramer, FramingByteByByte, ::testing::ValuesIn(casesIndependentOfChunks()),
+                         caseName);
 
 TEST(PacketFramer, ADeviceThatNeverStopsCannotGrowTheBufferWithoutEnd)
 {
