@@ -501,6 +501,7 @@ void LerPortaSerial(serial::SerialPort *porta, const QString &nomePorta, QString
 {
     texto.clear();
     porta->close();
+    usarMapaDaEstacao(*porta, PastaTemporaria());
     porta->setPortName(nomePorta);
     try {
         porta->openOrThrow();

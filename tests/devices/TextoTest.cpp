@@ -1,0 +1,113 @@
+#include "devices/Rotinas.h"
+#include "platform/core/Format.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+core::FormatSettings separador(QChar decimal)
+{
+    core::FormatSettings s;
+    s.decimalSeparator = decimal;
+    s.thousandSeparator = decimal == u',' ? u'.' : u',';
+    return s;
+}
+
+struct CasoPH
+{
+    const char *pacote;
+    int posicao;
+    int tamanho;
+    int decimais;
+    char decimal;
+    double esperado;
+};
+
+TEST(ValorMedicaoPH, CortaLimpaConverteEDivide)
+{
+    const CasoPH casos[] = {
+        {"P5.62X", 2, 4, 2, ',', 5.62},
+        {"P5.62X", 2, 4, 2, '.', 5.62},
+        {"7.15 pH 23.1C", 1, 4, 2, ',', 7.15},
+        {"7,15", 1, 4, 2, ',', 7.15},
+        {"pH715", 3, 10, 2, ',', 7.15},       // a length past the end is cut
+        {"pH 6.2", 4, 3, 1, ',', 6.2},
+        {"pH 6.2", 4, 3, 0, ',', 62},
+        {"7.1.5", 1, 5, 2, '.', 0.715},       // only the first point goes: 71.5 is read with the point
+        {"7.1.5", 1, 5, 2, ',', 0},           // ... and not at all with the decimal comma
+        {"7,1,5", 1, 5, 2, ',', 0.715},
+        {"pH 7.15", 20, 4, 2, ',', 0},        // a start beyond the end gives nothing to convert
+        {"pH ERR", 4, 3, 2, ',', 0},
+        {"pH -7.15", 4, 5, 2, ',', -7.15},
+        {"", 1, 4, 2, ',', 0},
+    };
+    for (const CasoPH &c : casos) {
+        core::ScopedFormatSettings regional(separador(QChar::fromLatin1(c.decimal)));
+        TParametrizacaoPeriferico p;
+        p.PosicaoInicioMedicaoPH = c.posicao;
+        p.TamanhoMedicaoPH = c.tamanho;
+        p.NumeroDecimaisMedicaoPH = c.decimais;
+        EXPECT_DOUBLE_EQ(ValorMedicaoPH(p, QString::fromLatin1(c.pacote)), c.esperado)
+            << c.pacote << " pos " << c.posicao << " len " << c.tamanho << " sep " << c.decimal;
+    }
+}
+
+TEST(SomenteDigitos, GuardaSo0a9EmOrdem)
+{
+    const struct
+    {
+        QString texto;
+        QString esperado;
+    } casos[] = {
+        {QStringLiteral("a1b2c3"), QStringLiteral("123")},
+        {QStringLiteral(" 12.3-4,5 "), QStringLiteral("12345")},
+        {QString(), QString()},
+        {QStringLiteral("pH"), QString()},
+        {QStringLiteral("\u0661\u0662\uFF13"), QString()},  // other scripts' digits are not 0 to 9
+        {QStringLiteral("0009"), QStringLiteral("0009")},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(SomenteDigitos(c.texto), c.esperado) << c.texto.toStdString();
+}
+
+// The working folder follows the system's temporary folder and is made again whenever it is gone.
+TEST(PastaTemporaria, SobATemporariaDoSistemaECriadaACadaChamada)
+{
+    QTemporaryDir raiz;
+    ASSERT_TRUE(raiz.isValid());
+    const QByteArray antes = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(raiz.path()));
+    const QString esperada = QDir(raiz.path()).filePath(QStringLiteral("QUINTARA")) + u'/';
+
+    EXPECT_EQ(PastaTemporaria(), esperada);
+    EXPECT_TRUE(QFileInfo(esperada).isDir());
+    ASSERT_TRUE(QDir(esperada).removeRecursively());
+    ASSERT_FALSE(QFileInfo::exists(esperada));
+    EXPECT_EQ(PastaTemporaria(), esperada);
+    EXPECT_TRUE(QFileInfo(esperada).isDir());
+
+    qputenv("TMPDIR", antes);
+}
+
+TEST(TParametrizacaoPeriferico, ValoresAntesDeCarregar)
+{
+    const TParametrizacaoPeriferico p;
+    EXPECT_FALSE(p.Parametrizado);
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalanca, 1);
+    EXPECT_EQ(p.UtilizaEstabilizacaoBalancao, 1);
+    EXPECT_EQ(p.id_parametro_balanca_item.type(), core::VarType::Integer);
+    EXPECT_EQ(p.id_parametro_balanca_item.toInt(), 0);
+    EXPECT_EQ(p.id_parametro_balanca.type(), core::VarType::Integer);
+    EXPECT_EQ(p.Paridade, ppNenhum);
+    EXPECT_EQ(p.ControleFluxo, cfNenhum);
+    EXPECT_TRUE(p.PortaComunicacao.isEmpty());
+    EXPECT_EQ(p.BitsParada, 0);
+    EXPECT_EQ(sizeof(TParidadePeriferico), 1u);
+    EXPECT_EQ(sizeof(TControleFluxo), 1u);
+}
+
+} // namespace
