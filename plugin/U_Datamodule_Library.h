@@ -3,16 +3,17 @@
 #include "platform/core/TextLocalizer.h"
 #include "platform/db/Database.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
 // The library's one session container: the database through which every query runs (registered
 // as "Data_Base"), and the localiser of the grid and editor pack's texts.
-class TDataModule_Library
+class TDataModule_Library : public QObject
 {
 public:
     TDataModule_Library();  // runs DataModuleCreate
-    ~TDataModule_Library();
+    ~TDataModule_Library() override;
 
     db::Database Database1{QStringLiteral("Data_Base")};
     core::TextLocalizer cxLocalizer;

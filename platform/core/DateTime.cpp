@@ -53,8 +53,23 @@ TDateTime TDateTime::fromParts(int year, int month, int day, int hour, int minut
     return encode(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 
+namespace {
+std::function<TDateTime()> &workstationClock()
+{
+    static std::function<TDateTime()> clock;
+    return clock;
+}
+} // namespace
+
+void setWorkstationClock(std::function<TDateTime()> clock)
+{
+    workstationClock() = std::move(clock);
+}
+
 TDateTime TDateTime::now()
 {
+    if (const auto &clock = workstationClock())
+        return clock();
     return fromDateTime(QDateTime::currentDateTime());
 }
 

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QTime>
 
+#include <functional>
+
 namespace core {
 
 // A point in time as days since 30 December 1899, the time of day being the fraction.
@@ -28,5 +30,9 @@ struct TDateTime
     friend constexpr bool operator==(TDateTime a, TDateTime b) { return a.value == b.value; }
     friend constexpr auto operator<=>(TDateTime a, TDateTime b) { return a.value <=> b.value; }
 };
+
+// Replaces the workstation's clock that TDateTime::now() reads (nullptr restores it); for tests of
+// what depends on the time of day.
+void setWorkstationClock(std::function<TDateTime()> clock);
 
 } // namespace core

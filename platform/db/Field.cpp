@@ -133,7 +133,11 @@ void Field::setAsBytes(const QByteArray &bytes)
 
 QString Field::displayText() const
 {
-    const core::Variant v = value();
+    return formatValue(value());
+}
+
+QString Field::formatValue(const core::Variant &v) const
+{
     if (v.isNullOrEmpty())
         return QString();
     if (!displayFormat.isEmpty()) {
@@ -142,7 +146,9 @@ QString Field::displayText() const
         if (m_type == FieldType::DateTime)
             return core::FormatDateTime(displayFormat, v.toDateTime());
     }
-    return asString();
+    if (m_type == FieldType::Blob)
+        return v.isString() ? QString::fromUtf8(v.stringValue().toLatin1()) : QString();
+    return v.toString();
 }
 
 } // namespace db

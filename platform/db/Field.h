@@ -63,6 +63,8 @@ public:
 
     // The text shown in a control: the display format applied to numbers and dates.
     QString displayText() const;
+    // A value of this field as a control shows it.
+    QString formatValue(const core::Variant &value) const;
 
     // Set when a blob is written while editing; cleared when the record is posted or cancelled.
     bool modified() const { return m_modified; }

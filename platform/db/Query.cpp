@@ -515,6 +515,15 @@ core::Variant Query::currentValue(int index) const
     return m_rows[size_t(m_cursor)].values[size_t(index)];
 }
 
+core::Variant Query::valueAt(int row, int fieldIndex) const
+{
+    if (row < 0 || row >= int(m_rows.size()) || fieldIndex < 0 || fieldIndex >= int(m_fields.size()))
+        return core::Variant::null();
+    if ((m_state == DataSetState::Edit || m_state == DataSetState::Insert) && m_editRow == row)
+        return m_buffer[size_t(fieldIndex)];
+    return m_rows[size_t(row)].values[size_t(fieldIndex)];
+}
+
 core::Variant Query::originalValue(int index) const
 {
     if (index < 0 || m_cursor < 0)

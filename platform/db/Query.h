@@ -138,6 +138,10 @@ public:
     void addLink(DataLink *link);
     void removeLink(DataLink *link);
 
+    // The value of a field in a visible row (0-based), without moving to it: the edited value for the
+    // record being edited. For controls that show many rows at once.
+    core::Variant valueAt(int row, int fieldIndex) const;
+
     // Used by Field: the value of the current record (or the edit buffer), and writing it.
     core::Variant currentValue(int index) const;
     core::Variant originalValue(int index) const;

@@ -2,12 +2,12 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <exception>
 #include <functional>
 #include <vector>
 
-class QWidget;
 
 namespace ui {
 

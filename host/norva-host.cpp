@@ -1,0 +1,139 @@
+// The host program of the enterprise system for this library: opens its own database session, leaves
+// its session parameters for the library, loads the library and calls its exports in their order.
+#include "plugin/Configuracao.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <exception>
+#include <libpq-fe.h>
+
+namespace {
+
+using DBSyncFn = void (*)(void *, void *, void *);
+using ExFn = void (*)(void *, bool);
+using LibExitFn = void (*)();
+
+int fail(const QString &message)
+{
+    std::fprintf(stderr, "norva-host: %s\n", message.toLocal8Bit().constData());
+    return 2;
+}
+
+QString quoted(const QString &value)
+{
+    QString out = value;
+    out.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
+    return u'\'' + out + u'\'';
+}
+
+// Runs a statement with text parameters; false (and the server's message) when it fails.
+bool run(PGconn *conn, const char *sql, const QList<QByteArray> &values, QString &error)
+{
+    std::vector<const char *> params;
+    for (const QByteArray &v : values)
+        params.push_back(v.constData());
+    PGresult *r = PQexecParams(conn, sql, int(params.size()), nullptr, params.data(), nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK || PQresultStatus(r) == PGRES_TUPLES_OK;
+    if (!ok)
+        error = QString::fromUtf8(PQresultErrorField(r, PG_DIAG_MESSAGE_PRIMARY));
+    PQclear(r);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("norva-host"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Loads the pH entry library and shows its screen."));
+    parser.addHelpOption();
+    const QCommandLineOption modeless(QStringLiteral("modeless"), QStringLiteral("Show the screen without waiting for it."));
+    const QCommandLineOption library(QStringLiteral("library"), QStringLiteral("The library to load."),
+                                     QStringLiteral("path"), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libdigitacaoph.so")));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("1 Portuguese, 2 Spanish, 3 English."),
+                                      QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The company of the session."),
+                                     QStringLiteral("code"), QStringLiteral("1"));
+    parser.addOptions({modeless, library, language, company});
+    parser.process(app);
+
+    const Configuracao config = Configuracao::carregar();
+    if (config.servidor.isEmpty())
+        return fail(QStringLiteral("no server configured: set NORVA_SERVER or NORVA_CONFIG (see README.md)"));
+
+    // The enterprise system's own session: its login, the application role, formats and company.
+    const QString conninfo = config.servidor + QStringLiteral(" user=") + quoted(config.usuario)
+                             + QStringLiteral(" password=") + quoted(config.senha)
+                             + QStringLiteral(" client_encoding=UTF8 application_name=norva-host options='-c DateStyle=ISO,DMY'");
+    PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQfinish(conn);
+        return fail(QStringLiteral("cannot connect to the server: ") + error);
+    }
+    QString error;
+    const QByteArray companyCode = parser.value(company).toUtf8();
+    if (!run(conn, "SELECT compat.set_role_identified($1, $2)", {config.papel.toUtf8(), config.senhaPapel.toUtf8()}, error)
+        || !run(conn, "SELECT norva.set_nls_parameters()", {}, error)
+        || !run(conn, "SELECT pkg_norva.set_empresa($1)", {companyCode}, error)) {
+        PQfinish(conn);
+        return fail(QStringLiteral("cannot prepare the session: ") + error);
+    }
+
+    // The session parameters the library reads. The password is not among them: the library never
+    // needs it, and a password has no place in a table.
+    const QList<QPair<QByteArray, QByteArray>> session{
+        {"LANGUAGE", parser.value(language).toUtf8()},
+        {"DEFAULT COMPANY", companyCode},
+        {"SERVER NAME", config.servidor.toUtf8()},
+        {"USER NAME", config.usuario.toUtf8()},
+        {"SQLPASSTHRU MODE", "SHARED AUTOCOMMIT"},
+    };
+    for (int i = 0; i < session.size(); ++i) {
+        if (!run(conn, "INSERT INTO norva.norva_session (name, c_value, n_value) VALUES ('*BDE*' || $1, $2, $3)",
+                 {session[i].first, session[i].second, QByteArray::number(i + 1)}, error)) {
+            PQfinish(conn);
+            return fail(QStringLiteral("cannot write the session parameters: ") + error);
+        }
+    }
+
+    const QString path = QFileInfo(parser.value(library)).absoluteFilePath();
+    void *handle = dlopen(path.toLocal8Bit().constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle) {
+        PQfinish(conn);
+        return fail(QStringLiteral("cannot load %1: %2").arg(path, QString::fromLocal8Bit(dlerror())));
+    }
+    auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(handle, "DBSync"));
+    auto exScreen = reinterpret_cast<ExFn>(dlsym(handle, "Ex_F_DigitacaoPH"));
+    auto libExit = reinterpret_cast<LibExitFn>(dlsym(handle, "LibExit"));
+    for (auto [name, symbol] : {std::pair{"DBSync", (void *)dbSync}, {"Ex_F_DigitacaoPH", (void *)exScreen},
+                                {"LibExit", (void *)libExit}}) {
+        if (!symbol) {
+            dlclose(handle);
+            PQfinish(conn);
+            return fail(QStringLiteral("%1 does not export %2").arg(path, QLatin1String(name)));
+        }
+    }
+
+    int status = 0;
+    try {
+        dbSync(nullptr, conn, nullptr);
+        const bool modal = !parser.isSet(modeless);
+        exScreen(nullptr, modal);
+        if (!modal)
+            status = app.exec();
+        libExit();
+    } catch (const std::exception &e) {
+        status = fail(QString::fromUtf8(e.what()));
+    }
+    dlclose(handle);
+    PQfinish(conn);
+    return status;
+}

@@ -1,0 +1,48 @@
+#include "Language.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace ui {
+
+LanguageDispatcher &LanguageDispatcher::instance()
+{
+    static LanguageDispatcher dispatcher;
+    return dispatcher;
+}
+
+QString LanguageDispatcher::languageName(int language)
+{
+    switch (language) {
+    case 2:
+        return QStringLiteral("Spanish");
+    case 3:
+        return QStringLiteral("English");
+    default:
+        return QStringLiteral("Portuguese");
+    }
+}
+
+void LanguageDispatcher::setLanguage(int language)
+{
+    if (language != 2 && language != 3)
+        language = 1;
+    if (m_translator) {
+        QCoreApplication::removeTranslator(m_translator);
+        delete m_translator;
+        m_translator = nullptr;
+    }
+    m_language = language;
+    if (language == 1)
+        return;  // removing the translator already told every form
+    // The translations are compiled into the library as resources (:/i18n/norva_es.qm, norva_en.qm).
+    auto *translator = new QTranslator;
+    if (translator->load(language == 2 ? QStringLiteral(":/i18n/norva_es.qm") : QStringLiteral(":/i18n/norva_en.qm"))) {
+        m_translator = translator;
+        QCoreApplication::installTranslator(translator);
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace ui

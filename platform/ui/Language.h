@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class QTranslator;
+
+namespace ui {
+
+// Switches the language of every translatable form at run time: 1 Portuguese (the texts in the
+// source), 2 Spanish, 3 English. Forms set their texts again when told (Form::retranslate).
+class LanguageDispatcher
+{
+public:
+    static LanguageDispatcher &instance();
+
+    int language() const { return m_language; }
+    // Any value other than 2 or 3 gives Portuguese.
+    void setLanguage(int language);
+    static QString languageName(int language);  // "Portuguese", "Spanish", "English"
+
+private:
+    int m_language = 1;
+    QTranslator *m_translator = nullptr;
+};
+
+} // namespace ui

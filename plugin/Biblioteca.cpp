@@ -1,0 +1,84 @@
+#include "Biblioteca.h"
+
+#include "U_Datamodule_Library.h"
+#include "U_Erro.h"
+#include "U_NORVA.h"
+#include "platform/core/Format.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Language.h"
+
+TF_Erro *F_Erro = nullptr;
+TDataModule_Library *DataModule_Library = nullptr;
+
+void CriaObjetosGlobais()
+{
+    ui::TApplication &app = ui::TApplication::instance();
+    // The four search dialogs are created here, before the error dialog, once they exist.
+    F_Erro = app.CreateForm<TF_Erro>();
+    DataModule_Library = app.CreateForm<TDataModule_Library>();
+    core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+}
+
+void SincronizaBanco(PGconn *handle)
+{
+    ui::TApplication &app = ui::TApplication::instance();
+    app.CreateHandle();
+    app.OnException = [](QObject *sender, const std::exception &e) {
+        if (F_Erro)
+            F_Erro->Translate(sender, e);
+        else
+            ui::MessageDlg(MensagemDoErro(e), ui::MsgDlgType::Error, ui::mbOK);
+    };
+    db::Database &database = DataModule_Library->Database1;
+    database.closeDataSets();
+    database.close();
+    database.adoptHandle(handle);
+    const QString parametros = ParametrosSessaoBDE();
+    database.adoptHandle(nullptr);
+    database.params = parametros.split(u'\n', Qt::SkipEmptyParts);
+    database.adoptHandle(handle);
+    int idioma = 1;
+    if (!core::TryStrToInt(database.paramValue(QStringLiteral("LANGUAGE")), idioma))
+        idioma = 1;
+    ui::LanguageDispatcher::instance().setLanguage(idioma);
+}
+
+bool RelogiosConferem(double servidor, double estacao)
+{
+    return !(servidor - 0.125 > estacao || servidor + 0.125 < estacao);
+}
+
+void MostraTela(ui::Form *tela, bool modal)
+{
+    if (!modal) {
+        tela->Show();
+        return;
+    }
+    struct Libera
+    {
+        ui::Form *tela;
+        ~Libera() { delete tela; }
+    } libera{tela};
+    const double servidor = DataHoraServidor().value;
+    const double estacao = core::TDateTime::now().value;
+    if (!RelogiosConferem(servidor, estacao)) {
+        ui::MessageBox(QStringLiteral("Data/hora do servidor é muito diferente do computador local."),
+                       QStringLiteral("Aviso"), ui::MB_OK | ui::MB_ICONWARNING);
+        return;
+    }
+    tela->ShowModal();
+}
+
+void LiberaObjetosGlobais()
+{
+    // The handler goes first: a modeless screen still open must not reach a freed dialog.
+    ui::TApplication::instance().OnException = nullptr;
+    auto libera = [](auto *&referencia) {
+        auto *objeto = referencia;
+        referencia = nullptr;
+        delete objeto;
+    };
+    libera(F_Erro);
+    libera(DataModule_Library);
+}

@@ -1,0 +1,233 @@
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
+#include "plugin/Biblioteca.h"
+#include "plugin/U_Datamodule_Library.h"
+#include "plugin/U_Erro.h"
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Language.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using testsupport::DialogScript;
+
+namespace {
+
+// The library loaded and synchronised with a host's session on a database of its own.
+class LibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto &cluster = testsupport::ClusterSettings::get();
+        exec(QStringLiteral("SELECT compat.set_role_identified('NORVA_USER', '%1')").arg(cluster.rolePassword));
+        CriaObjetosGlobais();
+    }
+    void TearDown() override
+    {
+        core::setWorkstationClock(nullptr);
+        LiberaObjetosGlobais();
+    }
+
+    void exec(const QString &sql)
+    {
+        PGresult *r = PQexec(host.get(), sql.toUtf8().constData());
+        const auto status = PQresultStatus(r);
+        const QString error = QString::fromUtf8(PQresultErrorMessage(r));
+        PQclear(r);
+        ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << error.toStdString();
+    }
+
+    void writeSession(const QString &values)
+    {
+        exec(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) VALUES ") + values);
+    }
+
+    testsupport::TestDatabase server;
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> host{server.connectAsApp()};
+};
+
+TEST_F(LibraryTest, LoadCreatesTheGlobalObjectsAndLibExitEmptiesThem)
+{
+    ASSERT_NE(F_Erro, nullptr);
+    ASSERT_NE(DataModule_Library, nullptr);
+    EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), &DataModule_Library->Database1);
+    EXPECT_FALSE(DataModule_Library->Database1.connected());
+    LiberaObjetosGlobais();
+    EXPECT_EQ(F_Erro, nullptr);
+    EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(db::Database::find(QStringLiteral("Data_Base")), nullptr);
+    // An error of a screen left open reaches no freed dialog: it is shown plainly.
+    DialogScript script;
+    script.message(QStringLiteral("depois do fim"));
+    ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("depois do fim")); });
+}
+
+TEST_F(LibraryTest, DBSyncAdoptsTheSessionParametersAndTheLanguage)
+{
+    writeSession(QStringLiteral("('*BDE*LANGUAGE', '3', 2), ('*BDE*DEFAULT COMPANY', '7', 1), ('ESTACAO', 'X', 0)"));
+    SincronizaBanco(host.get());
+    db::Database &database = DataModule_Library->Database1;
+    EXPECT_EQ(database.handle(), host.get());
+    EXPECT_FALSE(database.ownsHandle());
+    EXPECT_EQ(database.params, (QStringList{"DEFAULT COMPANY=7", "LANGUAGE=3"}));
+    EXPECT_EQ(ui::LanguageDispatcher::instance().language(), 3);
+    EXPECT_EQ(server.scalarSuper(QStringLiteral("SELECT string_agg(name, ',') FROM norva.norva_session")),
+              QStringLiteral("ESTACAO"));
+
+    // A second call finds no rows: no parameters, and the language falls back to Portuguese.
+    SincronizaBanco(host.get());
+    EXPECT_TRUE(database.params.isEmpty());
+    EXPECT_EQ(ui::LanguageDispatcher::instance().language(), 1);
+}
+
+TEST_F(LibraryTest, LanguageParameter)
+{
+    struct Case
+    {
+        const char *row;  // nullptr: no LANGUAGE row
+        int expected;
+    } cases[] = {{"('*BDE*LANGUAGE', '2', 1)", 2}, {"('*BDE*LANGUAGE', '3', 1)", 3}, {"('*BDE*LANGUAGE', '', 1)", 1},
+                 {"('*BDE*LANGUAGE', 'abc', 1)", 1}, {nullptr, 1}};
+    for (const auto &c : cases) {
+        ui::LanguageDispatcher::instance().setLanguage(2);
+        if (c.row)
+            writeSession(QString::fromLatin1(c.row));
+        SincronizaBanco(host.get());
+        EXPECT_EQ(ui::LanguageDispatcher::instance().language(), c.expected) << (c.row ? c.row : "missing");
+    }
+    // The forms speak the language: the error dialog's button in English, then in Portuguese again.
+    writeSession(QStringLiteral("('*BDE*LANGUAGE', '3', 1)"));
+    SincronizaBanco(host.get());
+    EXPECT_EQ(F_Erro->SpeedButton1->text(), QStringLiteral("&OK"));
+    EXPECT_EQ(F_Erro->windowTitle(), QStringLiteral("Message"));
+    ui::LanguageDispatcher::instance().setLanguage(1);
+    EXPECT_EQ(F_Erro->windowTitle(), QStringLiteral("Mensagem"));
+}
+
+TEST_F(LibraryTest, MostraTelaChecksTheClocksOfAModalShowing)
+{
+    SincronizaBanco(host.get());
+    // Inside a transaction the server's clock stands still, so the difference can be exact.
+    exec(QStringLiteral("BEGIN"));
+    const double servidor = [&] {
+        db::Query q;
+        q.setSql(QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL"));
+        q.open();
+        return q.fieldByName(QStringLiteral("Data")).asFloat();
+    }();
+    struct Case
+    {
+        double offset;
+        bool shown;
+    } cases[] = {{0, true}, {0.125, true}, {-0.125, true}, {0.125 + 1.0 / 86400, false}, {-0.125 - 1.0 / 86400, false},
+                 {-3, false}};
+    for (const auto &c : cases) {
+        core::setWorkstationClock([&] { return core::TDateTime(servidor + c.offset); });
+        QPointer<ui::Form> tela = new ui::Form;
+        tela->setObjectName(QStringLiteral("F_Teste"));
+        DialogScript script;
+        if (c.shown)
+            script.modal(QStringLiteral("F_Teste"), [](QDialog *) { return ui::mrOk; });
+        else
+            script.message(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        MostraTela(tela, true);
+        EXPECT_TRUE(tela.isNull()) << "the screen is freed after a modal call, offset " << c.offset;
+    }
+    exec(QStringLiteral("COMMIT"));
+
+    // Modeless: no check, and the screen stays.
+    core::setWorkstationClock([&] { return core::TDateTime(servidor + 5); });
+    QPointer<ui::Form> tela = new ui::Form;
+    MostraTela(tela, false);
+    ASSERT_FALSE(tela.isNull());
+    EXPECT_TRUE(tela->isVisible());
+    delete tela;
+}
+
+TEST_F(LibraryTest, ErrorsOfHandlersReachTheErrorDialogInTheServersWording)
+{
+    SincronizaBanco(host.get());
+    exec(QStringLiteral("INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Matriz')"));
+    QString shown, technical;
+    DialogScript script;
+    script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
+        shown = F_Erro->Memo1->toPlainText();
+        return ui::mrOk;
+    });
+    ui::guard(nullptr, [] {
+        db::Query q;
+        q.setSql(QStringLiteral("INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Outra')"));
+        q.execSql();
+    });
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Registro duplicado"))) << shown.toStdString();
+    EXPECT_TRUE(F_Erro->sMensagemTecnica.contains(QStringLiteral("duplicate key value"))) << F_Erro->sMensagemTecnica.toStdString();
+
+    // The support text: the message shown and the untranslated one.
+    F_Erro->Copiarinformaestcnicas1->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("****** Mensagem Exibida ******\n") + shown + QStringLiteral("\n\n****** Mensagem Técnica ******\n")
+                  + F_Erro->sMensagemTecnica);
+
+    // A silent abort shows nothing.
+    ui::guard(nullptr, [] { core::Abort(); });
+}
+
+TEST_F(LibraryTest, AnErrorInsideTheTranslationIsShownOnceAndDoesNotLoop)
+{
+    SincronizaBanco(host.get());
+    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(host.get())));
+    DialogScript script;
+    script.message(QStringLiteral("connection"));
+    ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("falha qualquer")); });
+}
+
+TEST_F(LibraryTest, AccountingErrorsOpenTheInconsistencyScreenInsteadOfAMessage)
+{
+    SincronizaBanco(host.get());
+    auto pending = [&] {
+        return server.scalarSuper(QStringLiteral("SELECT count(*) FROM norva_fis.inconsistencia_pendente")
+                                  + QStringLiteral(" UNION ALL SELECT count(*) FROM norva_fis.inconsistencia_contabilizacao"));
+    };
+    {
+        // Nothing recorded: nothing at all is shown.
+        DialogScript script;
+        ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("ORA-20999: CTB_ONLINE lançamento recusado")); });
+    }
+    exec(QStringLiteral("SELECT pkg_inconsistencia_contabil.registra_inconsistencia(1, localtimestamp(0), 'C1', 'NF', '123', 'Conta contábil não encontrada')"));
+    int rows = -1;
+    {
+        DialogScript script;
+        script.modal(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"), [&](QDialog *form) {
+            rows = static_cast<TF_ProcessarContabilizacaoInconsistencia *>(form)->Q_Inconsistencia->recordCount();
+            return ui::mrCancel;
+        });
+        ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("ORA-20999: CTB_ONLINE lançamento recusado")); });
+    }
+    EXPECT_EQ(rows, 1);
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT (SELECT count(*) FROM norva_fis.inconsistencia_pendente) + (SELECT count(*) FROM norva_fis.inconsistencia_contabilizacao) N FROM DUAL"));
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 0) << pending().toStdString();
+}
+
+TEST_F(LibraryTest, EnterClosesTheErrorDialog)
+{
+    F_Erro->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(F_Erro));
+    F_Erro->Memo1->setFocus();
+    QTest::keyClick(F_Erro->Memo1, Qt::Key_Return);
+    EXPECT_EQ(F_Erro->modalResult(), ui::mrOk);
+}
+
+} // namespace
