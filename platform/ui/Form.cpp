@@ -116,6 +116,9 @@ bool Form::eventFilter(QObject *watched, QEvent *event)
     auto *widget = qobject_cast<QWidget *>(watched);
     if (!widget || (widget != this && !isAncestorOf(widget)) || widget->window() != this)
         return false;
+    // A key its receiver ignores travels on to the parents: the form sees it once, at the focused control.
+    if (QWidget *focused = QApplication::focusWidget(); widget != (focused && focused->window() == this ? focused : this))
+        return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     QChar key;
     switch (keyEvent->key()) {
