@@ -25,7 +25,7 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
 {
     setObjectName(QStringLiteral("F_MensagemPadrao"));
     setWindowTitle(QStringLiteral("Mensagem"));
-    setMinimumWidth(640);
+    setMinimumWidth(720);
 
     auto *layout = new QVBoxLayout(this);
 

@@ -106,12 +106,14 @@ TEST_F(VerificaSenhaTest, AFailedLoginWarnsAndStaysOpenUntilCancelled)
         const char *name;
         QString usuario;
         QString senha;
+        bool escNoUsuario;  // submitted by Esc from the user box rather than by OK
     } cases[] = {
-        {"wrong password", kInspetor, QStringLiteral("errada")},
-        {"unknown user", QStringLiteral("NINGUEM"), senhaCerta()},
+        {"wrong password", kInspetor, QStringLiteral("errada"), false},
+        {"wrong password from the user box", kInspetor, QStringLiteral("errada"), true},
+        {"unknown user", QStringLiteral("NINGUEM"), senhaCerta(), true},
         // The client library would otherwise take the password from its environment.
-        {"empty password", kInspetor, QString()},
-        {"empty user", QString(), senhaCerta()},
+        {"empty password", kInspetor, QString(), false},
+        {"empty user", QString(), senhaCerta(), false},
     };
     qputenv("PGPASSWORD", senhaCerta().toUtf8());
     for (const auto &c : cases) {
@@ -123,7 +125,12 @@ TEST_F(VerificaSenhaTest, AFailedLoginWarnsAndStaysOpenUntilCancelled)
                 if (c.usuario.isEmpty())
                     form->Usuario->clear();
                 digitaSenha(c.senha);
-                QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+                if (c.escNoUsuario) {
+                    QTest::mouseClick(form->Usuario, Qt::LeftButton);
+                    QTest::keyClick(form->Usuario, Qt::Key_Escape);
+                } else {
+                    QTest::mouseClick(form->SpeedButton2, Qt::LeftButton);
+                }
                 // The message came (the script answered it); the dialog waits with the password box focused.
                 EXPECT_TRUE(form->isVisible());
                 EXPECT_EQ(QApplication::focusWidget(), form->Senha);
