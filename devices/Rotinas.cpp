@@ -570,7 +570,8 @@ double ValorMedicaoPH(const TParametrizacaoPeriferico &p, const QString &texto)
     double valor = 0;
     if (!core::TryStrToFloat(QString(limpo.constData(), limpo.size()), valor))
         return 0;
-    return valor / std::pow(10.0, p.NumeroDecimaisMedicaoPH);
+    const double ph = valor / std::pow(10.0, p.NumeroDecimaisMedicaoPH);
+    return std::isfinite(ph) ? ph : 0;
 }
 
 QString PastaTemporaria()

@@ -72,8 +72,12 @@ double TBalanca::lerPeso(QStringView pacote)
     const QStringView campo = Copy(linha, FPosicaoInicioPeso, FTamanhoPeso);
     Buffer limpo;
     double valor = 0;
-    if (limparCampoNumerico(campo, limpo) && converter(view(limpo), valor))
-        return valor / fatorDecimais();
+    if (limparCampoNumerico(campo, limpo) && converter(view(limpo), valor)) {
+        // A division that overflows (absurd decimals) is a failed conversion, not an infinite weight.
+        const double peso = valor / fatorDecimais();
+        if (std::isfinite(peso))
+            return peso;
+    }
     return FPesoAnterior;
 }
 

@@ -44,6 +44,8 @@ TEST(ValorMedicaoPH, CortaLimpaConverteEDivide)
         {"pH ERR", 4, 3, 2, ',', 0},
         {"pH -7.15", 4, 5, 2, ',', -7.15},
         {"", 1, 4, 2, ',', 0},
+        {"7.15", 1, 4, -400, ',', 0},          // decimals that leave no number
+        {"0.00", 1, 4, -400, ',', 0},
     };
     for (const CasoPH &c : casos) {
         core::ScopedFormatSettings regional(separador(QChar::fromLatin1(c.decimal)));

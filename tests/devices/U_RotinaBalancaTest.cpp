@@ -134,6 +134,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"S012345", 12.345, true, true}, {"S", 12.345, true, true}}},
         Sequencia{"DuasVirgulasMantemPesoAnterior", ordinaria,
                   {{"S012345", 12.345, true, true}, {"S1,2,34", 12.345, true, true}}},
+        // Decimals no weight can have: the division gives no number, the last weight stays.
+        Sequencia{"CasasDecimaisAbsurdasMantemPesoAnterior",
+                  [] { Configuracao c; c.casas = -400; return c; }(),
+                  {{"S012345", 0, true, true}, {"S000000", 0, true, true}}},
         Sequencia{"CasasDecimaisZero",
                   [] { Configuracao c; c.casas = 0; return c; }(),
                   {{"S000250", 250, true, true}}}));
