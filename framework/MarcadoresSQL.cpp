@@ -1,0 +1,96 @@
+#include "MarcadoresSQL.h"
+
+#include "platform/core/Exception.h"
+
+namespace MarcadoresSQL {
+
+bool ContemMarcador(const QString &linha, const QString &marcador)
+{
+    // Blank out quoted text, keeping the line's length, before looking.
+    QString fora = linha;
+    bool dentro = false;
+    for (QChar &c : fora) {
+        if (c == u'\'') {
+            dentro = !dentro;
+            continue;
+        }
+        if (dentro)
+            c = u' ';
+    }
+    return fora.contains(marcador);
+}
+
+int UltimaLinha(const QStringList &sql, const QString &marcador, PrimeiraLinha primeira)
+{
+    for (int i = int(sql.size()) - 1; i >= 0; --i) {
+        if (ContemMarcador(sql.at(i), marcador))
+            return (i == 0 && primeira == PrimeiraLinha::Ignora) ? -1 : i;
+    }
+    return -1;
+}
+
+QString NomeCampo(const QString &campo)
+{
+    QString nome = campo;
+    nome.replace(u'"', QLatin1String("\"\""));
+    return u'"' + nome + u'"';
+}
+
+QString LiteralTexto(const QString &valor)
+{
+    QString texto = valor;
+    texto.replace(u'\'', QLatin1String("''"));
+    return u'\'' + texto + u'\'';
+}
+
+QString LinhaOrderBy(const QString &campo, const QString &direcao)
+{
+    QString linha = QStringLiteral("ORDER BY ") + NomeCampo(campo);
+    if (!direcao.isEmpty())
+        linha += u' ' + direcao;
+    return linha;
+}
+
+void TrocaOrdem(QStringList &sql, const QString &linhaOrdem, AdicionaWhere adiciona, PrimeiraLinha primeira)
+{
+    const bool temWhere = UltimaLinha(sql, Where) >= 0;
+    const int ordem = UltimaLinha(sql, OrderBy, primeira);
+    if (ordem >= 0)
+        sql.erase(sql.begin() + ordem, sql.end());
+
+    if ((adiciona == AdicionaWhere::SemMarcadorWhere && !temWhere)
+        || (adiciona == AdicionaWhere::SemOrderBy && ordem < 0))
+        sql.append(Where);
+    sql.append(OrderBy);
+    sql.append(linhaOrdem);
+}
+
+Partes SeparaWhereOrdem(const QStringList &sql, PrimeiraLinha primeira)
+{
+    Partes partes;
+    partes.corpo = sql;
+    const int where = UltimaLinha(sql, Where, primeira);
+    const int ordem = UltimaLinha(sql, OrderBy, primeira);
+    if (ordem >= 0) {
+        partes.ordem = sql.mid(ordem);
+        partes.corpo.erase(partes.corpo.begin() + ordem, partes.corpo.end());
+    }
+    // A WHERE marker inside the ordering part has already gone with it.
+    if (where >= 0 && where < partes.corpo.size())
+        partes.corpo.erase(partes.corpo.begin() + where, partes.corpo.end());
+    return partes;
+}
+
+void TrocaWhere(QStringList &sql, const QStringList &linhasWhere, PrimeiraLinha primeira)
+{
+    const int where = UltimaLinha(sql, Where, primeira);
+    if (where < 0)
+        throw core::Exception(QStringLiteral("A instrução SQL não contém a linha \"%1\"").arg(Where));
+    const int ordem = UltimaLinha(sql, OrderBy, primeira);
+    if (ordem > where)
+        sql.erase(sql.begin() + where, sql.begin() + ordem);
+    for (int i = 0; i < linhasWhere.size(); ++i)
+        sql.insert(where + i, linhasWhere.at(i));
+}
+
+} // namespace MarcadoresSQL

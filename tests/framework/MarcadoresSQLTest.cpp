@@ -1,0 +1,158 @@
+#include "framework/MarcadoresSQL.h"
+#include "platform/core/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using namespace MarcadoresSQL;
+
+const QString W = QStringLiteral("/* Clausula WHERE */");
+const QString OB = QStringLiteral("/* Clausula ORDER BY */");
+
+struct Caso
+{
+    const char *nome;
+    QStringList sql;
+    std::function<void(QStringList &)> edita;
+    QStringList esperado;
+};
+
+void PrintTo(const Caso &c, std::ostream *os) { *os << c.nome; }
+
+class MarcadoresSQLTest : public testing::TestWithParam<Caso>
+{
+};
+
+TEST_P(MarcadoresSQLTest, RewritesTheStatement)
+{
+    QStringList sql = GetParam().sql;
+    GetParam().edita(sql);
+    EXPECT_EQ(sql, GetParam().esperado) << sql.join(u'\n').toStdString();
+}
+
+auto ordemLista(const QString &campo)
+{
+    return [campo](QStringList &s) {
+        TrocaOrdem(s, LinhaOrderBy(campo), AdicionaWhere::SemMarcadorWhere, PrimeiraLinha::Ignora);
+    };
+}
+auto ordemDetalhe(const QString &campo)
+{
+    return [campo](QStringList &s) {
+        TrocaOrdem(s, LinhaOrderBy(campo), AdicionaWhere::SemOrderBy, PrimeiraLinha::Ignora);
+    };
+}
+auto ordemPesquisa(const QString &campo)
+{
+    return [campo](QStringList &s) {
+        TrocaOrdem(s, LinhaOrderBy(campo), AdicionaWhere::Nunca, PrimeiraLinha::Conta);
+    };
+}
+// The filter's cut, written back as body + a marked block + ordering so that one table shows it.
+auto filtro(const QStringList &bloco)
+{
+    return [bloco](QStringList &s) {
+        const Partes p = SeparaWhereOrdem(s);
+        s = p.corpo + bloco + QStringList{QStringLiteral("--")} + p.ordem;
+    };
+}
+auto pesquisa(const QStringList &linhas)
+{
+    return [linhas](QStringList &s) { TrocaWhere(s, linhas); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, MarcadoresSQLTest,
+    testing::Values(
+        // Ordering by a column title.
+        Caso{"ListWithoutMarkersAddsBoth", {"SELECT a FROM t"}, ordemLista("A"),
+             {"SELECT a FROM t", W, OB, "ORDER BY \"A\""}},
+        Caso{"ListReplacesThePreviousOrdering",
+             {"SELECT a FROM t", W, "WHERE a = 1", OB, "ORDER BY \"B\" DESC"}, ordemLista("A"),
+             {"SELECT a FROM t", W, "WHERE a = 1", OB, "ORDER BY \"A\""}},
+        Caso{"ListOrderMarkerOnFirstLineAppendsASecondBlock",
+             {OB + " SELECT a FROM t", W, "ORDER BY a"}, ordemLista("A"),
+             {OB + " SELECT a FROM t", W, "ORDER BY a", OB, "ORDER BY \"A\""}},
+        Caso{"ListWhereMarkerAnywhereIsNotAddedAgain", {"SELECT a FROM t " + W}, ordemLista("A"),
+             {"SELECT a FROM t " + W, OB, "ORDER BY \"A\""}},
+        Caso{"DetailAddsWhereWithoutOrderMarkerEvenWhenOneIsThere", {"SELECT a FROM t", W},
+             ordemDetalhe("A"), {"SELECT a FROM t", W, W, OB, "ORDER BY \"A\""}},
+        Caso{"DetailKeepsWhereBlockWhenOrderMarkerFound", {"SELECT a FROM t", OB, "ORDER BY b"},
+             ordemDetalhe("A"), {"SELECT a FROM t", OB, "ORDER BY \"A\""}},
+        Caso{"SearchCountsAMarkerOnTheFirstLine", {OB + " x", "y"}, ordemPesquisa("A"),
+             {OB, "ORDER BY \"A\""}},
+        Caso{"SearchNeverAddsWhere", {"SELECT * FROM (", "q", ")"}, ordemPesquisa("A"),
+             {"SELECT * FROM (", "q", ")", OB, "ORDER BY \"A\""}},
+        Caso{"ADoubleQuoteInAFieldNameIsDoubled", {"SELECT 1", W, OB}, ordemLista("A\"B"),
+             {"SELECT 1", W, OB, "ORDER BY \"A\"\"B\""}},
+        Caso{"AMarkerInsideAQuotedValueIsNoMarker",
+             {"SELECT a FROM t", W, "WHERE \"A\" = '" + OB + "'", OB, "ORDER BY \"B\""}, ordemLista("A"),
+             {"SELECT a FROM t", W, "WHERE \"A\" = '" + OB + "'", OB, "ORDER BY \"A\""}},
+        // The filter's WHERE block.
+        Caso{"FilterDropsTheWhereBlockAndKeepsTheOrdering",
+             {"SELECT a", "FROM t", "WHERE fixed = :p", W, "WHERE a = 1", "AND b = 2", OB, "ORDER BY a"},
+             filtro({W, "WHERE  \"A\" = 3"}),
+             {"SELECT a", "FROM t", "WHERE fixed = :p", W, "WHERE  \"A\" = 3", "--", OB, "ORDER BY a"}},
+        Caso{"FilterWithoutMarkersAppends", {"SELECT a FROM t"}, filtro({W, "WHERE  \"A\" = 3"}),
+             {"SELECT a FROM t", W, "WHERE  \"A\" = 3", "--"}},
+        Caso{"FilterWhereWithoutOrderDropsToTheEnd", {"SELECT a FROM t", W, "WHERE a = 1", "AND b = 2"},
+             filtro({}), {"SELECT a FROM t", "--"}},
+        Caso{"FilterTakesMarkersOnTheFirstLineAsAbsent", {W + " " + OB + " SELECT a", "FROM t"}, filtro({}),
+             {W + " " + OB + " SELECT a", "FROM t", "--"}},
+        Caso{"FilterOrderBeforeWhereMovesBoth", {"SELECT a FROM t", OB, "ORDER BY a", W, "x"}, filtro({}),
+             {"SELECT a FROM t", "--", OB, "ORDER BY a", W, "x"}},
+        Caso{"FilterIgnoresMarkersInsideValues",
+             {"SELECT a FROM t", W, "WHERE  \"A\" = 'x" + W + "'", OB, "ORDER BY a"}, filtro({}),
+             {"SELECT a FROM t", "--", OB, "ORDER BY a"}},
+        // The word search's WHERE block.
+        Caso{"SearchInsertsAtTheWhereMarker",
+             {"SELECT * FROM (", "q", ")", W, OB, "ORDER BY \"A\""},
+             pesquisa({W, "WHERE Upper(\"N\") LIKE '%A%' "}),
+             {"SELECT * FROM (", "q", ")", W, "WHERE Upper(\"N\") LIKE '%A%' ", OB, "ORDER BY \"A\""}},
+        Caso{"SearchReplacesThePreviousWord", {"SELECT * FROM (", "q", ")", W, "WHERE \"N\" = 'a' ", OB},
+             pesquisa({W, "WHERE \"N\" = 'b' "}),
+             {"SELECT * FROM (", "q", ")", W, "WHERE \"N\" = 'b' ", OB}},
+        Caso{"SearchWithOrderBeforeWhereDeletesNothing", {"SELECT 1", OB, W}, pesquisa({W, "WHERE x"}),
+             {"SELECT 1", OB, W, "WHERE x", W}}),
+    [](const testing::TestParamInfo<Caso> &info) { return std::string(info.param.nome); });
+
+TEST(MarcadoresSQL, QuotesNamesAndLiterals)
+{
+    const struct
+    {
+        QString valor, nome, literal;
+    } casos[] = {
+        {"ABC", "\"ABC\"", "'ABC'"},
+        {"O'Brien", "\"O'Brien\"", "'O''Brien'"},
+        {"a\"b", "\"a\"\"b\"", "'a\"b'"},
+        {"'; DROP TABLE t; --", "\"'; DROP TABLE t; --\"", "'''; DROP TABLE t; --'"},
+        {"", "\"\"", "''"},
+    };
+    for (const auto &c : casos) {
+        EXPECT_EQ(NomeCampo(c.valor), c.nome) << c.valor.toStdString();
+        EXPECT_EQ(LiteralTexto(c.valor), c.literal) << c.valor.toStdString();
+    }
+    EXPECT_EQ(LinhaOrderBy("A", "DESC"), "ORDER BY \"A\" DESC");
+    EXPECT_EQ(LinhaOrderBy("A"), "ORDER BY \"A\"");
+}
+
+TEST(MarcadoresSQL, FindsTheLastMarkerLine)
+{
+    const QStringList sql{W + " a", "b", W, "'" + W + "'", "c"};
+    EXPECT_EQ(UltimaLinha(sql, W), 2);
+    EXPECT_EQ(UltimaLinha(sql, OB), -1);
+    EXPECT_EQ(UltimaLinha({W, "x"}, W, PrimeiraLinha::Conta), 0);
+    EXPECT_EQ(UltimaLinha({W, "x"}, W, PrimeiraLinha::Ignora), -1);
+}
+
+TEST(MarcadoresSQL, WordSearchNeedsTheWhereMarker)
+{
+    QStringList sql{"SELECT 1", OB};
+    EXPECT_THROW(TrocaWhere(sql, {W, "WHERE x"}), core::Exception);
+    EXPECT_EQ(sql, (QStringList{"SELECT 1", OB}));
+}
+
+} // namespace
