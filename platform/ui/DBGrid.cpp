@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include <QHeaderView>
+#include <QPainter>
 #include <QStyledItemDelegate>
 
 namespace ui {
@@ -140,7 +141,7 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    if (!index.isValid() || m_columns.empty())
+    if (!index.isValid() || m_columns.empty() || m_readOnly)
         return f;
     const GridColumn &c = m_columns[size_t(index.column())];
     if (c.checkBox && !c.readOnly)
@@ -211,14 +212,76 @@ private:
     DBGrid *m_grid;
 };
 
+// Column titles with, when the grid has bands, a row of band captions above them: each band spans
+// the columns that name it.
+class BandedHeader : public QHeaderView
+{
+public:
+    explicit BandedHeader(DBGrid *grid)
+        : QHeaderView(Qt::Horizontal, grid)
+        , m_grid(grid)
+    {
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize size = QHeaderView::sizeHint();
+        if (!m_grid->bands().empty())
+            size.setHeight(size.height() * 2);
+        return size;
+    }
+
+protected:
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
+    {
+        if (m_grid->bands().empty()) {
+            QHeaderView::paintSection(painter, rect, logicalIndex);
+            return;
+        }
+        const int half = rect.height() / 2;
+        const QRect top = rect.adjusted(0, 0, 0, -(rect.height() - half));
+        QHeaderView::paintSection(painter, rect.adjusted(0, half, 0, 0), logicalIndex);
+
+        // The band's box over all its columns, each section painting its own part of it.
+        const auto &columns = m_grid->gridModel()->columns();
+        const int band = logicalIndex < int(columns.size()) ? columns[size_t(logicalIndex)].band : -1;
+        QRect bandRect = top;
+        if (band >= 0) {
+            for (int c = 0; c < int(columns.size()); ++c) {
+                if (columns[size_t(c)].band != band || isSectionHidden(c))
+                    continue;
+                const int x = sectionViewportPosition(c);
+                bandRect = bandRect.united(QRect(x, top.y(), sectionSize(c), top.height()));
+            }
+        }
+        QStyleOptionHeader option;
+        initStyleOption(&option);
+        option.rect = bandRect;
+        option.section = logicalIndex;
+        option.text = m_grid->bandCaptionOf(logicalIndex);
+        option.textAlignment = Qt::AlignCenter;
+        painter->save();
+        painter->setClipRect(top);
+        style()->drawControl(QStyle::CE_Header, &option, painter, this);
+        painter->restore();
+    }
+
+private:
+    DBGrid *m_grid;
+};
+
 } // namespace
 
 DBGrid::DBGrid(QWidget *parent)
     : QTableView(parent)
     , m_model(new QueryModel(this))
 {
+    setHorizontalHeader(new BandedHeader(this));
     setModel(m_model);
     setItemDelegate(new CellDelegate(this));
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &DBGrid::titleClicked);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(20);
@@ -237,6 +300,65 @@ DBGrid::DBGrid(QWidget *parent)
 void DBGrid::setColumns(std::vector<GridColumn> columns)
 {
     m_model->setColumns(std::move(columns));
+}
+
+void DBGrid::setReadOnly(bool readOnly)
+{
+    m_model->setReadOnly(readOnly);
+    viewport()->update();
+}
+
+void DBGrid::setBands(std::vector<GridBand> bands)
+{
+    m_bands = std::move(bands);
+    horizontalHeader()->updateGeometry();
+    updateGeometries();
+    horizontalHeader()->viewport()->update();
+}
+
+QString DBGrid::bandCaptionOf(int column) const
+{
+    const auto &columns = m_model->columns();
+    if (column < 0 || column >= int(columns.size()))
+        return {};
+    const int band = columns[size_t(column)].band;
+    return band >= 0 && band < int(m_bands.size()) ? m_bands[size_t(band)].caption : QString();
+}
+
+db::Field *DBGrid::fieldOf(int column) const
+{
+    return m_model->fieldOf(column);
+}
+
+void DBGrid::setSortedColumn(int column, bool ascending)
+{
+    m_sortedColumn = column;
+    m_sortedAscending = ascending;
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+void DBGrid::forEachRow(const std::function<void(int row)> &visit) const
+{
+    const QHeaderView *rows = verticalHeader();
+    const int count = m_model->rowCount();
+    for (int visual = 0; visual < count; ++visual) {
+        const int row = rows->logicalIndex(visual);
+        if (row >= 0 && !isRowHidden(row))
+            visit(row);
+    }
+}
+
+std::vector<int> DBGrid::visibleColumns() const
+{
+    std::vector<int> visible;
+    const QHeaderView *header = horizontalHeader();
+    for (int visual = 0; visual < m_model->columnCount(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (column >= 0 && !isColumnHidden(column))
+            visible.push_back(column);
+    }
+    return visible;
 }
 
 void DBGrid::nextColumn()

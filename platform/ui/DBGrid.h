@@ -23,6 +23,13 @@ struct GridColumn
     bool checkBox = false;      // "1" ticked, "0" not
     QString displayFormat;      // overrides the field's
     int width = 0;              // 0: as the contents need
+    int band = -1;              // the band above the column's title, or none
+};
+
+// A caption over a group of columns, in a header row above the column titles.
+struct GridBand
+{
+    QString caption;
 };
 
 // The one model of every grid: the rows of a query, in the query's order, kept in step with it.
@@ -41,6 +48,10 @@ public:
     const std::vector<GridColumn> &columns() const { return m_columns; }
     int columnOfField(const QString &fieldName) const;
 
+    // A read-only model lets no cell be edited or ticked.
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool readOnly() const { return m_readOnly; }
+
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
@@ -51,6 +62,8 @@ public:
     // The text a cell shows.
     QString cellText(int row, int column) const;
     core::Variant cellValue(int row, int column) const;
+    // The field shown by a column, or nullptr when the query is closed.
+    db::Field *fieldOf(int column) const;
 
     void activeChanged() override;
     void dataSetChanged() override;
@@ -61,11 +74,11 @@ signals:
     void currentRowChanged(int row);
 
 private:
-    db::Field *fieldOf(int column) const;
     std::vector<GridColumn> effectiveColumns() const;
 
     db::Query *m_query = nullptr;
     std::vector<GridColumn> m_columns;
+    bool m_readOnly = false;
 };
 
 // A grid over a query: the current row follows the query's current record and the other way round.
@@ -79,6 +92,30 @@ public:
     void setQuery(db::Query *query) { m_model->setQuery(query); }
     void setColumns(std::vector<GridColumn> columns);
 
+    // No cell of a read-only grid can be edited or ticked.
+    void setReadOnly(bool readOnly);
+    bool readOnly() const { return m_model->readOnly(); }
+
+    // Bands: a header row above the column titles; each column names its band (GridColumn::band).
+    void setBands(std::vector<GridBand> bands);
+    const std::vector<GridBand> &bands() const { return m_bands; }
+    // The caption of the band over a column, or an empty text.
+    QString bandCaptionOf(int column) const;
+
+    // The field shown by a column, or nullptr.
+    db::Field *fieldOf(int column) const;
+
+    // The column whose ordering the grid shows, and its direction; -1 when none.
+    int sortedColumn() const { return m_sortedColumn; }
+    bool sortedAscending() const { return m_sortedAscending; }
+    // Shows the ordering in the header (the query is sorted by whoever calls this).
+    void setSortedColumn(int column, bool ascending);
+
+    // Walks the rows in the order shown, each as its 0-based row of the query.
+    void forEachRow(const std::function<void(int row)> &visit) const;
+    // The visible columns in the order shown.
+    std::vector<int> visibleColumns() const;
+
     // The selected column moves to the next one, or back to the first after the last.
     void nextColumn();
 
@@ -87,12 +124,19 @@ public:
     // Paints a cell before the default painting: may change the colours of the option.
     std::function<void(int row, int column, QStyleOptionViewItem &option)> customDrawCell;
 
+signals:
+    // A click on a column's title (the column, 0-based).
+    void titleClicked(int column);
+
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
     void followQuery(int row);
     QueryModel *m_model;
+    std::vector<GridBand> m_bands;
+    int m_sortedColumn = -1;
+    bool m_sortedAscending = true;
     bool m_syncing = false;
 };
 

@@ -1,0 +1,292 @@
+#include "DBControls.h"
+
+#include "Application.h"
+
+#include <QKeyEvent>
+
+namespace ui {
+
+DataSource::DataSource(QObject *parent)
+    : QObject(parent)
+{}
+
+DataSource::DataSource(db::Query *dataSet, QObject *parent)
+    : QObject(parent)
+    , m_dataSet(dataSet)
+{}
+
+void DataSource::setDataSet(db::Query *dataSet)
+{
+    if (m_dataSet == dataSet)
+        return;
+    m_dataSet = dataSet;
+    emit dataSetReplaced();
+}
+
+FieldDataLink::FieldDataLink(std::function<void()> refresh)
+    : m_refresh(std::move(refresh))
+{}
+
+FieldDataLink::~FieldDataLink()
+{
+    QObject::disconnect(m_replaced);
+    detach();
+}
+
+void FieldDataLink::setDataSource(DataSource *source)
+{
+    QObject::disconnect(m_replaced);
+    detach();
+    m_source = source;
+    if (source)
+        m_replaced = QObject::connect(source, &DataSource::dataSetReplaced, source, [this] {
+            detach();
+            attach();
+            m_refresh();
+        });
+    attach();
+    m_refresh();
+}
+
+void FieldDataLink::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    m_refresh();
+}
+
+void FieldDataLink::attach()
+{
+    m_linked = m_source ? m_source->dataSet() : nullptr;
+    if (m_linked)
+        m_linked->addLink(this);
+}
+
+void FieldDataLink::detach()
+{
+    if (m_linked)
+        m_linked->removeLink(this);
+    m_linked = nullptr;
+}
+
+db::Query *FieldDataLink::dataSet() const
+{
+    return m_linked;
+}
+
+db::Field *FieldDataLink::field() const
+{
+    if (!m_linked || !m_linked->active() || m_fieldName.isEmpty())
+        return nullptr;
+    return m_linked->findField(m_fieldName);
+}
+
+void FieldDataLink::write(const core::Variant &value)
+{
+    db::Field *f = field();
+    if (!f)
+        return;
+    if (m_linked->state() == db::DataSetState::Browse) {
+        if (!m_source || !m_source->autoEdit)
+            return;
+        m_linked->edit();
+    }
+    f->setValue(value);
+}
+
+void FieldDataLink::writeText(const QString &text)
+{
+    db::Field *f = field();
+    if (!f)
+        return;
+    if (m_linked->state() == db::DataSetState::Browse) {
+        if (!m_source || !m_source->autoEdit)
+            return;
+        m_linked->edit();
+    }
+    f->setAsString(text);
+}
+
+// -------------------------------------------------------------------------------------------------
+
+DBEdit::DBEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , m_link([this] { refresh(); })
+{
+    connect(this, &QLineEdit::textEdited, this, [this] { setModified(true); });
+}
+
+void DBEdit::refresh()
+{
+    if (m_loading)
+        return;
+    const db::Field *f = m_link.field();
+    m_loading = true;
+    setText(f ? (hasFocus() ? f->asString() : f->displayText()) : QString());
+    setModified(false);
+    setReadOnly(f && f->readOnly);
+    m_loading = false;
+}
+
+void DBEdit::updateRecord()
+{
+    if (!isModified() || !m_link.field())
+        return;
+    const QString typed = text();
+    setModified(false);
+    m_loading = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_loading};
+    m_link.writeText(typed);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    guard(this, [this] {
+        updateRecord();
+        refresh();
+        if (onExit)
+            onExit(this);
+    });
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        guard(this, [this] { updateRecord(); });
+    QLineEdit::keyPressEvent(event);
+}
+
+// -------------------------------------------------------------------------------------------------
+
+DBCheckBox::DBCheckBox(QWidget *parent)
+    : QCheckBox(parent)
+    , m_link([this] { refresh(); })
+{
+    on(this, &QCheckBox::toggled, this, [this](bool checked) {
+        if (m_loading)
+            return;
+        m_link.writeText(checked ? valueChecked : valueUnchecked);
+    });
+}
+
+void DBCheckBox::refresh()
+{
+    if (m_loading)
+        return;
+    const db::Field *f = m_link.field();
+    m_loading = true;
+    setChecked(f && f->asString() == valueChecked);
+    m_loading = false;
+}
+
+// -------------------------------------------------------------------------------------------------
+
+DBLookupComboBox::DBLookupComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_link([this] { refresh(); })
+    , m_list([this] { reloadList(); })
+{
+    on(this, &QComboBox::activated, this, [this](int index) {
+        if (!m_loading && index >= 0)
+            m_link.write(m_keys[size_t(index)]);
+    });
+}
+
+void DBLookupComboBox::reloadList()
+{
+    if (m_loading)
+        return;
+    m_loading = true;
+    clear();
+    m_keys.clear();
+    db::Query *list = m_list.dataSet();
+    if (list && list->active() && !keyField.isEmpty() && !listField.isEmpty()) {
+        const db::Field &key = list->fieldByName(keyField);
+        const db::Field &shown = list->fieldByName(listField);
+        for (int row = 0; row < list->recordCount(); ++row) {
+            addItem(shown.formatValue(list->valueAt(row, shown.index())));
+            m_keys.push_back(list->valueAt(row, key.index()));
+        }
+    }
+    m_loading = false;
+    refresh();
+}
+
+void DBLookupComboBox::refresh()
+{
+    if (m_loading)
+        return;
+    const db::Field *f = m_link.field();
+    m_loading = true;
+    int index = -1;
+    if (f && !f->isNull()) {
+        const QString key = f->asString();
+        for (int i = 0; i < int(m_keys.size()) && index < 0; ++i)
+            if (m_keys[size_t(i)].toString() == key)
+                index = i;
+    }
+    setCurrentIndex(index);
+    m_loading = false;
+}
+
+// -------------------------------------------------------------------------------------------------
+
+DBDateTimeEdit::DBDateTimeEdit(QWidget *parent, bool dateOnly)
+    : QDateTimeEdit(parent)
+    , m_link([this] { refresh(); })
+    , m_dateOnly(dateOnly)
+{
+    setDisplayFormat(dateOnly ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    // The smallest value stands for Null and shows blank.
+    setMinimumDateTime(QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    setSpecialValueText(QStringLiteral(" "));
+    setCalendarPopup(true);
+    on(this, &QDateTimeEdit::editingFinished, this, [this] { store(); });
+}
+
+void DBDateTimeEdit::refresh()
+{
+    if (m_loading)
+        return;
+    const db::Field *f = m_link.field();
+    m_loading = true;
+    if (!f || f->isNull())
+        setDateTime(minimumDateTime());
+    else
+        setDateTime(f->asDateTime().toDateTime());
+    m_loading = false;
+}
+
+void DBDateTimeEdit::store()
+{
+    const db::Field *f = m_link.field();
+    if (m_loading || !f)
+        return;
+    core::Variant value = core::Variant::null();
+    if (!isNullValue())
+        value = core::Variant(m_dateOnly ? core::TDateTime::fromDate(date()) : core::TDateTime::fromDateTime(dateTime()));
+    const core::Variant current = f->value();
+    if (current.isNullOrEmpty() && value.isNullOrEmpty())
+        return;
+    if (!current.isNullOrEmpty() && !value.isNullOrEmpty() && current.toDouble() == value.toDouble())
+        return;
+    m_loading = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_loading};
+    m_link.write(value);
+}
+
+void DBDateTimeEdit::focusOutEvent(QFocusEvent *event)
+{
+    QDateTimeEdit::focusOutEvent(event);
+    guard(this, [this] { store(); });
+}
+
+} // namespace ui
