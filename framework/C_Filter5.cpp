@@ -16,10 +16,17 @@ TFilter5::TFilter5(QWidget *parent)
     Bevel_Panel = frame.Bevel_Panel;
     m_client = frame.client;
 
-    SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("&OK"));
-    SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"));
+    SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QString());
+    SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QString());
+    TFilter5::retranslate();
     ui::on(SpeedButton2, &QToolButton::clicked, this, [this](bool) { SpeedButton2Click(); });
     ui::on(SpeedButton1, &QToolButton::clicked, this, [this](bool) { SpeedButton1Click(); });
+}
+
+void TFilter5::retranslate()
+{
+    SpeedButton2->setText(tr("&OK"));
+    SpeedButton1->setText(tr("&Cancela"));
 }
 
 TToolButton *TFilter5::addToolButton(const QString &name, const QString &caption, const QString &hint)

@@ -8,6 +8,7 @@ class TFilter5 : public ui::Form
 {
     Q_OBJECT
 public:
+    void retranslate() override;
     explicit TFilter5(QWidget *parent = nullptr);
 
     QFrame *Panel_ToolBar;

@@ -125,7 +125,6 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_Global_Form5"));
-    setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
     const TToolBarFrame frame = TToolBarFrame::build(this, QSize(70, 26));
     Panel_ToolBar = frame.Panel_ToolBar;
@@ -133,6 +132,12 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent)
     ToolBar1 = frame.ToolBar1;
     Bevel_Panel = frame.Bevel_Panel;
     m_client = frame.client;
+    TF_Global_Form5::retranslate();
+}
+
+void TF_Global_Form5::retranslate()
+{
+    setWindowTitle(tr("<Inserir um Título>"));
 }
 
 TToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption, const QString &hint)
@@ -146,19 +151,27 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent)
     setObjectName(QStringLiteral("F_Single_Form5"));
     KeyPreview = true;
 
-    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
+    B_Sair = addToolButton(QStringLiteral("B_Sair"), QString());
     ui::on(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
 
     PopupMenu3 = new QMenu(this);
     PopupMenu3->setObjectName(QStringLiteral("PopupMenu3"));
     Sair1 = addShortcut(QStringLiteral("Sair1"), QKeySequence(Qt::Key_Escape), [this] { Sair1Click(); });
-    Sair1->setText(QStringLiteral("&Sair"));
     PopupMenu3->addAction(Sair1);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { PopupMenu3->popup(mapToGlobal(pos)); });
 
+    TF_Single_Form5::retranslate();
     ui::guard(this, [this] { FormCreate(); });
+}
+
+void TF_Single_Form5::retranslate()
+{
+    TF_Global_Form5::retranslate();
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a tela"));
+    Sair1->setText(tr("&Sair"));
 }
 
 TF_Single_Form5::~TF_Single_Form5()

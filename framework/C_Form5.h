@@ -60,6 +60,7 @@ class TF_Global_Form5 : public ui::Form
 {
     Q_OBJECT
 public:
+    void retranslate() override;
     explicit TF_Global_Form5(QWidget *parent = nullptr);
 
     QFrame *Panel_ToolBar;
@@ -81,6 +82,7 @@ class TF_Single_Form5 : public TF_Global_Form5
 {
     Q_OBJECT
 public:
+    void retranslate() override;
     explicit TF_Single_Form5(QWidget *parent = nullptr);
     ~TF_Single_Form5() override;
 

@@ -24,7 +24,6 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
     : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_MensagemPadrao"));
-    setWindowTitle(QStringLiteral("Mensagem"));
     setMinimumWidth(720);
 
     auto *layout = new QVBoxLayout(this);
@@ -52,20 +51,29 @@ TF_MensagemPadrao::TF_MensagemPadrao(QWidget *parent)
     PlayerErro->FileName = ArquivoSomErro();
     buttons->addWidget(PlayerErro);
     buttons->addStretch(1);
-    auto button = [this, buttons](const char *name, const char *caption, int result) {
-        auto *b = new QPushButton(QString::fromUtf8(caption), this);
+    auto button = [this, buttons](const char *name, int result) {
+        auto *b = new QPushButton(this);
         b->setObjectName(QString::fromLatin1(name));
         b->setMinimumSize(100, 36);
         ui::on(b, &QPushButton::clicked, this, [this, result](bool) { setModalResult(result); });
         buttons->addWidget(b);
         return b;
     };
-    btnOk = button("btnOk", "Ok", ui::mrOk);
-    btnSim = button("btnSim", "&Sim", ui::mrYes);
-    btnNao = button("btnNao", "&Não", ui::mrNo);
+    btnOk = button("btnOk", ui::mrOk);
+    btnSim = button("btnSim", ui::mrYes);
+    btnNao = button("btnNao", ui::mrNo);
     btnOk->setDefault(true);
     buttons->addStretch(1);
     layout->addLayout(buttons);
+    TF_MensagemPadrao::retranslate();
+}
+
+void TF_MensagemPadrao::retranslate()
+{
+    setWindowTitle(tr("Mensagem"));
+    btnOk->setText(tr("Ok"));
+    btnSim->setText(tr("&Sim"));
+    btnNao->setText(tr("&Não"));
 }
 
 void TF_MensagemPadrao::FormShow()

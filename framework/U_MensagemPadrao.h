@@ -16,6 +16,7 @@ class TF_MensagemPadrao : public ui::Form
 {
     Q_OBJECT
 public:
+    void retranslate() override;
     explicit TF_MensagemPadrao(QWidget *parent = nullptr);
 
     TMediaPlayer *PlayerErro;

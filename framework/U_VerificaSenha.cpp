@@ -66,7 +66,6 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget *parent)
     , Query1(std::make_unique<db::Query>(QStringLiteral("Data_Base")))
 {
     setObjectName(QStringLiteral("F_VerificaSenha"));
-    setWindowTitle(QStringLiteral("Login"));
     Query1->setSql(QStringLiteral("SELECT /*PRG #4760*/ * FROM DUAL"));
 
     auto *grid = new QGridLayout(clientArea());
@@ -76,11 +75,11 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget *parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setPixmap(cadeado());
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
-    Label1 = new QLabel(QStringLiteral("Digite o nome do usuário e a senha"), clientArea());
+    Label1 = new QLabel(clientArea());
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label2 = new QLabel(QStringLiteral("Usuário"), clientArea());
+    Label2 = new QLabel(clientArea());
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label3 = new QLabel(QStringLiteral("Senha"), clientArea());
+    Label3 = new QLabel(clientArea());
     Label3->setObjectName(QStringLiteral("Label3"));
     Usuario = new QLineEdit(clientArea());
     Usuario->setObjectName(QStringLiteral("Usuario"));
@@ -103,6 +102,16 @@ TF_VerificaSenha::TF_VerificaSenha(QWidget *parent)
     setTabOrder(Usuario, Senha);
 
     ui::on(Usuario, &QLineEdit::editingFinished, this, [this] { UsuarioExit(); });
+    TF_VerificaSenha::retranslate();
+}
+
+void TF_VerificaSenha::retranslate()
+{
+    TFilter5::retranslate();
+    setWindowTitle(tr("Login"));
+    Label1->setText(tr("Digite o nome do usuário e a senha"));
+    Label2->setText(tr("Usuário"));
+    Label3->setText(tr("Senha"));
 }
 
 TF_VerificaSenha::~TF_VerificaSenha()

@@ -19,6 +19,7 @@ class TF_VerificaSenha : public TFilter5
 {
     Q_OBJECT
 public:
+    void retranslate() override;
     explicit TF_VerificaSenha(QWidget *parent = nullptr);
     ~TF_VerificaSenha() override;
 

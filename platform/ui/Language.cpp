@@ -33,8 +33,13 @@ void LanguageDispatcher::setLanguage(int language)
         m_translator = nullptr;
     }
     m_language = language;
+    // Every form takes its new texts now, not at some later turn of the event loop.
+    struct Deliver
+    {
+        ~Deliver() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); }
+    } deliver;
     if (language == 1)
-        return;  // removing the translator already told every form
+        return;
     // The translations are compiled into the library as resources (:/i18n/norva_es.qm, norva_en.qm).
     auto *translator = new QTranslator;
     if (translator->load(language == 2 ? QStringLiteral(":/i18n/norva_es.qm") : QStringLiteral(":/i18n/norva_en.qm"))) {
