@@ -1,0 +1,362 @@
+-- Demo plant: two companies, their lines, four cold chambers, a slaughter day of 1,000 cattle
+-- (2,000 half carcasses) in 20 lots, destinations with their pH limits, motives of disqualification,
+-- employees with and without permissions, database users and the devices of one station.
+--
+-- Run by psql as the superuser on a fresh database holding server/schema, with these variables
+-- (scripts/lib/demo.sh sets them):
+--   estacao        the station name as the client computes it (ClientName, else the host name)
+--   porta_leitor   the barcode reader's port: a device path (/dev/pts/N) or a name mapped in PORTAS.INI
+--   porta_ph       the pH meter's port, likewise
+--   balanca_ip, balanca_porta   the rail scale on TCP
+--   data_abate     the slaughter date (dd/mm/yyyy); today when not given
+--   app_user       the application login (NORVA when not given)
+--   senha_usuario  password of the SUPERVISOR login this file creates (no login without it)
+
+SET search_path = pg_catalog, public;
+
+\set ON_ERROR_STOP 1
+\if :{?estacao}
+\else
+\set estacao DEMO
+\endif
+\if :{?porta_leitor}
+\else
+\set porta_leitor COM1
+\endif
+\if :{?porta_ph}
+\else
+\set porta_ph COM2
+\endif
+\if :{?balanca_ip}
+\else
+\set balanca_ip 127.0.0.1
+\endif
+\if :{?balanca_porta}
+\else
+\set balanca_porta 9100
+\endif
+\if :{?data_abate}
+\else
+\set data_abate ''
+\endif
+\if :{?app_user}
+\else
+\set app_user NORVA
+\endif
+
+BEGIN;
+
+SELECT set_config('demo.data_abate',
+                  to_char(COALESCE(to_date(NULLIF(:'data_abate', ''), 'DD/MM/YYYY'), current_date), 'YYYY-MM-DD'),
+                  false) \g /dev/null
+
+CREATE TEMP TABLE demo_dia AS
+SELECT current_setting('demo.data_abate')::timestamp(0) AS data_abate;
+
+-- Companies and settings --------------------------------------------------------------------------
+
+INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj, inscricao_estadual, cidade, uf, sif)
+VALUES (1, 'Frigorífico Vale do Norte Ltda', 'Vale do Norte', '12.345.678/0001-90', '13.245.678-9', 'Barra do Garças', 'MT', '2918'),
+       (2, 'Frigorífico Serra Azul S.A.', 'Serra Azul', '98.765.432/0001-10', '28.654.321-0', 'Araguaína', 'TO', '4507');
+
+UPDATE norva.config_norva SET gerar_estoque_abate = 'A', utiliza_peso_abate_quarteio = 0;
+
+-- Products: the half carcasses and their quarters.
+INSERT INTO norva_ven.produto (codigo_produto, descricao, descricao_reduzida, unidade)
+VALUES (10100, 'MEIA CARCAÇA BOVINA MACHO RESFRIADA', 'MEIA CARC MACHO', 'KG'),
+       (10110, 'MEIA CARCAÇA BOVINA FÊMEA RESFRIADA', 'MEIA CARC FEMEA', 'KG'),
+       (10201, 'TRASEIRO BOVINO RESFRIADO', 'TRASEIRO', 'KG'),
+       (10202, 'PONTA DE AGULHA BOVINA RESFRIADA', 'PONTA AGULHA', 'KG'),
+       (10203, 'DIANTEIRO BOVINO RESFRIADO', 'DIANTEIRO', 'KG');
+
+INSERT INTO norva_pcp.parametros (codigo_empresa, bloqueia_quarteio_pesagem_conf, ph_minimo, ph_maximo, ph_maximo_nao_maturado,
+                                  sequencial_produto_traseiro, sequencial_produto_ponta_agulha, sequencial_produto_dianteiro)
+SELECT e.codigo_empresa, CASE e.codigo_empresa WHEN 1 THEN 2 ELSE 0 END, 5.40, 5.90, 0.50,
+       (SELECT sequencial_produto FROM norva_ven.produto WHERE codigo_produto = 10201),
+       (SELECT sequencial_produto FROM norva_ven.produto WHERE codigo_produto = 10202),
+       (SELECT sequencial_produto FROM norva_ven.produto WHERE codigo_produto = 10203)
+  FROM norva_fis.empresa e;
+
+INSERT INTO norva_pec.parametros (codigo_empresa, utiliza_liberacao_camara, utiliza_desclassificacao_banda, digita_ph_coletor,
+                                  tara_pesagem_carcaca, quantidade_etiquetas, local_imp_etq_rastreabilidade, observacao_checagem_ph)
+VALUES (1, 1, 1, 1, 2.500, 1, 1,
+        'Medir o pH no músculo Longissimus dorsi, entre a 12ª e a 13ª costela, com o eletrodo calibrado no início do turno.'),
+       (2, 0, 0, 0, 2.400, 2, 0,
+        'Medição de pH conforme PSO 008.');
+
+-- Species, tares, destinations, motives ------------------------------------------------------------
+
+INSERT INTO norva_pec.grupo_especie (descricao) VALUES ('BOVINOS'), ('BUBALINOS');
+
+INSERT INTO norva_pec.especie_gado (codigo_empresa, descricao, sigla, sexo, id_grupo_especie, sequencial_produto)
+SELECT e.codigo_empresa, s.descricao, s.sigla, s.sexo, g.id_grupo_especie, p.sequencial_produto
+  FROM norva_fis.empresa e
+ CROSS JOIN (VALUES ('BOI', 'BOI', 'M', 'BOVINOS', 10100), ('VACA', 'VACA', 'F', 'BOVINOS', 10110),
+                    ('NOVILHA', 'NOV', 'F', 'BOVINOS', 10110), ('BÚFALO', 'BUF', 'M', 'BUBALINOS', 10100))
+            s (descricao, sigla, sexo, grupo, produto)
+  JOIN norva_pec.grupo_especie g ON g.descricao = s.grupo
+  JOIN norva_ven.produto p ON p.codigo_produto = s.produto;
+
+INSERT INTO norva_pec.tara_grupo_especie (codigo_empresa, id_grupo_especie, tara)
+SELECT e.codigo_empresa, g.id_grupo_especie, CASE g.descricao WHEN 'BOVINOS' THEN 2.350 ELSE 2.800 END
+  FROM norva_fis.empresa e CROSS JOIN norva_pec.grupo_especie g;
+
+-- Internal market first: the export lists send their disqualified halves there.
+INSERT INTO norva_pec.destino_abate (codigo_empresa, sigla, descricao, desclassifica_ph, resultado_classificacao, ordem)
+SELECT codigo_empresa, 'MI', 'MERCADO INTERNO', 0, 'NR', 9 FROM norva_fis.empresa;
+
+INSERT INTO norva_pec.destino_abate (codigo_empresa, sigla, descricao, desclassifica_ph, ph_minimo, limite_ph,
+                                     resultado_classificacao, id_destino_desclassificacao, ordem)
+SELECT e.codigo_empresa, d.sigla, d.descricao, 1, d.minimo, d.maximo, 'EX', mi.id_destino_abate, d.ordem
+  FROM norva_fis.empresa e
+ CROSS JOIN (VALUES ('UE', 'UNIÃO EUROPEIA (LISTA TRACES)', 5.40, 5.99, 1),
+                    ('CHI', 'CHINA', 5.40, 6.20, 2),
+                    ('LG', 'LISTA GERAL - OUTROS PAÍSES', 5.40, 6.40, 3)) d (sigla, descricao, minimo, maximo, ordem)
+  JOIN norva_pec.destino_abate mi ON mi.codigo_empresa = e.codigo_empresa AND mi.sigla = 'MI';
+
+INSERT INTO norva_pec.motivo_desclassificacao (sigla, descricao, ativo, visib_camara, visib_ph, visib_curral, visib_calha)
+VALUES ('PHA', 'PH ACIMA DO PADRÃO', 1, 0, 1, 0, 0),
+       ('PHB', 'PH ABAIXO DO PADRÃO', 1, 0, 1, 0, 0),
+       ('HEM', 'HEMATOMA / CONTUSÃO', 1, 1, 0, 1, 1),
+       ('CONT', 'CONTAMINAÇÃO GASTROINTESTINAL', 1, 1, 0, 0, 1),
+       ('ABS', 'ABSCESSO VACINAL', 1, 1, 0, 0, 1),
+       ('TEMP', 'TEMPERATURA ACIMA DE 7 °C', 1, 1, 1, 0, 0),
+       ('GORD', 'ACABAMENTO DE GORDURA INSUFICIENTE', 1, 1, 0, 0, 0),
+       ('CORT', 'CORTE ESCURO (DFD)', 1, 1, 1, 0, 0),
+       ('CRON', 'DENTIÇÃO / CRONOLOGIA FORA DO PADRÃO', 1, 0, 0, 1, 0),
+       ('PEL', 'RESTOS DE PELE', 0, 1, 0, 0, 1);
+
+-- Stores, chambers, lines -------------------------------------------------------------------------
+
+INSERT INTO norva_mat.almoxarifado (codigo_empresa, codigo_almoxarifado, descricao)
+VALUES (1, 10, 'CÂMARAS DE RESFRIAMENTO'), (1, 20, 'ESTOQUE DE QUARTEIO'),
+       (2, 10, 'CÂMARAS DE RESFRIAMENTO');
+
+-- Four chambers of the first company; the fourth matures its carcasses.
+INSERT INTO norva_mat.camara (codigo_camara, descricao, codigo_empresa, codigo_almoxarifado, capacidade,
+                              temperatura_minima, temperatura_maxima, maturacao)
+SELECT 100 + n, 'CÂMARA ' || lpad(n::text, 2, '0') || CASE n WHEN 4 THEN ' - MATURAÇÃO' ELSE ' - RESFRIAMENTO' END,
+       1, 10, 600, 0, 4, CASE n WHEN 4 THEN 1 ELSE 0 END
+  FROM generate_series(1, 4) n;
+
+-- Eight rails per chamber, and the quartering stock's own address.
+INSERT INTO norva_mat.endereco_almoxarifado (codigo_empresa, codigo_almoxarifado, id_camara, endereco, descricao)
+SELECT 1, 10, c.id_camara, 'C' || lpad((c.codigo_camara - 100)::text, 2, '0') || '-T' || lpad(t::text, 2, '0'),
+       c.descricao || ' - TRILHO ' || t
+  FROM norva_mat.camara c CROSS JOIN generate_series(1, 8) t;
+INSERT INTO norva_mat.endereco_almoxarifado (codigo_empresa, codigo_almoxarifado, endereco, descricao)
+VALUES (1, 20, 'QUART-01', 'TENDAL DE QUARTEIO');
+
+INSERT INTO norva_pcp.linha_producao (codigo_empresa, descricao, tipo_processo, codigo_fabrica, codigo_almoxarifado_producao,
+                                      id_endereco_almoxarifado)
+VALUES (1, 'ABATE BOVINOS', 'M', 1, 10, NULL),
+       (1, 'ABATE BUBALINOS', 'M', 1, 10, NULL),
+       (1, 'TENDAL QUARTEIO', 'T', 1, 20,
+        (SELECT id_endereco_almoxarifado FROM norva_mat.endereco_almoxarifado WHERE endereco = 'QUART-01')),
+       (1, 'DESOSSA', 'D', 1, 20, NULL),
+       (2, 'ABATE BOVINOS - SERRA AZUL', 'M', 2, 10, NULL),
+       (2, 'TENDAL - SERRA AZUL', 'T', 2, 10, NULL);
+
+-- People ------------------------------------------------------------------------------------------
+
+INSERT INTO norva_ven.entidade (codigo_entidade, nome, tipo_pessoa, cidade, uf)
+VALUES (5001, 'MARIA APARECIDA DOS SANTOS', 'F', 'Barra do Garças', 'MT'),
+       (5002, 'JOÃO CARLOS PEREIRA', 'F', 'Barra do Garças', 'MT'),
+       (5003, 'ANTÔNIO FERREIRA LIMA', 'F', 'Barra do Garças', 'MT'),
+       (5004, 'LUCIANA MOREIRA COSTA', 'F', 'Barra do Garças', 'MT'),
+       (5005, 'RAIMUNDO NONATO SILVA', 'F', 'Araguaína', 'TO');
+
+-- Producers of the lots.
+INSERT INTO norva_ven.entidade (codigo_entidade, nome, tipo_pessoa, cidade, uf)
+SELECT 7000 + n,
+       (ARRAY['FAZENDA SANTA FÉ', 'FAZENDA BOA ESPERANÇA', 'AGROPECUÁRIA RIO DAS MORTES', 'FAZENDA TRÊS MARIAS',
+              'FAZENDA SÃO JOÃO', 'FAZENDA ÁGUA LIMPA', 'AGROPECUÁRIA CERRADO VERDE', 'FAZENDA PRIMAVERA',
+              'FAZENDA CAPÃO BONITO', 'FAZENDA SERRA DOURADA'])[n],
+       'J', 'Nova Xavantina', 'MT'
+  FROM generate_series(1, 10) n;
+
+-- The inspector may write carcasses off and print second copies; the supervisor only writes off;
+-- the rail operator (the application login) only prints; the others may do neither.
+INSERT INTO norva_rh.funcionario (id_entidade, codigo_empresa, matricula, cargo, username,
+                                  permite_baixa_carcaca_manual, permite_impressao_2_via, data_admissao)
+SELECT en.id_entidade, f.empresa, f.matricula, f.cargo, f.username, f.baixa, f.segunda_via, DATE '2019-03-01'
+  FROM (VALUES (5001, 1, '000184', 'INSPETORA DE QUALIDADE', 'INSPETOR', 1, 1),
+               (5002, 1, '000231', 'OPERADOR DE TENDAL', :'app_user', 0, 1),
+               (5003, 1, '000305', 'INSPETOR DE QUALIDADE', NULL, 0, 0),
+               (5004, 1, '000112', 'SUPERVISORA DE QUALIDADE', 'SUPERVISOR', 1, 0),
+               (5005, 2, '000047', 'INSPETOR DE QUALIDADE', NULL, 0, 0))
+       f (codigo, empresa, matricula, cargo, username, baixa, segunda_via)
+  JOIN norva_ven.entidade en ON en.codigo_entidade = f.codigo;
+
+-- Database users: the supervisor's login; the inspector works for the first company only and may
+-- not delete.
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = 'SUPERVISOR') THEN
+        CREATE ROLE "SUPERVISOR";
+    END IF;
+END
+$$;
+\if :{?senha_usuario}
+ALTER ROLE "SUPERVISOR" LOGIN PASSWORD :'senha_usuario';
+\endif
+
+INSERT INTO norva.usuario_empresa (usuario, codigo_empresa) VALUES ('INSPETOR', 1);
+INSERT INTO norva.usuario_direito (usuario, no_insert, no_update, no_delete) VALUES ('INSPETOR', 0, 0, 1);
+
+INSERT INTO norva_pcp.usuario_linha_producao (usuario, id_linha_producao)
+SELECT u.usuario, l.id_linha_producao
+  FROM norva_pcp.linha_producao l
+ CROSS JOIN (VALUES (:'app_user'), ('INSPETOR'), ('SUPERVISOR')) u (usuario)
+ WHERE l.tipo_processo = 'T';
+
+-- The slaughter day --------------------------------------------------------------------------------
+
+-- Twenty lots of fifty animals on the cattle line of the first company.
+INSERT INTO norva_pec.lote_abate (codigo_empresa, id_linha_producao, data_abate, sequencia, numero_lote,
+                                  id_entidade_produtor, numero_gta, quantidade_animais)
+SELECT 1, l.id_linha_producao, d.data_abate, n, to_char(d.data_abate, 'YYMMDD') || lpad(n::text, 2, '0'),
+       (SELECT id_entidade FROM norva_ven.entidade WHERE codigo_entidade = 7000 + 1 + (n - 1) % 10),
+       'MT-' || lpad((418203 + n * 37)::text, 7, '0'), 50
+  FROM generate_series(1, 20) n
+ CROSS JOIN demo_dia d
+ CROSS JOIN norva_pcp.linha_producao l
+ WHERE l.descricao = 'ABATE BOVINOS';
+
+-- One thousand animals: sequence n is the n-th animal of the day, in lot (n - 1) / 50 + 1.
+CREATE TEMP TABLE demo_animal AS
+SELECT n,
+       (n - 1) / 50 + 1 AS lote,
+       -- spread weights and pH-independent traits deterministically
+       (n * 7919) % 1000 AS sorte
+  FROM generate_series(1, 1000) n;
+
+INSERT INTO norva_pec.dia (codigo_empresa, id_lote_abate, numero_dia, numero_brinco, data_emissao)
+SELECT 1, la.id_lote_abate, lpad((51200000 + a.n * 13)::text, 9, '0'),
+       'BR' || lpad((76001234 + a.n * 7)::text, 13, '0'), d.data_abate - interval '2 days'
+  FROM demo_animal a
+ CROSS JOIN demo_dia d
+  JOIN norva_pec.lote_abate la ON la.sequencia = a.lote AND la.data_abate = d.data_abate;
+
+INSERT INTO norva_pec.carcaca_pesagem (codigo_empresa, data_abate, cracha, peso1, peso2, data_pesagem, usuario_pesagem, nome_terminal)
+SELECT 1, d.data_abate, lpad(a.n::text, 4, '0'),
+       118 + (a.sorte % 400) / 10.0, 117 + ((a.sorte * 3) % 400) / 10.0,
+       d.data_abate + interval '6 hours' + a.n * interval '26 seconds', 'BALANCA', 'BAL-ABATE-01'
+  FROM demo_animal a CROSS JOIN demo_dia d;
+
+-- Chambers fill in the order of the slaughter, 250 carcasses each, eight rails per chamber. Lots 1-8
+-- go to the European list, 9-13 to China, 14-17 to the general list, 18-20 to the internal market;
+-- about one carcass in fifty was already disqualified on the slaughter line.
+INSERT INTO norva_pec.registro_abate (codigo_empresa, id_linha_producao, data_abate, id_lote_abate, sequencia_abate, id_dia,
+                                      id_especie, id_carcaca_pesagem, cracha, data_hora_abate, resultado_classificacao,
+                                      id_destino_abate, id_endereco_almoxarifado)
+SELECT 1, la.id_linha_producao, d.data_abate, la.id_lote_abate, a.n, di.id_dia,
+       (SELECT id_especie_gado FROM norva_pec.especie_gado
+         WHERE codigo_empresa = 1 AND sigla = (ARRAY['BOI', 'BOI', 'VACA', 'NOV'])[1 + a.sorte % 4]),
+       cp.id_carcaca_pesagem, cp.cracha, cp.data_pesagem,
+       CASE WHEN a.sorte % 50 = 7 THEN 'NE' WHEN a.lote > 17 THEN 'NR' ELSE 'EX' END,
+       de.id_destino_abate, en.id_endereco_almoxarifado
+  FROM demo_animal a
+ CROSS JOIN demo_dia d
+  JOIN norva_pec.lote_abate la ON la.sequencia = a.lote AND la.data_abate = d.data_abate
+  JOIN norva_pec.dia di ON di.numero_dia = lpad((51200000 + a.n * 13)::text, 9, '0')
+  JOIN norva_pec.carcaca_pesagem cp ON cp.cracha = lpad(a.n::text, 4, '0') AND cp.data_abate = d.data_abate
+  JOIN norva_pec.destino_abate de
+    ON de.codigo_empresa = 1
+   AND de.sigla = CASE WHEN a.lote <= 8 THEN 'UE' WHEN a.lote <= 13 THEN 'CHI' WHEN a.lote <= 17 THEN 'LG' ELSE 'MI' END
+  JOIN norva_mat.endereco_almoxarifado en
+    ON en.endereco = 'C' || lpad(((a.n - 1) / 250 + 1)::text, 2, '0') || '-T' || lpad((((a.n - 1) % 250) / 32 + 1)::text, 2, '0');
+
+UPDATE norva_pec.carcaca_pesagem cp
+   SET id_registro_abate = r.id_registro_abate
+  FROM norva_pec.registro_abate r
+ WHERE r.id_carcaca_pesagem = cp.id_carcaca_pesagem;
+
+-- What disqualified those carcasses on the line.
+INSERT INTO norva_pec.historico_anomalia (id_registro_abate, motivo_desclassificacao, resultado_classificacao, ponto_controle,
+                                          banda, manual, usuario_criacao, data_criacao)
+SELECT r.id_registro_abate, CASE WHEN r.sequencia_abate % 2 = 0 THEN 'CONT' ELSE 'HEM' END, 'NE',
+       CASE WHEN r.sequencia_abate % 2 = 0 THEN 'CAL' ELSE 'CUR' END, 'AB', 0, 'CLASSIFICACAO', r.data_hora_abate
+  FROM norva_pec.registro_abate r
+ WHERE r.resultado_classificacao = 'NE';
+
+-- Three animals of lot 5 slaughtered apart, hanging in the second chamber.
+INSERT INTO norva_pec.abate_sanitario (codigo_empresa, id_lote_abate, data_abate, sequencia, numero_brinco, motivo,
+                                       id_endereco_almoxarifado)
+SELECT 1, la.id_lote_abate, la.data_abate, s, 'BR' || lpad((76009900 + s)::text, 13, '0'), 'CLAUDICAÇÃO',
+       (SELECT id_endereco_almoxarifado FROM norva_mat.endereco_almoxarifado WHERE endereco = 'C02-T08')
+  FROM norva_pec.lote_abate la CROSS JOIN generate_series(1, 3) s
+ WHERE la.sequencia = 5;
+
+-- Production of the day: an active rail table per company, a deboning table made to order --------
+
+INSERT INTO norva_pcp.tabela_pcp (codigo_empresa, id_linha_producao, origem, data_producao, descricao)
+SELECT l.codigo_empresa, l.id_linha_producao, CASE l.tipo_processo WHEN 'T' THEN 'T' ELSE 'D' END, d.data_abate,
+       l.descricao || ' ' || to_char(d.data_abate, 'DD/MM/YYYY')
+  FROM norva_pcp.linha_producao l CROSS JOIN demo_dia d
+ WHERE l.tipo_processo IN ('T', 'D');
+
+INSERT INTO norva_pcp.historico_horas_tabela_pcp (id_tabela_pcp, situacao, data_inicio, usuario)
+SELECT t.id_tabela_pcp, 'A', t.data_producao + interval '5 hours', :'app_user'
+  FROM norva_pcp.tabela_pcp t;
+
+INSERT INTO norva_ven.ordem_venda (codigo_empresa, numero, id_entidade_cliente, data_emissao)
+SELECT 1, 88015, (SELECT id_entidade FROM norva_ven.entidade WHERE codigo_entidade = 7003), d.data_abate - interval '3 days'
+  FROM demo_dia d;
+
+INSERT INTO norva_pcp.item_tabela_pcp (id_tabela_pcp, sequencial_produto, quantidade, id_ordem_venda)
+SELECT t.id_tabela_pcp, p.sequencial_produto, 12000, (SELECT id_ordem_venda FROM norva_ven.ordem_venda WHERE numero = 88015)
+  FROM norva_pcp.tabela_pcp t JOIN norva_ven.produto p ON p.codigo_produto = 10201
+ WHERE t.origem = 'D';
+
+INSERT INTO norva_pcp.ordem_producao (codigo_empresa, id_tabela_pcp, sequencial_produto, data_producao, quantidade)
+SELECT t.codigo_empresa, t.id_tabela_pcp, p.sequencial_produto, t.data_producao, 12000
+  FROM norva_pcp.tabela_pcp t JOIN norva_ven.produto p ON p.codigo_produto = 10201
+ WHERE t.origem = 'D';
+
+INSERT INTO norva_pcp.parametro_lote (codigo_empresa, descricao, dias_validade, temperatura)
+SELECT codigo_empresa, 'CARNE BOVINA COM OSSO RESFRIADA', 15, 'CONSERVAR DE 0 °C A 7 °C' FROM norva_fis.empresa;
+
+-- The station ----------------------------------------------------------------------------------------
+
+INSERT INTO norva_pcp.balanca (nome_modelo_balanca, rotina, forma_envio_peso)
+VALUES ('TRILHO AÉREO 500 KG', 'G', 0);
+
+-- The same station works for both companies: readers on serial ports, pH meter sending
+-- "pH 5.62 23.1C" (the value at position 4, four characters, two decimals), rail scale on TCP
+-- sending STX, "S" or "U", seven digits with three implied decimals, ETX.
+INSERT INTO norva_pcp.parametro_balanca (codigo_empresa, estacao, balanca,
+        armazena_buffer, bits_dados, bits_parada, bits_segundos, caracter_estab, caracter_zerada, controle_fluxo,
+        inicio_string, fim_string, numero_decimais, paridade, posicoes_estab, posicoes_peso, quantidade_verificacao_peso,
+        sleep, tamanho_string, utiliza_estabilizacao_balanca, utiliza_estabilizacao_balancao, variacao_verificacao_peso,
+        porta_leitor, tipo_leitor, string_inicio_leitor, string_fim_leitor, bits_segundos_leitor, bits_dados_leitor,
+        bits_parada_leitor, paridade_leitor, controle_fluxo_leitor, enviar_feedback_leitor_serial, utiliza_rfid,
+        ativa_leitor_2,
+        utiliza_leitor_ph, tipo_leitor_ph, porta_leitor_ph, bits_segundos_leitor_ph, bits_dados_leitor_ph,
+        bits_parada_leitor_ph, paridade_leitor_ph, controle_fluxo_leitor_ph, string_inicio_leitor_ph, string_fim_leitor_ph,
+        tamanho_string_leitor_ph, tamanho_medicao_ph, posicao_inicio_medicao_ph, numero_decimais_medicao_ph,
+        equip_clas_utiliza, usa_spool_impressao_etiqueta, terminal_sem_porta_serial, trocar_prod_balanca_zerada,
+        porta_impressora_1, porta_impressora_2)
+SELECT e.codigo_empresa, :'estacao', 'TRILHO AÉREO 500 KG',
+       0, 8, 1, 9600, 'S', 'U', 'NENHUM',
+       2, 3, 3, 'NENHUM', 2, 3, 3,
+       0, 7, 1, 1, 0,
+       :'porta_leitor', 'S', NULL, NULL, 9600, 8,
+       1, 'NENHUM', 'NENHUM', 0, 0,
+       0,
+       1, 'S', :'porta_ph', 9600, 8,
+       1, 'NENHUM', 'NENHUM', NULL, NULL,
+       13, 4, 4, 2,
+       0, 0, 0, 0,
+       'LPT1', NULL
+  FROM norva_fis.empresa e;
+
+INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca, id_balanca, padrao, comunicacao, ip, ip_porta,
+                                              detectar_porta_serial, tamanho_buffer)
+SELECT p.id_parametro_balanca, b.id_balanca, 1, 'I', :'balanca_ip', :'balanca_porta'::numeric, 0, 0
+  FROM norva_pcp.parametro_balanca p CROSS JOIN norva_pcp.balanca b
+ WHERE p.estacao = :'estacao';
+
+COMMIT;
+
+ANALYZE;
