@@ -754,8 +754,11 @@ bool Query::updatesPending() const
 {
     if (!m_deleted.empty())
         return true;
-    return std::any_of(m_rows.begin(), m_rows.end(),
-                       [](const Row &r) { return r.status != UpdateStatus::Unmodified; });
+    // A record being inserted reaches the cache only when it is posted.
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        if (m_rows[i].status != UpdateStatus::Unmodified && !(m_state == DataSetState::Insert && int(i) == m_editRow))
+            return true;
+    return false;
 }
 
 UpdateStatus Query::updateStatus() const
