@@ -2,6 +2,7 @@
 // entry points are the only names it exports.
 #include "Biblioteca.h"
 
+#include "ph/U_DigitacaoPH.h"
 #include "platform/ui/Application.h"
 
 extern "C" {
@@ -10,6 +11,15 @@ extern "C" {
 __attribute__((visibility("default"))) void DBSync(void *, void *handle, void *)
 {
     SincronizaBanco(static_cast<PGconn *>(handle));
+}
+
+// Shows the chamber-opening list, modally (true) or not; the first argument is not used.
+__attribute__((visibility("default"))) void Ex_F_DigitacaoPH(void *, bool modal)
+{
+    F_DigitacaoPH = ui::TApplication::instance().CreateForm<TF_DigitacaoPH>();
+    // A modeless list frees itself when it is closed.
+    F_DigitacaoPH->FreeOnClose = !modal;
+    MostraTela(F_DigitacaoPH, modal);
 }
 
 __attribute__((visibility("default"))) void LibExit()

@@ -221,6 +221,12 @@ void DBLookupComboBox::refresh()
     if (m_loading)
         return;
     const db::Field *f = m_link.field();
+    if (!f && m_link.fieldName().isEmpty()) {
+        // Not bound to a field: the entry chosen stays, or the first after the list is read.
+        if (currentIndex() < 0 && count() > 0)
+            setCurrentIndex(0);
+        return;
+    }
     m_loading = true;
     int index = -1;
     if (f && !f->isNull()) {
@@ -231,6 +237,22 @@ void DBLookupComboBox::refresh()
     }
     setCurrentIndex(index);
     m_loading = false;
+}
+
+core::Variant DBLookupComboBox::keyValue() const
+{
+    const int index = currentIndex();
+    return index >= 0 && index < int(m_keys.size()) ? m_keys[size_t(index)] : core::Variant::null();
+}
+
+void DBLookupComboBox::setKeyValue(const core::Variant &key)
+{
+    for (int i = 0; i < int(m_keys.size()); ++i)
+        if (m_keys[size_t(i)].toString() == key.toString()) {
+            setCurrentIndex(i);
+            return;
+        }
+    setCurrentIndex(-1);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -138,6 +138,9 @@ public:
     QString listField;
     // Reads the list query again (it follows the list query by itself when that one reopens).
     void reloadList();
+    // The key of the chosen entry (Null when none); a combo without a data field keeps its own.
+    core::Variant keyValue() const;
+    void setKeyValue(const core::Variant &key);
 
 private:
     void refresh();

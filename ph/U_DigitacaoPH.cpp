@@ -1,0 +1,509 @@
+#include "U_DigitacaoPH.h"
+
+#include "ph/U_DigitacaoPHDetalhe.h"
+#include "platform/core/Exception.h"
+#include "platform/ui/Dialogs.h"
+#include "plugin/U_NORVA.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+QPointer<TF_DigitacaoPH> F_DigitacaoPH;
+std::function<void(TF_DigitacaoPH &)> TF_DigitacaoPH::PlanilhaPreenchida;
+
+namespace {
+
+ui::GridColumn coluna(const char *campo, const QString &titulo, int banda, int largura)
+{
+    ui::GridColumn c;
+    c.name = c.fieldName = QString::fromLatin1(campo);
+    c.caption = titulo;
+    c.band = banda;
+    c.readOnly = true;
+    c.width = largura;
+    return c;
+}
+
+} // namespace
+
+TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
+    : TF_EntryGrid5(parent)
+{
+    setObjectName(QStringLiteral("F_DigitacaoPH"));
+    resize(900, 560);
+    F_DigitacaoPH = this;
+
+    Q_LinhaProducao.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG#8010*/ L.ID_LINHA_PRODUCAO,"),
+        QStringLiteral("       L.CODIGO_EMPRESA,"),
+        QStringLiteral("       L.DESCRICAO,"),
+        QStringLiteral("       DECODE(L.CODIGO_EMPRESA, NORVA.PKG_NORVA.Get_Empresa, 1, 2) CAMPO_ORDEM,"),
+        QStringLiteral("       PP.UTILIZA_LIBERACAO_CAMARA,"),
+        QStringLiteral("       PCP.BLOQUEIA_QUARTEIO_PESAGEM_CONF"),
+        QStringLiteral("  FROM NORVA_PCP.LINHA_PRODUCAO L,"),
+        QStringLiteral("       NORVA_FIS.EMPRESA E,"),
+        QStringLiteral("       NORVA_PEC.PARAMETROS PP,"),
+        QStringLiteral("       NORVA_PCP.PARAMETROS PCP"),
+        QStringLiteral(" WHERE E.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
+        QStringLiteral("   AND PP.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
+        QStringLiteral("   AND PCP.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
+        QStringLiteral("   AND L.ATIVA =1"),
+        QStringLiteral("   AND L.TIPO_PROCESSO = 'M'"),
+        QStringLiteral("   AND NORVA.PERMISSAO_EMPRESA( E.CODIGO_EMPRESA) = 1"),
+        QStringLiteral(" ORDER BY CAMPO_ORDEM, L.DESCRICAO"),
+    });
+    DS_LinhaProducao = new ui::DataSource(&Q_LinhaProducao, this);
+
+    MainTable.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8010*/ H.*,"),
+        QStringLiteral("       L.DESCRICAO DESCRICAO_LINHA,"),
+        QStringLiteral("       C.CODIGO_CAMARA,"),
+        QStringLiteral("       C.DESCRICAO DESCRICAO_CAMARA,"),
+        QStringLiteral("       E.CODIGO_ENTIDADE,"),
+        QStringLiteral("       E.NOME NOME_ENTIDADE,"),
+        QStringLiteral("       0 IMPRIMIR"),
+        QStringLiteral("  FROM NORVA_PEC.HISTORICO_ABERTURA_CAMARA H,"),
+        QStringLiteral("       NORVA_PCP.LINHA_PRODUCAO L,"),
+        QStringLiteral("       NORVA_MAT.CAMARA C,"),
+        QStringLiteral("       NORVA_VEN.ENTIDADE E"),
+        QStringLiteral(" WHERE L.ID_LINHA_PRODUCAO = H.ID_LINHA_PRODUCAO"),
+        QStringLiteral("   AND C.ID_CAMARA = H.ID_CAMARA"),
+        QStringLiteral("   AND E.ID_ENTIDADE(+) = H.ID_ENTIDADE_FUNCIONARIO"),
+        QStringLiteral("   AND H.Id_Linha_Producao = :id_linha_producao"),
+        QStringLiteral("   AND H.Data_Abate = :data_abate"),
+        QStringLiteral("/* Clausula WHERE */"),
+        QStringLiteral("/* Clausula ORDER BY */"),
+        QStringLiteral(" ORDER BY C.CODIGO_CAMARA"),
+    });
+    UPD_MainTable.modifySql = QStringList{
+        QStringLiteral("UPDATE /*PRG# 8010*/ NORVA_PEC.HISTORICO_ABERTURA_CAMARA"),
+        QStringLiteral("   SET ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO,"),
+        QStringLiteral("       ID_CAMARA = :ID_CAMARA,"),
+        QStringLiteral("       ID_ENTIDADE_FUNCIONARIO = :ID_ENTIDADE_FUNCIONARIO,"),
+        QStringLiteral("       DATA_ABATE = :DATA_ABATE,"),
+        QStringLiteral("       DATA_FECHAMENTO_CAMARA = :DATA_FECHAMENTO_CAMARA,"),
+        QStringLiteral("       DATA_ABERTURA_CAMARA = :DATA_ABERTURA_CAMARA,"),
+        QStringLiteral("       SEQUENCIA_FECHAMENTO = :SEQUENCIA_FECHAMENTO,"),
+        QStringLiteral("       SEQUENCIA_ABERTURA = :SEQUENCIA_ABERTURA,"),
+        QStringLiteral("       MATURACAO = :MATURACAO,"),
+        QStringLiteral("       DATA_INICIO_COLETA = :DATA_INICIO_COLETA,"),
+        QStringLiteral("       DATA_FIM_COLETA = :DATA_FIM_COLETA,"),
+        QStringLiteral("       DATA_LIBERACAO = :DATA_LIBERACAO,"),
+        QStringLiteral("       USUARIO_LIBERACAO = :USUARIO_LIBERACAO,"),
+        QStringLiteral("       LIBERADA = :LIBERADA"),
+        QStringLiteral(" WHERE ID_HISTORICO_ABERTURA_CAMARA = :OLD_ID_HISTORICO_ABERTURA_CAMARA"),
+    };
+    MainTable.beforePost = [this](db::Query &) { MainTableBeforePost(); };
+
+    // Every item of the opening (item 0) or one item: the lots of its quarters that went to a
+    // deboning for a sales order, shipped or cancelled.
+    Q_ValidaRegistroExpedidos.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8010*/ NVL(LE.EXPEDIDO, 0) EXPEDIDO,"),
+        QStringLiteral("       NVL(LE.CANCELADO, 0) CANCELADO"),
+        QStringLiteral("  FROM NORVA_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I,"),
+        QStringLiteral("       NORVA_PCP.QUARTEIO Q,"),
+        QStringLiteral("       NORVA_PCP.LOTE_ENTRADA LE,"),
+        QStringLiteral("       NORVA_PEC.PESAGEM_DESOSSA PD,"),
+        QStringLiteral("       NORVA_PCP.ORDEM_PRODUCAO MP_OP"),
+        QStringLiteral(" WHERE Q.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE"),
+        QStringLiteral("   AND Q.BANDA = I.BANDA"),
+        QStringLiteral("   AND LE.ID_LOTE_ENTRADA = Q.ID_LOTE_ENTRADA"),
+        QStringLiteral("   AND PD.ID_PESAGEM_DESOSSA = LE.ID_PESAGEM_DESOSSA"),
+        QStringLiteral("   AND MP_OP.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO"),
+        QStringLiteral("   AND EXISTS (SELECT 1 FROM NORVA_PCP.ITEM_TABELA_PCP IT"),
+        QStringLiteral("                WHERE IT.ID_TABELA_PCP = MP_OP.ID_TABELA_PCP"),
+        QStringLiteral("                  AND IT.ID_ORDEM_VENDA IS NOT NULL)"),
+        QStringLiteral("   AND I.ID_HISTORICO_ABERTURA_CAMARA = :ID_HISTORICO_ABERTURA_CAMARA"),
+        QStringLiteral("   AND (:ID_HIST_ABERTURA_CAMARA_ITEM = 0 OR I.ID_HIST_ABERTURA_CAMARA_ITEM = :ID_HIST_ABERTURA_CAMARA_ITEM)"),
+    });
+    Q_ValidaRegistrosLiberados.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8010*/ R.ID_REGISTRO_ABATE"),
+        QStringLiteral("  FROM NORVA_PEC.REGISTRO_ABATE R, NORVA_MAT.ENDERECO_ALMOXARIFADO EA"),
+        QStringLiteral(" WHERE EA.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO"),
+        QStringLiteral("   AND EA.ID_CAMARA = :ID_CAMARA"),
+        QStringLiteral("   AND R.DATA_ABATE >= :DATA_ABATE"),
+        QStringLiteral(" UNION ALL"),
+        QStringLiteral("SELECT R.ID_REGISTRO_ABATE"),
+        QStringLiteral("  FROM NORVA_PEC.REGISTRO_ABATE R, NORVA_MAT.ENDERECO_ALMOXARIFADO EA"),
+        QStringLiteral(" WHERE EA.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B"),
+        QStringLiteral("   AND EA.ID_CAMARA = :ID_CAMARA"),
+        QStringLiteral("   AND R.DATA_ABATE >= :DATA_ABATE"),
+    });
+
+    // The filter: slaughter date and production line.
+    auto *filtro = new QHBoxLayout;
+    auto *rotuloData = new QLabel(clientArea());
+    rotuloData->setObjectName(QStringLiteral("lblDataAbate"));
+    cxDateEdit1 = new QDateEdit(clientArea());
+    cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
+    cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    cxDateEdit1->setCalendarPopup(true);
+    auto *rotuloLinha = new QLabel(clientArea());
+    rotuloLinha->setObjectName(QStringLiteral("lblLinhaProducao"));
+    DBLookupComboBox1 = new ui::DBLookupComboBox(clientArea());
+    DBLookupComboBox1->setObjectName(QStringLiteral("DBLookupComboBox1"));
+    DBLookupComboBox1->keyField = QStringLiteral("ID_LINHA_PRODUCAO");
+    DBLookupComboBox1->listField = QStringLiteral("DESCRICAO");
+    DBLookupComboBox1->setListSource(DS_LinhaProducao);
+    DBLookupComboBox1->setMinimumWidth(260);
+    filtro->addWidget(rotuloData);
+    filtro->addWidget(cxDateEdit1);
+    filtro->addSpacing(16);
+    filtro->addWidget(rotuloLinha);
+    filtro->addWidget(DBLookupComboBox1);
+    filtro->addStretch(1);
+
+    cxGrid1 = new ui::DBGrid(clientArea());
+    cxGrid1->setObjectName(QStringLiteral("cxGrid1"));
+    cxGrid1->setQuery(&MainTable);
+
+    auto *marcas = new QVBoxLayout;
+    auto botao = [this, marcas](const char *nome) {
+        auto *b = new QPushButton(clientArea());
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setAutoDefault(false);
+        marcas->addWidget(b);
+        return b;
+    };
+    b_SelecionarTodos = botao("b_SelecionarTodos");
+    b_DesmarcarTodos = botao("b_DesmarcarTodos");
+    b_InverterSelecao = botao("b_InverterSelecao");
+    marcas->addStretch(1);
+
+    auto *corpo = new QHBoxLayout;
+    corpo->addWidget(cxGrid1, 1);
+    corpo->addLayout(marcas);
+    auto *layout = new QVBoxLayout(clientArea());
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addLayout(filtro);
+    layout->addLayout(corpo, 1);
+
+    // Openings are made only by the server: no new, delete, filter or print entries.
+    B_Novo->hide();
+    B_Exclui->hide();
+    B_Localiza->hide();
+    Novo1->setVisible(false);
+    Exclui1->setVisible(false);
+    Filtro1->setVisible(false);
+    Imprime1->setVisible(false);
+
+    ui::on(b_SelecionarTodos, &QPushButton::clicked, this, [this](bool) { b_SelecionarTodosClick(); });
+    ui::on(b_DesmarcarTodos, &QPushButton::clicked, this, [this](bool) { b_DesmarcarTodosClick(); });
+    ui::on(b_InverterSelecao, &QPushButton::clicked, this, [this](bool) { b_InverterSelecaoClick(); });
+    ui::on(cxGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &) {
+        if (!MainTable.isEmpty())
+            B_AlteraClick();
+    });
+    ui::on(cxGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        const auto &colunas = cxGrid1->gridModel()->columns();
+        const QString campo = colunas[size_t(index.column())].fieldName;
+        if (campo == QLatin1String("IMPRIMIR"))
+            ImprimirClick(index.row());
+        else if (campo == QLatin1String("LIBERADA"))
+            LiberadaClick(index.row());
+    });
+    // The filter refreshes when the date changes, when the date edit is left and when a line is chosen.
+    ui::on(cxDateEdit1, &QDateEdit::dateChanged, this, [this](const QDate &) {
+        if (isVisible())
+            B_Localiza->click();
+    });
+    ui::on(cxDateEdit1, &QDateEdit::editingFinished, this, [this] {
+        if (isVisible())
+            B_Localiza->click();
+    });
+    ui::on(DBLookupComboBox1, &QComboBox::activated, this, [this](int) { B_Localiza->click(); });
+    TF_DigitacaoPH::retranslate();
+}
+
+TF_DigitacaoPH::~TF_DigitacaoPH()
+{
+    MainTable.beforePost = nullptr;
+    cxGrid1->setQuery(nullptr);
+}
+
+void TF_DigitacaoPH::retranslate()
+{
+    TF_EntryGrid5::retranslate();
+    setWindowTitle(tr("Digitação de PH"));
+    B_Altera->setText(tr("&Preencher Planilha"));
+    B_Pesquisa_Principal->setText(tr("Pesqui&sa"));
+    B_Filtro->setText(tr("Imprimir Planilha &Coleta"));
+    B_Print->setText(tr("&Imprimir Planilha Preenchida"));
+    b_SelecionarTodos->setText(tr("Selecionar Todos"));
+    b_DesmarcarTodos->setText(tr("Desmarcar Todos"));
+    b_InverterSelecao->setText(tr("Inverter Seleção"));
+    findChild<QLabel *>(QStringLiteral("lblDataAbate"))->setText(tr("Data de Abate"));
+    findChild<QLabel *>(QStringLiteral("lblLinhaProducao"))->setText(tr("Linha de Produção"));
+    montaColunas();
+}
+
+void TF_DigitacaoPH::montaColunas()
+{
+    cxGrid1->setBands({{QString()}, {tr("Fechamento")}, {tr("Abertura")}, {QString()}});
+    auto liberada = coluna("LIBERADA", tr("Liberada"), 3, 70);
+    liberada.checkBox = true;
+    liberada.readOnly = false;
+    liberada.visible = m_utilizaLiberacao;
+    auto imprimir = coluna("IMPRIMIR", tr("Imprimir"), 3, 70);
+    imprimir.checkBox = true;
+    imprimir.readOnly = false;
+    auto id = coluna("ID_HISTORICO_ABERTURA_CAMARA", QString(), 0, 0);
+    id.visible = false;
+    auto fechamento = coluna("DATA_FECHAMENTO_CAMARA", tr("Data/Hora"), 1, 140);
+    fechamento.displayFormat = QStringLiteral("dd/mm/yyyy hh:nn");
+    auto abertura = coluna("DATA_ABERTURA_CAMARA", tr("Data/Hora"), 2, 140);
+    abertura.displayFormat = QStringLiteral("dd/mm/yyyy hh:nn");
+    cxGrid1->setColumns({coluna("DESCRICAO_CAMARA", tr("Câmara"), 0, 220), id, fechamento,
+                         coluna("SEQUENCIA_FECHAMENTO", tr("Sequência"), 1, 80), abertura,
+                         coluna("SEQUENCIA_ABERTURA", tr("Sequência"), 2, 80), imprimir, liberada});
+}
+
+void TF_DigitacaoPH::FormShow()
+{
+    TF_EntryGrid5::FormShow();
+    Q_LinhaProducao.close();
+    Q_LinhaProducao.open();
+    if (!Q_LinhaProducao.isEmpty())
+        DBLookupComboBox1->setKeyValue(Q_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+    {
+        const QSignalBlocker semAtualizar(cxDateEdit1);
+        cxDateEdit1->setDate(DataHoraServidor().date());
+    }
+    B_Localiza->click();
+    bkpSQL = Q_RelatorioItem.sqlText();
+}
+
+void TF_DigitacaoPH::B_LocalizaClick()
+{
+    TF_EntryGrid5::B_LocalizaClick();
+    const core::Variant linha = DBLookupComboBox1->keyValue();
+    const core::TDateTime dataAbate = core::TDateTime::fromDate(cxDateEdit1->date());
+    {
+        db::Query gera(QStringLiteral("Data_Base"));
+        gera.setSql(QStringList{
+            QStringLiteral(" begin /*PRG# 8010*/ "),
+            QStringLiteral(" norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara(:id_linha_producao, :data_abate); "),
+            QStringLiteral(" commit; "),
+            QStringLiteral(" end; "),
+        });
+        gera.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha.isNullOrEmpty() ? 0 : linha.toDouble());
+        gera.paramByName(QStringLiteral("data_abate")).setAsDateTime(dataAbate);
+        gera.execSql();
+    }
+    MainTable.close();
+    MainTable.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha.isNullOrEmpty() ? 0 : linha.toDouble());
+    MainTable.paramByName(QStringLiteral("data_abate")).setAsDateTime(dataAbate);
+    MainTable.open();
+
+    bool utilizaLiberacao = false;
+    empresaLinha = core::Variant::null();
+    if (!linha.isNullOrEmpty() && Q_LinhaProducao.locate(QStringLiteral("ID_LINHA_PRODUCAO"), linha)) {
+        empresaLinha = Q_LinhaProducao.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        utilizaLiberacao = Q_LinhaProducao.fieldByName(QStringLiteral("UTILIZA_LIBERACAO_CAMARA")).asInteger() == 1;
+    }
+    if (utilizaLiberacao != m_utilizaLiberacao) {
+        m_utilizaLiberacao = utilizaLiberacao;
+        montaColunas();
+    }
+}
+
+void TF_DigitacaoPH::MainTableBeforePost()
+{
+    db::Field &codigoCamara = MainTable.fieldByName(QStringLiteral("CODIGO_CAMARA"));
+    MainTable.fieldByName(QStringLiteral("ID_CAMARA"))
+        .setValue(codigoCamara.isNull() ? core::Variant::null()
+                                        : BuscaValor(QStringLiteral("NORVA_MAT.CAMARA"), QStringLiteral("ID_CAMARA"),
+                                                     QStringLiteral("CODIGO_CAMARA"), codigoCamara.value(), QString()));
+    db::Field &codigoEntidade = MainTable.fieldByName(QStringLiteral("CODIGO_ENTIDADE"));
+    MainTable.fieldByName(QStringLiteral("id_entidade_funcionario"))
+        .setValue(codigoEntidade.isNull() ? core::Variant::null()
+                                          : BuscaValor(QStringLiteral("NORVA_VEN.ENTIDADE"), QStringLiteral("ID_ENTIDADE"),
+                                                       QStringLiteral("CODIGO_ENTIDADE"), codigoEntidade.value(), QString()));
+    if (MainTable.state() != db::DataSetState::Edit)
+        return;
+
+    db::Field &maturacao = MainTable.fieldByName(QStringLiteral("MATURACAO"));
+    if (maturacao.oldValue().toString() != maturacao.newValue().toString()) {
+        Q_ValidaRegistroExpedidos.close();
+        Q_ValidaRegistroExpedidos.paramByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).setAsFloat(0);
+        Q_ValidaRegistroExpedidos.paramByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"))
+            .setAsFloat(MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asFloat());
+        Q_ValidaRegistroExpedidos.open();
+        for (Q_ValidaRegistroExpedidos.first(); !Q_ValidaRegistroExpedidos.eof(); Q_ValidaRegistroExpedidos.next()) {
+            if (Q_ValidaRegistroExpedidos.fieldByName(QStringLiteral("EXPEDIDO")).asInteger() == 1) {
+                ui::MessageDlg(tr("Não é possível alterar o indicativo de Maturação da Câmara, pois já existem carcaças expedidas!"),
+                               ui::MsgDlgType::Warning, ui::mbOK);
+                core::Abort();
+            }
+            if (Q_ValidaRegistroExpedidos.fieldByName(QStringLiteral("CANCELADO")).asInteger() == 1) {
+                ui::MessageDlg(tr("Não é possível alterar o indicativo de Maturação da Câmara, pois já existem carcaças desossadas!"),
+                               ui::MsgDlgType::Warning, ui::mbOK);
+                core::Abort();
+            }
+        }
+    }
+
+    db::Field &liberada = MainTable.fieldByName(QStringLiteral("LIBERADA"));
+    if (liberada.newValue().toString() == liberada.oldValue().toString())
+        return;
+    if (liberada.asInteger() != 1) {
+        Q_ValidaRegistrosLiberados.close();
+        Q_ValidaRegistrosLiberados.paramByName(QStringLiteral("DATA_ABATE")).setAsDateTime(DataHoraServidor().datePart());
+        Q_ValidaRegistrosLiberados.paramByName(QStringLiteral("ID_CAMARA"))
+            .setAsFloat(MainTable.fieldByName(QStringLiteral("ID_CAMARA")).asFloat());
+        Q_ValidaRegistrosLiberados.open();
+        if (!Q_ValidaRegistrosLiberados.isEmpty()) {
+            ui::MessageDlg(tr("Atenção não foi possivel desfazer a liberação da Câmara, pois já existe carcaças endereçadas com data posterior!"),
+                           ui::MsgDlgType::Warning, ui::mbOK);
+            MainTable.cancel();
+            core::Abort();
+        }
+        MainTable.fieldByName(QStringLiteral("DATA_LIBERACAO")).clear();
+        MainTable.fieldByName(QStringLiteral("USUARIO_LIBERACAO")).clear();
+    } else {
+        MainTable.fieldByName(QStringLiteral("DATA_LIBERACAO")).setAsDateTime(DataHoraServidor());
+        MainTable.fieldByName(QStringLiteral("USUARIO_LIBERACAO")).setAsString(UsuarioBanco());
+    }
+}
+
+void TF_DigitacaoPH::MainTableAfterPost()
+{
+    TF_EntryGrid5::MainTableAfterPost();
+    MainTable.applyUpdates();
+    MainTable.commitUpdates();
+}
+
+void TF_DigitacaoPH::marcaImprimir(const std::function<int(int atual, double id)> &novoValor)
+{
+    std::vector<double> ids;
+    const int colunaId = cxGrid1->gridModel()->columnOfField(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"));
+    cxGrid1->forEachRow([&](int row) { ids.push_back(cxGrid1->gridModel()->cellValue(row, colunaId).toDouble()); });
+    for (double id : ids) {
+        if (!MainTable.locate(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"), core::Variant(id)))
+            continue;
+        const int atual = MainTable.fieldByName(QStringLiteral("IMPRIMIR")).asInteger();
+        const int novo = novoValor(atual, id);
+        if (novo < 0)
+            continue;
+        MainTable.edit();
+        MainTable.fieldByName(QStringLiteral("IMPRIMIR")).setAsInteger(novo);
+        MainTable.post();
+    }
+}
+
+void TF_DigitacaoPH::b_SelecionarTodosClick()
+{
+    marcaImprimir([](int, double) { return 1; });
+}
+
+void TF_DigitacaoPH::b_DesmarcarTodosClick()
+{
+    marcaImprimir([](int, double) { return 0; });
+}
+
+void TF_DigitacaoPH::b_InverterSelecaoClick()
+{
+    m_ultimoInvertido = 0;
+    marcaImprimir([this](int atual, double id) {
+        // A row whose opening was just toggled is not toggled back.
+        if (id == m_ultimoInvertido)
+            return -1;
+        m_ultimoInvertido = id;
+        return atual == 1 ? 0 : 1;
+    });
+}
+
+void TF_DigitacaoPH::ImprimirClick(int row)
+{
+    MainTable.setRecNo(row + 1);
+    const int atual = MainTable.fieldByName(QStringLiteral("IMPRIMIR")).asInteger();
+    MainTable.edit();
+    MainTable.fieldByName(QStringLiteral("IMPRIMIR")).setAsInteger(atual == 0 ? 1 : 0);
+    MainTable.post();
+}
+
+void TF_DigitacaoPH::LiberadaClick(int row)
+{
+    // The release is written at once.
+    MainTable.setRecNo(row + 1);
+    const int atual = MainTable.fieldByName(QStringLiteral("LIBERADA")).asInteger();
+    MainTable.edit();
+    MainTable.fieldByName(QStringLiteral("LIBERADA")).setAsInteger(atual == 1 ? 0 : 1);
+    MainTable.post();
+}
+
+void TF_DigitacaoPH::B_AlteraClick()
+{
+    TF_EntryGrid5::B_AlteraClick();
+    if (MainTable.isEmpty())
+        return;
+    MainTable.checkBrowseMode();
+    {
+        db::Query gera(QStringLiteral("Data_Base"));
+        gera.setSql(QStringList{
+            QStringLiteral(" begin /*PRG# 8010*/ "),
+            QStringLiteral(" norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_hist_abertura_camara_item(:id_historico_abertura_camara); "),
+            QStringLiteral(" commit; "),
+            QStringLiteral(" end; "),
+        });
+        gera.paramByName(QStringLiteral("id_historico_abertura_camara"))
+            .setAsFloat(MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asFloat());
+        gera.execSql();
+    }
+    std::unique_ptr<TF_DigitacaoPHDetalhe> detalhe(
+        new TF_DigitacaoPHDetalhe(this, {DS_MainTable, &Q_LinhaProducao, &Q_ValidaRegistroExpedidos, &empresaLinha}));
+    F_DigitacaoPHDetalhe = detalhe.get();
+    struct Esquece
+    {
+        ~Esquece() { F_DigitacaoPHDetalhe = nullptr; }
+    } esquece;
+    detalhe->AlteraRegistro(MainTable);
+}
+
+void TF_DigitacaoPH::B_FiltroClick()
+{
+    // "Imprimir Planilha Coleta": the blank collection sheet.
+    m_remetente = B_Filtro;
+    B_PrintClick();
+}
+
+void TF_DigitacaoPH::B_PrintClick()
+{
+    QObject *remetente = m_remetente ? m_remetente : B_Print;
+    m_remetente = nullptr;
+    TF_EntryGrid5::B_PrintClick();
+    preenchido = remetente == B_Filtro ? 0 : 1;
+    repaint();
+    LimpaClausulaIn(0);
+    int marcados = 0;
+    const int colunaImprimir = cxGrid1->gridModel()->columnOfField(QStringLiteral("IMPRIMIR"));
+    const int colunaId = cxGrid1->gridModel()->columnOfField(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"));
+    std::vector<double> ids;
+    cxGrid1->forEachRow([&](int row) {
+        if (cxGrid1->gridModel()->cellValue(row, colunaImprimir).toString() == QLatin1String("1"))
+            ids.push_back(cxGrid1->gridModel()->cellValue(row, colunaId).toDouble());
+    });
+    for (double id : ids) {
+        InsereClausulaIn(0, core::Variant(id));
+        ++marcados;
+    }
+    if (marcados == 0) {
+        ui::MessageDlg(tr("É necessário selecionar o(s) histórico(s) que deseja Imprimir."), ui::MsgDlgType::Error, ui::mbOK);
+        cxGrid1->setFocus();
+        core::Abort();
+    }
+    if (!PlanilhaPreenchida)
+        throw core::Exception(tr("A impressão das planilhas não está disponível nesta instalação."));
+    PlanilhaPreenchida(*this);
+}
+
+void TF_DigitacaoPH::FormClose()
+{
+    TF_EntryGrid5::FormClose();
+    MainTable.checkBrowseMode();
+}

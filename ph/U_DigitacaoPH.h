@@ -1,0 +1,68 @@
+#pragma once
+
+#include "framework/C_EntryGrid5.h"
+#include "platform/core/Variant.h"
+
+#include <QPointer>
+
+#include <functional>
+
+class QDateEdit;
+class QPushButton;
+class TF_DigitacaoPH;
+class TF_DigitacaoPHDetalhe;
+
+// The one chamber-opening list of the pH entry.
+extern QPointer<TF_DigitacaoPH> F_DigitacaoPH;
+
+// The chamber openings of one production line and slaughter date: the server generates them at
+// every change of the filter; from here the inspector opens the pH entry of one opening, ticks
+// openings to print and releases chambers.
+class TF_DigitacaoPH : public TF_EntryGrid5
+{
+    Q_OBJECT
+public:
+    explicit TF_DigitacaoPH(QWidget *parent = nullptr);
+    ~TF_DigitacaoPH() override;
+    void retranslate() override;
+
+    int preenchido = 0;
+    QString bkpSQL;
+    core::Variant empresaLinha;
+
+    QDateEdit *cxDateEdit1;
+    ui::DBLookupComboBox *DBLookupComboBox1;
+    db::Query Q_LinhaProducao;
+    ui::DataSource *DS_LinhaProducao;
+    db::Query Q_ValidaRegistroExpedidos;
+    db::Query Q_ValidaRegistrosLiberados;
+    db::Query Q_RelatorioItem;
+    ui::DBGrid *cxGrid1;
+    QPushButton *b_SelecionarTodos;
+    QPushButton *b_DesmarcarTodos;
+    QPushButton *b_InverterSelecao;
+
+    // The print dialog of the sheets, filled by the sheets' unit: shown modally, then released.
+    static std::function<void(TF_DigitacaoPH &lista)> PlanilhaPreenchida;
+
+    void FormShow() override;
+    void FormClose() override;
+    void B_LocalizaClick() override;
+    void B_AlteraClick() override;
+    void B_PrintClick() override;
+    void B_FiltroClick() override;
+    void MainTableBeforePost();
+    void MainTableAfterPost() override;
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void ImprimirClick(int row);
+    void LiberadaClick(int row);
+
+private:
+    void marcaImprimir(const std::function<int(int atual, double id)> &novoValor);
+    void montaColunas();
+    bool m_utilizaLiberacao = false;
+    QObject *m_remetente = nullptr;
+    double m_ultimoInvertido = 0;
+};
