@@ -8,6 +8,7 @@
 #                                      name of PORTAS.INI; COM1 and COM2 when unset)
 #   NORVA_DEMO_BALANCA_IP, NORVA_DEMO_BALANCA_PORTA   the TCP scale (127.0.0.1:9100 when unset)
 #   NORVA_DEMO_DATA_ABATE              slaughter date dd/mm/yyyy (today when unset)
+#   NORVA_DEMO_PESAGEM                 "A" switches weighing at chamber opening on (off when unset)
 #   NORVA_USER_NAME, NORVA_PASSWORD    the application login (pg_load_template exports both); the
 #                                      SUPERVISOR login gets the same password
 
@@ -40,6 +41,7 @@ demo_load() {
     demo_psql_var balanca_ip "${NORVA_DEMO_BALANCA_IP:-127.0.0.1}"
     demo_psql_var balanca_porta "${NORVA_DEMO_BALANCA_PORTA:-9100}"
     demo_psql_var data_abate "${NORVA_DEMO_DATA_ABATE:-}"
+    demo_psql_var gerar_estoque_abate "${NORVA_DEMO_PESAGEM:-0}"
     demo_psql_var app_user "${NORVA_USER_NAME:-NORVA}"
     if [[ -n ${NORVA_PASSWORD:-} ]]; then demo_psql_var senha_usuario "$NORVA_PASSWORD"; fi
   } > "$vars"

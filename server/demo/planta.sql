@@ -59,7 +59,9 @@ INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj
 VALUES (1, 'Frigorífico Vale do Norte Ltda', 'Vale do Norte', '12.345.678/0001-90', '13.245.678-9', 'Barra do Garças', 'MT', '2918'),
        (2, 'Frigorífico Serra Azul S.A.', 'Serra Azul', '98.765.432/0001-10', '28.654.321-0', 'Araguaína', 'TO', '4507');
 
-UPDATE norva.config_norva SET gerar_estoque_abate = 'A', utiliza_peso_abate_quarteio = 0;
+-- Weighing at chamber opening stays off ("A" turns it on) until the station's weighing is in use:
+-- set NORVA_DEMO_PESAGEM=A to switch it on.
+UPDATE norva.config_norva SET gerar_estoque_abate = :'gerar_estoque_abate', utiliza_peso_abate_quarteio = 0;
 
 -- Products: the half carcasses and their quarters.
 INSERT INTO norva_ven.produto (codigo_produto, descricao, descricao_reduzida, unidade)
