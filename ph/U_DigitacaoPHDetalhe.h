@@ -1,0 +1,247 @@
+#pragma once
+
+#include "devices/Rotinas.h"
+#include "framework/C_DetailGrid5.h"
+#include "platform/core/Variant.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DBControls.h"
+#include "platform/ui/DBGrid.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TMediaPlayer;
+class TBalanca;
+
+namespace serial {
+class ClientSocket;
+class DataPacket;
+class SerialPort;
+}
+
+// What the detail reads from the chamber-opening list. The list owns all of it and keeps it alive
+// while the detail is shown.
+struct TListaAberturaCamara
+{
+    // The openings; the header is bound to its current row, which the list has in edit.
+    ui::DataSource *DS_MainTable = nullptr;
+    // The production lines; its current row is the selected line: CODIGO_EMPRESA and
+    // BLOQUEIA_QUARTEIO_PESAGEM_CONF are read.
+    db::Query *Q_LinhaProducao = nullptr;
+    // The shipped and deboned check: the detail sets :id_hist_abertura_camara_item and
+    // :id_historico_abertura_camara, opens it and reads EXPEDIDO and CANCELADO.
+    db::Query *Q_ValidaRegistroExpedidos = nullptr;
+    // The company of the selected line (CODIGO_EMPRESA), for the station's device parameters.
+    const core::Variant *empresaLinha = nullptr;
+};
+
+class TF_DigitacaoPHDetalhe;
+// The detail being shown, for the reversal, write-off and label dialogs; set and cleared by the list.
+extern TF_DigitacaoPHDetalhe *F_DigitacaoPHDetalhe;
+
+// The working screen of the pH entry for one chamber opening: its header, one item per half carcass
+// with the pH, the status the server gives it and the weighing, the barcode reader and the pH meter
+// of the station, and the manual disqualifications of the current carcass.
+//
+// How the list opens it ("Preencher Planilha", after the opening's items were generated):
+//
+//     F_DigitacaoPHDetalhe = new TF_DigitacaoPHDetalhe(
+//         this, {DS_MainTable, &Q_LinhaProducao, &Q_ValidaRegistroExpedidos, &empresaLinha});
+//     try {
+//         F_DigitacaoPHDetalhe->AlteraRegistro(MainTable);  // row in edit, shown modally
+//     } catch (...) {
+//         delete F_DigitacaoPHDetalhe; F_DigitacaoPHDetalhe = nullptr; throw;
+//     }
+//     delete F_DigitacaoPHDetalhe; F_DigitacaoPHDetalhe = nullptr;
+//
+// The detail takes ID_HISTORICO_ABERTURA_CAMARA from the current row of DS_MainTable's query when it
+// is shown. The list reads nothing back: the header changes are in MainTable's row and cache (saved
+// by the detail's Grava, or cancelled by AlteraRegistro afterwards), the items are written by the
+// detail itself.
+class TF_DigitacaoPHDetalhe : public TF_DetailGrid5
+{
+    Q_OBJECT
+public:
+    TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAberturaCamara &lista);
+    ~TF_DigitacaoPHDetalhe() override;
+    void retranslate() override;
+
+    TListaAberturaCamara Lista;
+
+    // Header, bound to the list's DS_MainTable.
+    QFrame *Panel1;
+    QLabel *lblMensagem;
+    QProgressBar *Gauge1;
+    QLabel *DBTextDataAbate;
+    QLabel *lblCamara;
+    ui::DBEdit *DBEdit1;         // CODIGO_CAMARA
+    QToolButton *SpeedButton1;   // chamber search
+    QLabel *DBTextCamara;        // DESCRICAO_CAMARA
+    ui::DBDateTimeEdit *cxDBDateEditFechamento;
+    QToolButton *btnLimpaFechamento;
+    QToolButton *btnAgoraFechamento;
+    ui::DBEdit *DBEditSequenciaFechamento;
+    ui::DBDateTimeEdit *cxDBDateEditAbertura;
+    ui::DBEdit *DBEditSequenciaAbertura;
+    ui::DBEdit *DBEdit2;         // CODIGO_ENTIDADE
+    QToolButton *SpeedButton2;   // inspector search
+    QLabel *DBTextInspetor;      // NOME_ENTIDADE
+    QLabel *DBTextLinha;         // DESCRICAO_LINHA
+    ui::DBDateTimeEdit *cxDBDateEditInicioColeta;
+    QToolButton *btnLimpaInicioColeta;
+    QToolButton *btnAgoraInicioColeta;
+    ui::DBDateTimeEdit *cxDBDateEditFimColeta;
+    QToolButton *btnLimpaFimColeta;
+    QToolButton *btnAgoraFimColeta;
+    ui::DBCheckBox *DBCheckMaturacao;
+
+    // Devices.
+    serial::SerialPort *ComPortLeitor;
+    serial::DataPacket *DataPacketLeitor;
+    QLabel *ComLed3;
+    QLabel *lblLedLeitorEtiqueta;
+    serial::SerialPort *ComPortLeitorPH;
+    serial::DataPacket *DataPacketLeitorPH;
+    QLabel *ComLedPH;
+    QLabel *lblLedLeitorPH;
+    TMediaPlayer *PlayerOK1;
+    TMediaPlayer *PlayerOK2;
+    QFrame *pnlCodigoBarra;
+    QLineEdit *edtCodBar;
+
+    // Items.
+    db::Query Q_Historico_Abertura_Camara_Item;
+    db::UpdateSql Upd_Historico_Abertura_Camara_Item;
+    ui::DBGrid *cxGrid1DBTableView1;
+    QToolButton *B_Edit;
+    QPushButton *btnMarcarTodos;
+    QPushButton *btnDesmarcarTodos;
+    QPushButton *btnInverterTodos;
+
+    // Weighing, reversal, write-off and second copies: shown only when weighing is on.
+    QGroupBox *grbPesagem;
+    QLineEdit *edtTara;
+    QPushButton *btnAbrirPesagem;
+    QPushButton *btnEstorno;
+    QPushButton *btnSegundaVia;
+    QPushButton *btnConfirma;
+    QPushButton *btnBalanca;
+    QPushButton *btnBaixarCarcaca;
+    serial::SerialPort *ComPortBalanca;
+    serial::ClientSocket *ClientSocketBalanca;
+
+    // Disqualifications of the current carcass.
+    QGroupBox *grbDesclassificacao;
+    db::Query Q_HistoricoAnomalia;
+    db::UpdateSql updHistoricoAnomalia;
+    db::Query Q_ExcluiAnomalia;
+    ui::DBGrid *grdAnomalias;
+    QRadioButton *RBCamara;
+    QRadioButton *RbPH;
+    QPushButton *btnAdicionaAnomalia;
+    QPushButton *btnExcluiAnomalia;
+
+    // Parameters and single-purpose queries.
+    db::Query Q_ParametroGado;
+    db::Query Q_ValidaCarcacaQuarteada;
+    db::Query qryTaraGrupoEspecie;
+
+    // Form state.
+    db::Bookmark BookMark = 0;
+    bool atualizandoPH = false;
+    bool v_selecionando_registros = false;
+    bool SelecionandoRegistro = false;
+    double vFuncionamentoColetorPH = 0;
+    double v_utiliza_peso_abate_quarteio = 0;
+    QString v_gerar_estoque_abate;
+    double PesoMinimoNovaPesagem = 20.0;
+    TParametrizacaoPeriferico parametroPeriferico;
+    QString nomeTerminal;
+    std::unique_ptr<TBalanca> objBalanca;
+    bool Pesando = false;
+    bool v_erro = false;
+    bool leuEtiqueta = false;
+    bool estorno = false;
+
+    // Form handlers.
+    void FormShow() override;
+    using TF_DetailGrid5::FormClose;
+    void FormClose(TCloseAction &Action) override;
+    void B_GravaClick() override;
+
+    // Items.
+    void Q_Historico_Abertura_Camara_ItemBeforePost();
+    void Q_Historico_Abertura_Camara_ItemAfterPost();
+    bool cxGrid1DBTableView1CanFocusRecord(int row);
+    void cxGrid1DBTableView1CustomDrawCell(int row, int column, QStyleOptionViewItem &option);
+    // Enter in the pH cell; true when the key was consumed.
+    bool cxGrid1DBTableView1EditKeyDown(int key);
+    void btnMarcarTodosClick();
+    void btnDesmarcarTodosClick();
+    void btnInverterTodosClick();
+    void B_EditClick();
+    // The "Conferir" tick of the current item changes to `valor` ("1" or "0").
+    void cxGgridConferirPesagem(const QString &valor);
+    // The "..." tick of the current item changes to `valor`.
+    void SelecionaRegistro(const QString &valor);
+    void SpeedButton2Click();
+    void DBEdit2Exit();
+    void cxDBDateEditFimColetaExit();
+    // Reopens the items and returns to the saved position when it is still there.
+    void AtualizarItens();
+
+    // Devices.
+    void AbrirLeitorCodigoBarras();
+    void AbrirLeitorPH();
+    void PermitirDigitarPH(bool permitir);
+    void DataPacketLeitorPacket(const QString &texto);
+    void edtCodBarExit();
+    // Checks a barcode and locates its item; false after a failed read.
+    bool LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda);
+    void RegistrarPH(const QString &texto);
+    void DataPacketLeitorPHPacket(const QString &texto);
+    void LimparLeitor();
+    void LimparLeitorPH();
+    void TocarSomOK();
+    void TocarSomLeitura();
+    void ComPortAfterOpen(QLabel *led);
+    void ComPortAfterClose(QLabel *led);
+
+    // Weighing (off unless GERAR_ESTOQUE_ABATE is "A").
+    void LimparPesagem();
+    void PesarComPesoAbate(int banda, int idRegistroAbate);
+    // Second copies of the carcass labels.
+    void btnSegundaViaClick();
+    void ImprimirSegundaViaEtiqueta();
+
+    // Disqualifications.
+    QString BandaAnomalia(const core::Variant &banda) const;
+    void AbrirAnomalias(const core::Variant &idRegistroAbate, const core::Variant &banda);
+    bool VariosItensSelecionados();
+    void IncluirAnomalias(const QStringList &motivos, const QString &banda, const core::Variant &idRegistroAbate);
+    void btnAdicionaAnomaliaClick();
+    void btnExcluiAnomaliaClick();
+    void Q_HistoricoAnomaliaBeforePost();
+    void Q_HistoricoAnomaliaAfterPost();
+    void Q_HistoricoAnomaliaNewRecord();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    db::Query &MainTableLista() const;
+    // The shipped and deboned check of one item; false (after the warning) when it is refused.
+    bool ValidaRegistroExpedido(const core::Variant &idItem);
+    int colunaItem(const QString &campo) const;
+    void clicaSeHabilitado(QPushButton *botao);
+};
