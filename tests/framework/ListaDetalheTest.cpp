@@ -508,3 +508,62 @@ TEST_F(ListaDetalheTest, ViewingDisablesSavingAndGivesTheStatesBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ListaDetalheTest, DataAwareControlsShowAndWriteTheirFields)
+{
+    db::Query venda;
+    venda.setSql(QStringLiteral("SELECT v.id, v.codigo, p.validade FROM norva.tst_venda v JOIN norva.tst_produto p ON p.codigo = v.codigo"));
+    venda.cachedUpdates = true;
+    db::Query produtos;
+    produtos.setSql(QStringLiteral("SELECT codigo, nome FROM norva.tst_produto ORDER BY nome"));
+    produtos.open();
+    venda.open();
+
+    QWidget janela;
+    auto *layout = new QVBoxLayout(&janela);
+    ui::DataSource dsVenda(&venda), dsProdutos(&produtos);
+    auto *combo = new ui::DBLookupComboBox(&janela);
+    combo->keyField = QStringLiteral("CODIGO");
+    combo->listField = QStringLiteral("NOME");
+    combo->setListSource(&dsProdutos);
+    combo->setDataSource(&dsVenda);
+    combo->setDataField(QStringLiteral("CODIGO"));
+    auto *data = new ui::DBDateEdit(&janela);
+    data->setDataSource(&dsVenda);
+    data->setDataField(QStringLiteral("VALIDADE"));
+    auto *grade = new ui::DBGrid(&janela);
+    grade->setColumns({{QStringLiteral("ColId"), QStringLiteral("ID"), QStringLiteral("Venda"), true, false, false, {}, 0, 0},
+                       {QStringLiteral("ColCodigo"), QStringLiteral("CODIGO"), QStringLiteral("Produto"), true, false, false, {}, 0, 1}});
+    grade->setQuery(&venda);
+    const int semBandas = grade->horizontalHeader()->sizeHint().height();
+    grade->setBands({{QStringLiteral("Venda")}, {QStringLiteral("Produto vendido")}});
+    for (QWidget *w : std::initializer_list<QWidget *>{combo, data, grade})
+        layout->addWidget(w);
+    ASSERT_TRUE(frameworktest::showActive(&janela));
+
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Bisteca O'Neil"));
+    EXPECT_TRUE(data->isNullValue());
+    EXPECT_GT(grade->horizontalHeader()->sizeHint().height(), semBandas);
+    EXPECT_EQ(grade->bandCaptionOf(1), QStringLiteral("Produto vendido"));
+
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Up);
+    EXPECT_EQ(venda.state(), db::DataSetState::Edit);
+    EXPECT_EQ(venda.fieldByName(QStringLiteral("CODIGO")).asInteger(), 2);
+    EXPECT_EQ(grade->gridModel()->cellText(0, 1), QStringLiteral("2"));
+
+    venda.fieldByName(QStringLiteral("VALIDADE")).setAsDateTime(core::TDateTime::fromDate(QDate(2024, 3, 1)));
+    EXPECT_EQ(data->text(), QStringLiteral("01/03/2024"));
+    data->setFocus();
+    QTest::keyClick(data, Qt::Key_Up);  // the day, where the cursor starts
+    combo->setFocus();
+    EXPECT_EQ(venda.fieldByName(QStringLiteral("VALIDADE")).asDateTime().date(), QDate(2024, 3, 2));
+
+    dsVenda.setDataSet(nullptr);
+    dsProdutos.setDataSet(nullptr);
+    grade->setQuery(nullptr);
+}
+
+} // namespace
