@@ -3,18 +3,29 @@
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
 #include "U_NORVA.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/core/Format.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
 
+TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
+TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
 TF_Erro *F_Erro = nullptr;
 TDataModule_Library *DataModule_Library = nullptr;
 
 void CriaObjetosGlobais()
 {
     ui::TApplication &app = ui::TApplication::instance();
-    // The four search dialogs are created here, before the error dialog, once they exist.
+    F_PesquisaGlobal = app.CreateForm<TF_PesquisaGlobal>();
+    F_PesquisaGlobal2 = app.CreateForm<TF_PesquisaGlobal2>();
+    F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();
+    F_PesquisaGlobal5Report = app.CreateForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.CreateForm<TF_Erro>();
     DataModule_Library = app.CreateForm<TDataModule_Library>();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
@@ -79,6 +90,10 @@ void LiberaObjetosGlobais()
         referencia = nullptr;
         delete objeto;
     };
+    libera(F_PesquisaGlobal);
+    libera(F_PesquisaGlobal2);
+    libera(F_PesquisaGlobal5);
+    libera(F_PesquisaGlobal5Report);
     libera(F_Erro);
     libera(DataModule_Library);
 }

@@ -9,6 +9,7 @@ namespace db {
 Field::Field(Query *dataSet, QString name, FieldType type, int size)
     : m_dataSet(dataSet)
     , m_name(std::move(name))
+    , m_serverName(m_name)
     , m_type(type)
     , m_size(size)
 {}

@@ -22,6 +22,9 @@ public:
 
     Query *dataSet() const { return m_dataSet; }
     const QString &fieldName() const { return m_name; }
+    // The column's name as the server spelled it, for writing it back into a statement in double
+    // quotes (the field name is upper case where the server's was lower case).
+    const QString &serverName() const { return m_serverName; }
     FieldType dataType() const { return m_type; }
     int size() const { return m_size; }
     int index() const { return m_index; }
@@ -76,6 +79,7 @@ private:
     friend class Query;
     Query *m_dataSet;
     QString m_name;
+    QString m_serverName;
     FieldType m_type;
     int m_size;
     int m_index = -1;

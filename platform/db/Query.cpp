@@ -223,6 +223,7 @@ void Query::loadResult(const PgResult &result)
         if (!slot)
             slot = std::make_unique<Field>(this, name, types[size_t(c)], size);
         slot->m_name = name;
+        slot->m_serverName = QString::fromUtf8(PQfname(r, c));
         slot->m_type = types[size_t(c)];
         slot->m_size = size;
         slot->m_index = c;

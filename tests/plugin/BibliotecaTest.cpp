@@ -1,3 +1,7 @@
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "plugin/Biblioteca.h"
 #include "plugin/U_Datamodule_Library.h"
@@ -61,9 +65,21 @@ TEST_F(LibraryTest, LoadCreatesTheGlobalObjectsAndLibExitEmptiesThem)
 {
     ASSERT_NE(F_Erro, nullptr);
     ASSERT_NE(DataModule_Library, nullptr);
+    // The four search dialogs, reused by every screen, made without touching the database.
+    const QList<QPointer<QObject>> pesquisas{F_PesquisaGlobal, F_PesquisaGlobal2, F_PesquisaGlobal5,
+                                             F_PesquisaGlobal5Report};
+    for (const auto &p : pesquisas)
+        ASSERT_FALSE(p.isNull());
+    EXPECT_EQ(F_PesquisaGlobal5->objectName(), QStringLiteral("F_PesquisaGlobal5"));
     EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), &DataModule_Library->Database1);
     EXPECT_FALSE(DataModule_Library->Database1.connected());
     LiberaObjetosGlobais();
+    EXPECT_EQ(F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(F_PesquisaGlobal5Report, nullptr);
+    for (const auto &p : pesquisas)
+        EXPECT_TRUE(p.isNull()) << "LibExit frees the search dialogs";
     EXPECT_EQ(F_Erro, nullptr);
     EXPECT_EQ(DataModule_Library, nullptr);
     EXPECT_EQ(db::Database::find(QStringLiteral("Data_Base")), nullptr);

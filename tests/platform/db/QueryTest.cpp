@@ -165,10 +165,14 @@ TEST_F(QueryTest, RepeatedColumnNamesAreNumberedAndQuotedNamesKeepTheirCase)
     Query q;
     q.setSql(QStringLiteral("SELECT 1 AS id, 2 AS id, 3 AS ID, 4 AS \"Data\", 5 AS \"USER\""));
     q.open();
-    QStringList names;
-    for (const db::Field *f : q.fields())
+    QStringList names, serverNames;
+    for (const db::Field *f : q.fields()) {
         names << f->fieldName();
+        serverNames << f->serverName();
+    }
     EXPECT_EQ(names, (QStringList{"ID", "ID_1", "ID_2", "Data", "USER"}));
+    // What a statement must write in double quotes to name the column again.
+    EXPECT_EQ(serverNames, (QStringList{"id", "id", "id", "Data", "USER"}));
     EXPECT_EQ(q.fieldByName(QStringLiteral("id_2")).asInteger(), 3);
     EXPECT_EQ(q.fieldByName(QStringLiteral("DATA")).asInteger(), 4);
 }
