@@ -1,19 +1,1565 @@
 #include "U_DigitacaoPHDetalhe.h"
 
 #include "devices/U_RotinaBalanca.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaMultiplaSelecao.h"
+#include "framework/MediaPlayer.h"
+#include "framework/U_MensagemPadrao.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Format.h"
+#include "platform/serial/ClientSocket.h"
+#include "platform/serial/DataPacket.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Sound.h"
+#include "plugin/Biblioteca.h"
+#include "plugin/U_NORVA.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
 
 TF_DigitacaoPHDetalhe *F_DigitacaoPHDetalhe = nullptr;
 
-TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAberturaCamara &lista)
-    : TF_DetailGrid5(owner), Lista(lista)
+namespace {
+
+const QString kOperacaoExpedida = QStringLiteral("Operação não permitida! Carcaça já foi Expedida!");
+const QString kOperacaoDesossada =
+    QStringLiteral("Operação não permitida! Carcaça já foi Desossada ou Cancelada no Sistema!");
+
+// The selected row's colours: white on the system's highlight blue (colour value 6956042).
+const QColor kCorSelecao(0x0A, 0x24, 0x6A);
+
+// Whether two field values differ, Null being a value of its own.
+bool Diferentes(const core::Variant &a, const core::Variant &b)
 {
-    setObjectName(QStringLiteral("F_DigitacaoPHDetalhe"));
+    if (a.isNullOrEmpty() || b.isNullOrEmpty())
+        return a.isNullOrEmpty() != b.isNullOrEmpty();
+    if (a.isNumeric() && b.isNumeric())
+        return a.toDouble() != b.toDouble();
+    return a.toString() != b.toString();
 }
 
-TF_DigitacaoPHDetalhe::~TF_DigitacaoPHDetalhe() = default;
-void TF_DigitacaoPHDetalhe::retranslate() { TF_DetailGrid5::retranslate(); }
-void TF_DigitacaoPHDetalhe::FormShow() { TF_DetailGrid5::FormShow(); }
-void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action) { TF_DetailGrid5::FormClose(Action); }
-void TF_DigitacaoPHDetalhe::B_GravaClick() { TF_DetailGrid5::B_GravaClick(); }
-void TF_DigitacaoPHDetalhe::keyPressEvent(QKeyEvent *event) { TF_DetailGrid5::keyPressEvent(event); }
-bool TF_DigitacaoPHDetalhe::eventFilter(QObject *watched, QEvent *event) { return TF_DetailGrid5::eventFilter(watched, event); }
+QLabel *Rotulo(const QString &texto, QWidget *parent)
+{
+    auto *l = new QLabel(texto, parent);
+    return l;
+}
+
+QToolButton *BotaoPequeno(const QString &nome, const QString &texto, const QString &dica, QWidget *parent)
+{
+    auto *b = new QToolButton(parent);
+    b->setObjectName(nome);
+    b->setText(texto);
+    b->setToolTip(dica);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+QPushButton *Botao(const QString &nome, const QString &texto, QWidget *parent)
+{
+    auto *b = new QPushButton(texto, parent);
+    b->setObjectName(nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+ui::GridColumn Coluna(const QString &nome, const QString &campo, const QString &titulo, bool visivel, bool somenteLeitura,
+                      bool caixa = false, const QString &formato = {}, int largura = 0)
+{
+    ui::GridColumn c;
+    c.name = nome;
+    c.fieldName = campo;
+    c.caption = titulo;
+    c.visible = visivel;
+    c.readOnly = somenteLeitura;
+    c.checkBox = caixa;
+    c.displayFormat = formato;
+    c.width = largura;
+    return c;
+}
+
+void Led(QLabel *led, bool ativo)
+{
+    led->setStyleSheet(ativo ? QStringLiteral("background:#00C000; border-radius:7px;")
+                             : QStringLiteral("background:#C00000; border-radius:7px;"));
+    led->setToolTip(ativo ? QStringLiteral("Ativo") : QStringLiteral("Inativo"));
+}
+
+} // namespace
+
+TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAberturaCamara &lista)
+    : TF_DetailGrid5(owner)
+    , Lista(lista)
+    , objBalanca(std::make_unique<TBalanca>())
+{
+    setObjectName(QStringLiteral("F_DigitacaoPHDetalhe"));
+    resize(1000, 720);
+    // Openings are made by the server only: the detail never inserts one.
+    B_Novo->hide();
+    Novo1->setVisible(false);
+
+    auto *principal = new QVBoxLayout(clientArea());
+    principal->setContentsMargins(4, 4, 4, 4);
+
+    lblMensagem = new QLabel(clientArea());
+    lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
+    lblMensagem->setStyleSheet(QStringLiteral("font-size:16pt; font-weight:bold; color:#000080;"));
+    principal->addWidget(lblMensagem);
+    Gauge1 = new QProgressBar(clientArea());
+    Gauge1->setObjectName(QStringLiteral("Gauge1"));
+    Gauge1->hide();
+    principal->addWidget(Gauge1);
+
+    // Header of the opening.
+    Panel1 = new QFrame(clientArea());
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *cab = new QGridLayout(Panel1);
+    cab->setContentsMargins(6, 4, 6, 4);
+    cab->setVerticalSpacing(2);
+    ui::DataSource *ds = Lista.DS_MainTable;
+    auto dataHora = [&](const QString &nome, const QString &campo) {
+        auto *e = new ui::DBDateTimeEdit(Panel1);
+        e->setObjectName(nome);
+        e->setDisplayFormat(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        e->setDataSource(ds);
+        e->setDataField(campo);
+        return e;
+    };
+    auto edit = [&](const QString &nome, const QString &campo) {
+        auto *e = new ui::DBEdit(Panel1);
+        e->setObjectName(nome);
+        e->setDataSource(ds);
+        e->setDataField(campo);
+        return e;
+    };
+    auto texto = [&](const QString &nome) {
+        auto *l = new QLabel(Panel1);
+        l->setObjectName(nome);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(80);
+        return l;
+    };
+    auto limpaAgora = [&](QToolButton *&limpa, QToolButton *&agora, const QString &nome, ui::DBDateTimeEdit *e,
+                          const QString &campo) {
+        limpa = BotaoPequeno(QStringLiteral("btnLimpa") + nome, QStringLiteral("X"), QStringLiteral("Limpar"), Panel1);
+        agora = BotaoPequeno(QStringLiteral("btnAgora") + nome, QStringLiteral("..."), QStringLiteral("Agora"), Panel1);
+        ui::on(limpa, &QToolButton::clicked, this, [this, campo](bool) {
+            db::Query &q = MainTableLista();
+            q.edit();
+            q.fieldByName(campo).clear();
+        });
+        ui::on(agora, &QToolButton::clicked, this, [this, campo](bool) {
+            db::Query &q = MainTableLista();
+            q.edit();
+            q.fieldByName(campo).setAsDateTime(DataHoraServidor());
+        });
+        Q_UNUSED(e);
+    };
+
+    DBTextDataAbate = texto(QStringLiteral("DBTextDataAbate"));
+    lblCamara = Rotulo(QStringLiteral("Câmara"), Panel1);
+    lblCamara->setObjectName(QStringLiteral("lblCamara"));
+    DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("CODIGO_CAMARA"));
+    DBEdit1->setMaximumWidth(70);
+    SpeedButton1 = BotaoPequeno(QStringLiteral("SpeedButton1"), QStringLiteral("..."), QString(), Panel1);
+    DBTextCamara = texto(QStringLiteral("DBTextCamara"));
+    cxDBDateEditFechamento = dataHora(QStringLiteral("cxDBDateEditFechamento"), QStringLiteral("DATA_FECHAMENTO_CAMARA"));
+    limpaAgora(btnLimpaFechamento, btnAgoraFechamento, QStringLiteral("Fechamento"), cxDBDateEditFechamento,
+               QStringLiteral("DATA_FECHAMENTO_CAMARA"));
+    DBEditSequenciaFechamento = edit(QStringLiteral("DBEditSequenciaFechamento"), QStringLiteral("SEQUENCIA_FECHAMENTO"));
+    cxDBDateEditAbertura = dataHora(QStringLiteral("cxDBDateEditAbertura"), QStringLiteral("DATA_ABERTURA_CAMARA"));
+    DBEditSequenciaAbertura = edit(QStringLiteral("DBEditSequenciaAbertura"), QStringLiteral("SEQUENCIA_ABERTURA"));
+    DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("CODIGO_ENTIDADE"));
+    DBEdit2->setMaximumWidth(70);
+    SpeedButton2 = BotaoPequeno(QStringLiteral("SpeedButton2"), QStringLiteral("..."), QString(), Panel1);
+    DBTextInspetor = texto(QStringLiteral("DBTextInspetor"));
+    DBTextLinha = texto(QStringLiteral("DBTextLinha"));
+    cxDBDateEditInicioColeta = dataHora(QStringLiteral("cxDBDateEditInicioColeta"), QStringLiteral("DATA_INICIO_COLETA"));
+    limpaAgora(btnLimpaInicioColeta, btnAgoraInicioColeta, QStringLiteral("InicioColeta"), cxDBDateEditInicioColeta,
+               QStringLiteral("DATA_INICIO_COLETA"));
+    cxDBDateEditFimColeta = dataHora(QStringLiteral("cxDBDateEditFimColeta"), QStringLiteral("DATA_FIM_COLETA"));
+    limpaAgora(btnLimpaFimColeta, btnAgoraFimColeta, QStringLiteral("FimColeta"), cxDBDateEditFimColeta,
+               QStringLiteral("DATA_FIM_COLETA"));
+    DBCheckMaturacao = new ui::DBCheckBox(Panel1);
+    DBCheckMaturacao->setObjectName(QStringLiteral("DBCheckMaturacao"));
+    DBCheckMaturacao->setText(QStringLiteral("Maturação"));
+    DBCheckMaturacao->setDataSource(ds);
+    DBCheckMaturacao->setDataField(QStringLiteral("MATURACAO"));
+
+    auto par = [](QWidget *a, QWidget *b, QWidget *c = nullptr, QWidget *d = nullptr) {
+        auto *w = new QWidget;
+        auto *h = new QHBoxLayout(w);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(2);
+        for (QWidget *x : {a, b, c, d})
+            if (x)
+                h->addWidget(x);
+        return w;
+    };
+    int linha = 0;
+    cab->addWidget(Rotulo(QStringLiteral("Data Abate"), Panel1), linha, 0);
+    cab->addWidget(DBTextDataAbate, linha, 1);
+    cab->addWidget(lblCamara, linha, 2);
+    cab->addWidget(par(DBEdit1, SpeedButton1, DBTextCamara), linha, 3);
+    cab->addWidget(Rotulo(QStringLiteral("Linha de Produção"), Panel1), linha, 4);
+    cab->addWidget(DBTextLinha, linha, 5);
+    ++linha;
+    cab->addWidget(Rotulo(QStringLiteral("Data/Hora Fechamento"), Panel1), linha, 0);
+    cab->addWidget(par(cxDBDateEditFechamento, btnLimpaFechamento, btnAgoraFechamento), linha, 1);
+    cab->addWidget(Rotulo(QStringLiteral("Sequência Fechamento"), Panel1), linha, 2);
+    cab->addWidget(DBEditSequenciaFechamento, linha, 3);
+    cab->addWidget(Rotulo(QStringLiteral("Data Início Coleta"), Panel1), linha, 4);
+    cab->addWidget(par(cxDBDateEditInicioColeta, btnLimpaInicioColeta, btnAgoraInicioColeta), linha, 5);
+    ++linha;
+    cab->addWidget(Rotulo(QStringLiteral("Data/Hora Abertura"), Panel1), linha, 0);
+    cab->addWidget(cxDBDateEditAbertura, linha, 1);
+    cab->addWidget(Rotulo(QStringLiteral("Sequência Abertura"), Panel1), linha, 2);
+    cab->addWidget(DBEditSequenciaAbertura, linha, 3);
+    cab->addWidget(Rotulo(QStringLiteral("Data Final Coleta"), Panel1), linha, 4);
+    cab->addWidget(par(cxDBDateEditFimColeta, btnLimpaFimColeta, btnAgoraFimColeta), linha, 5);
+    ++linha;
+    cab->addWidget(Rotulo(QStringLiteral("Inspetor de Qualidade"), Panel1), linha, 0);
+    cab->addWidget(par(DBEdit2, SpeedButton2, DBTextInspetor), linha, 1, 1, 3);
+    cab->addWidget(DBCheckMaturacao, linha, 5);
+    ++linha;
+
+    // Reader lights.
+    ComLed3 = new QLabel(Panel1);
+    ComLed3->setObjectName(QStringLiteral("ComLed3"));
+    ComLed3->setFixedSize(14, 14);
+    lblLedLeitorEtiqueta = Rotulo(QStringLiteral("Status Conexão Leitor Código Barra"), Panel1);
+    lblLedLeitorEtiqueta->setObjectName(QStringLiteral("lblLedLeitorEtiqueta"));
+    ComLedPH = new QLabel(Panel1);
+    ComLedPH->setObjectName(QStringLiteral("ComLedPH"));
+    ComLedPH->setFixedSize(14, 14);
+    lblLedLeitorPH = Rotulo(QStringLiteral("Status Conexão Leitor PH"), Panel1);
+    lblLedLeitorPH->setObjectName(QStringLiteral("lblLedLeitorPH"));
+    Led(ComLed3, false);
+    Led(ComLedPH, false);
+    PlayerOK1 = new TMediaPlayer(Panel1);
+    PlayerOK1->setObjectName(QStringLiteral("PlayerOK1"));
+    PlayerOK1->FileName = QStringLiteral("C:\\Work\\Ok.wav");
+    PlayerOK1->hide();
+    PlayerOK2 = new TMediaPlayer(Panel1);
+    PlayerOK2->setObjectName(QStringLiteral("PlayerOK2"));
+    PlayerOK2->FileName = QStringLiteral("c:\\work\\chimes.wav");
+    PlayerOK2->hide();
+    auto *luzes = new QHBoxLayout;
+    luzes->addWidget(ComLed3);
+    luzes->addWidget(lblLedLeitorEtiqueta);
+    luzes->addSpacing(20);
+    luzes->addWidget(ComLedPH);
+    luzes->addWidget(lblLedLeitorPH);
+    luzes->addStretch();
+    cab->addLayout(luzes, linha, 0, 1, 6);
+    principal->addWidget(Panel1);
+
+    // Typed barcode.
+    pnlCodigoBarra = new QFrame(clientArea());
+    pnlCodigoBarra->setObjectName(QStringLiteral("pnlCodigoBarra"));
+    auto *cb = new QHBoxLayout(pnlCodigoBarra);
+    cb->setContentsMargins(0, 0, 0, 0);
+    cb->addWidget(Rotulo(QStringLiteral("Código Barras"), pnlCodigoBarra));
+    edtCodBar = new QLineEdit(pnlCodigoBarra);
+    edtCodBar->setObjectName(QStringLiteral("edtCodBar"));
+    edtCodBar->setMaxLength(30);
+    edtCodBar->installEventFilter(this);
+    cb->addWidget(edtCodBar);
+    cb->addStretch();
+    pnlCodigoBarra->hide();
+    principal->addWidget(pnlCodigoBarra);
+
+    // Items and their buttons; the weighing group beside them.
+    auto *meio = new QHBoxLayout;
+    cxGrid1DBTableView1 = new ui::DBGrid(clientArea());
+    cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
+    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                         | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    meio->addWidget(cxGrid1DBTableView1, 1);
+    auto *lado = new QVBoxLayout;
+    B_Edit = BotaoPequeno(QStringLiteral("B_Edit"), QStringLiteral("Status"), QStringLiteral("Ativar Edição da coluna Status"),
+                          clientArea());
+    B_Edit->setCheckable(false);
+    btnMarcarTodos = Botao(QStringLiteral("btnMarcarTodos"), QStringLiteral("Selecionar Todos"), clientArea());
+    btnDesmarcarTodos = Botao(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), clientArea());
+    btnInverterTodos = Botao(QStringLiteral("btnInverterTodos"), QStringLiteral("Inverter Seleção"), clientArea());
+    for (QWidget *w : std::initializer_list<QWidget *>{B_Edit, btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos})
+        lado->addWidget(w);
+
+    grbPesagem = new QGroupBox(QStringLiteral("Pesagem"), clientArea());
+    grbPesagem->setObjectName(QStringLiteral("grbPesagem"));
+    auto *gp = new QGridLayout(grbPesagem);
+    gp->addWidget(Rotulo(QStringLiteral("Tara"), grbPesagem), 0, 0);
+    edtTara = new QLineEdit(grbPesagem);
+    edtTara->setObjectName(QStringLiteral("edtTara"));
+    edtTara->setText(QStringLiteral("0.000"));
+    gp->addWidget(edtTara, 0, 1);
+    lado->addWidget(grbPesagem);
+    btnAbrirPesagem = Botao(QStringLiteral("btnAbrirPesagem"), QStringLiteral("F1-&Abrir Pesagem"), clientArea());
+    btnEstorno = Botao(QStringLiteral("btnEstorno"), QStringLiteral("F2-&Estorno"), clientArea());
+    btnSegundaVia = Botao(QStringLiteral("btnSegundaVia"), QStringLiteral("F3-&Segunda Via"), clientArea());
+    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("F5-&Confirmar"), clientArea());
+    btnBalanca = Botao(QStringLiteral("btnBalanca"), QStringLiteral("F6-&Balança"), clientArea());
+    btnBaixarCarcaca = Botao(QStringLiteral("btnBaixarCarcaca"), QStringLiteral("F4-Baixar &Carcaça"), clientArea());
+    for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnConfirma, btnBalanca, btnBaixarCarcaca})
+        lado->addWidget(b);
+    lado->addStretch();
+    meio->addLayout(lado);
+    principal->addLayout(meio, 3);
+
+    ComPortBalanca = new serial::SerialPort(this);
+    ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
+    ClientSocketBalanca = new serial::ClientSocket(this);
+    ClientSocketBalanca->setObjectName(QStringLiteral("ssClientBalanca"));
+
+    // Disqualifications.
+    grbDesclassificacao = new QGroupBox(QStringLiteral("Desclassificação"), clientArea());
+    grbDesclassificacao->setObjectName(QStringLiteral("grbDesclassificacao"));
+    auto *gd = new QHBoxLayout(grbDesclassificacao);
+    grdAnomalias = new ui::DBGrid(grbDesclassificacao);
+    grdAnomalias->setObjectName(QStringLiteral("grdAnomalias"));
+    grdAnomalias->setReadOnly(true);
+    grdAnomalias->setQuery(&Q_HistoricoAnomalia);
+    grdAnomalias->setColumns({
+        Coluna(QStringLiteral("grdAnomaliasPonto"), QStringLiteral("DESCRICAO_PONTO_CONTROLE"), QStringLiteral("Ponto "), true, true),
+        Coluna(QStringLiteral("grdAnomaliasMotivo"), QStringLiteral("MOTIVO_DESCLASSIFICACAO"), QStringLiteral("Motivo Desclassificação"), true, true),
+        Coluna(QStringLiteral("grdAnomaliasResultado"), QStringLiteral("RESULTADO_CLASSIFICACAO"), QStringLiteral("Resultado Desclassificação"), true, true),
+    });
+    gd->addWidget(grdAnomalias, 1);
+    auto *ga = new QVBoxLayout;
+    RBCamara = new QRadioButton(QStringLiteral("Câmara"), grbDesclassificacao);
+    RBCamara->setObjectName(QStringLiteral("RBCamara"));
+    RBCamara->setChecked(true);
+    RbPH = new QRadioButton(QStringLiteral("PH"), grbDesclassificacao);
+    RbPH->setObjectName(QStringLiteral("RbPH"));
+    btnAdicionaAnomalia = Botao(QStringLiteral("btnAdicionaAnomalia"), QStringLiteral("Incluir Anomalia"), grbDesclassificacao);
+    btnExcluiAnomalia = Botao(QStringLiteral("btnExcluiAnomalia"), QStringLiteral("Excluir Anomalia"), grbDesclassificacao);
+    for (QWidget *w : std::initializer_list<QWidget *>{RBCamara, RbPH, btnAdicionaAnomalia, btnExcluiAnomalia})
+        ga->addWidget(w);
+    ga->addStretch();
+    gd->addLayout(ga);
+    principal->addWidget(grbDesclassificacao, 1);
+
+    // Devices: both created with the line settings the station parameters replace before opening.
+    serial::PortSettings padrao;
+    padrao.baudRate = 9600;
+    padrao.dataBits = 8;
+    padrao.parity = serial::Parity::None;
+    padrao.stopBits = serial::StopBits::One;
+    padrao.flowControl = serial::FlowControl::Hardware;
+    ComPortLeitor = new serial::SerialPort(this);
+    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
+    ComPortLeitor->setSettings(padrao);
+    DataPacketLeitor = new serial::DataPacket(this);
+    DataPacketLeitor->setObjectName(QStringLiteral("DataPacketLeitor"));
+    ComPortLeitorPH = new serial::SerialPort(this);
+    ComPortLeitorPH->setObjectName(QStringLiteral("ComPortLeitorPH"));
+    ComPortLeitorPH->setSettings(padrao);
+    DataPacketLeitorPH = new serial::DataPacket(this);
+    DataPacketLeitorPH->setObjectName(QStringLiteral("DataPacketLeitorPH"));
+    // The packets end at CR LF whatever the station says; the start string stays the station's.
+    ui::on(ComPortLeitor, &serial::SerialPort::opened, this, [this] {
+        DataPacketLeitor->setStopString(QByteArrayLiteral("\r\n"));
+        ComPortAfterOpen(ComLed3);
+    });
+    ui::on(ComPortLeitor, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLed3); });
+    ui::on(ComPortLeitorPH, &serial::SerialPort::opened, this, [this] {
+        DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
+        ComPortAfterOpen(ComLedPH);
+    });
+    ui::on(ComPortLeitorPH, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLedPH); });
+    ui::on(DataPacketLeitor, &serial::DataPacket::textPacket, this,
+           [this](const QString &texto) { DataPacketLeitorPacket(texto); });
+    ui::on(DataPacketLeitorPH, &serial::DataPacket::textPacket, this,
+           [this](const QString &texto) { DataPacketLeitorPHPacket(texto); });
+
+    // Item query.
+    const QString selecao[2] = {QStringLiteral("cp.peso1"), QStringLiteral("cp.peso2")};
+    const QString procedencia[2] = {QStringLiteral("r.procedencia_final"),
+                                    QStringLiteral("nvl(r.procedencia_final_b, r.procedencia_final)")};
+    QStringList sql;
+    for (int banda = 1; banda <= 2; ++banda) {
+        sql << (banda == 1 ? QStringLiteral("SELECT /*PRG# 8011*/ h.ID_HIST_ABERTURA_CAMARA_ITEM, h.ID_HISTORICO_ABERTURA_CAMARA,")
+                           : QStringLiteral("SELECT h.ID_HIST_ABERTURA_CAMARA_ITEM, h.ID_HISTORICO_ABERTURA_CAMARA,"))
+            << QStringLiteral("       h.ID_REGISTRO_ABATE, h.BANDA, h.ID_DESTINO_ABATE, h.VALOR_PH, h.RESULTADO_CLASSIFICACAO,")
+            << QStringLiteral("       h.DESCLASSIFICADO_PH, h.PESO_BRUTO, h.TARA, h.PESO_LIQUIDO, h.ID_TABELA_PCP_TENDAL,")
+            << QStringLiteral("       h.USUARIO_PESAGEM, h.TIPO_PESAGEM, h.NOME_TERMINAL, h.QUEBRA_MANUAL, h.USUARIO_BAIXA,")
+            << QStringLiteral("       h.DATA_BAIXA, SUBSTR(h.JUSTIFICATIVA, 1, 500) JUSTIFICATIVA,")
+            << QStringLiteral("       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||h.banda lote_seq_banda,")
+            << QStringLiteral("       d.numero_dia, dt.sigla status, r.resultado_classificacao resultado_classificacao_abate,")
+            << QStringLiteral("       NVL(dr.desclassifica_ph, dt.desclassifica_ph) desclassifica_ph,")
+            << QStringLiteral("       NVL(dr.limite_ph, dt.limite_ph) limite_ph, NVL(dr.sigla, dt.sigla) sigla_destino,")
+            << QStringLiteral("       r.data_abate, r.codigo_empresa, r.cracha, r.id_carcaca_pesagem, 0 selecionado,")
+            << QStringLiteral("       %1 peso_abate, NVL(h.CONFERIR_PESAGEM, 0) CONFERIR_PESAGEM").arg(selecao[banda - 1])
+            << QStringLiteral("  FROM NORVA_PEC.Historico_Abertura_Camara_Item h, norva_pec.registro_abate r,")
+            << QStringLiteral("       norva_pec.lote_abate l, norva_pec.dia d, norva_pec.destino_abate dt,")
+            << QStringLiteral("       norva_pec.carcaca_pesagem cp, norva_pec.destino_abate dr")
+            << QStringLiteral(" WHERE h.id_registro_abate = r.id_registro_abate")
+            << QStringLiteral("   AND r.id_lote_abate = l.id_lote_abate")
+            << QStringLiteral("   AND r.id_dia = d.id_dia(+)")
+            << QStringLiteral("   AND h.id_destino_abate = dt.id_destino_abate(+)")
+            << QStringLiteral("   AND r.id_carcaca_pesagem = cp.id_carcaca_pesagem(+)")
+            << QStringLiteral("   AND %1 = dr.id_destino_abate(+)").arg(procedencia[banda - 1])
+            << QStringLiteral("   AND h.banda = %1").arg(banda)
+            << QStringLiteral("   AND h.id_historico_abertura_camara = :id_historico_abertura_camara");
+        if (banda == 1)
+            sql << QStringLiteral("UNION ALL");
+    }
+    sql << QStringLiteral(" ORDER BY lote_seq_banda, status");
+    Q_Historico_Abertura_Camara_Item.setSql(sql);
+    Q_Historico_Abertura_Camara_Item.cachedUpdates = true;
+    Q_Historico_Abertura_Camara_Item.updateObject = &Upd_Historico_Abertura_Camara_Item;
+    Upd_Historico_Abertura_Camara_Item.modifySql = QStringList{
+        QStringLiteral("update /*PRG# 8011*/ norva_pec.Historico_Abertura_Camara_Item set"),
+        QStringLiteral("  VALOR_PH = :VALOR_PH,"),
+        QStringLiteral("  ID_TABELA_PCP_TENDAL = :ID_TABELA_PCP_TENDAL,"),
+        QStringLiteral("  USUARIO_PESAGEM = :USUARIO_PESAGEM,"),
+        QStringLiteral("  TIPO_PESAGEM = :TIPO_PESAGEM,"),
+        QStringLiteral("  QUEBRA_MANUAL = :QUEBRA_MANUAL,"),
+        QStringLiteral("  USUARIO_BAIXA = :USUARIO_BAIXA,"),
+        QStringLiteral("  DATA_BAIXA = :DATA_BAIXA,"),
+        QStringLiteral("  NOME_TERMINAL = :NOME_TERMINAL,"),
+        QStringLiteral("  CONFERIR_PESAGEM = :CONFERIR_PESAGEM"),
+        QStringLiteral("where"),
+        QStringLiteral("  ID_HIST_ABERTURA_CAMARA_ITEM = :OLD_ID_HIST_ABERTURA_CAMARA_ITEM"),
+    };
+    Q_Historico_Abertura_Camara_Item.beforePost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemBeforePost(); };
+    Q_Historico_Abertura_Camara_Item.afterPost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemAfterPost(); };
+    Q_Historico_Abertura_Camara_Item.defineField(QStringLiteral("SELECIONADO")).onChange = [this](db::Field &f) {
+        SelecionaRegistro(f.asString());
+    };
+    db::Field &conferir = Q_Historico_Abertura_Camara_Item.defineField(QStringLiteral("CONFERIR_PESAGEM"));
+    conferir.onValidate = [this](db::Field &) {
+        if (v_selecionando_registros)
+            return;
+        Q_ValidaCarcacaQuarteada.close();
+        Q_ValidaCarcacaQuarteada.paramByName(QStringLiteral("id_registro_abate"))
+            .setValue(Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+        Q_ValidaCarcacaQuarteada.open();
+        if (!Q_ValidaCarcacaQuarteada.isEmpty()
+            && Q_ValidaCarcacaQuarteada.fieldByName(QStringLiteral("POSSUI_QUARTEIO")).asInteger() == 1) {
+            ui::MessageDlg(QStringLiteral("Operação não permitida! Carcaça já foi quarteada ou conferida a pesagem!"),
+                           ui::MsgDlgType::Warning, ui::mbOK);
+            Q_Historico_Abertura_Camara_Item.cancel();
+            Q_Historico_Abertura_Camara_Item.edit();
+            core::Abort();
+        }
+    };
+    conferir.onChange = [this](db::Field &f) {
+        if (!v_selecionando_registros)
+            cxGgridConferirPesagem(f.asString());
+    };
+
+    cxGrid1DBTableView1->setQuery(&Q_Historico_Abertura_Camara_Item);
+    cxGrid1DBTableView1->setColumns({
+        Coluna(QStringLiteral("cxGrid1DBTableView1SELECIONADO"), QStringLiteral("SELECIONADO"), QStringLiteral("..."), true, false, true, QString(), 30),
+        Coluna(QStringLiteral("cxGrid1DBTableView1LOTE_SEQ_BANDA"), QStringLiteral("LOTE_SEQ_BANDA"), QStringLiteral("Lote/Sequência/Banda"), true, true, false, QString(), 150),
+        Coluna(QStringLiteral("cxGrid1DBTableView1NUMERO_DIA"), QStringLiteral("NUMERO_DIA"), QStringLiteral("Nº D.I.A."), true, true, false, QString(), 110),
+        Coluna(QStringLiteral("cxGrid1DBTableView1VALOR_PH"), QStringLiteral("VALOR_PH"), QStringLiteral("pH"), true, false, false, QStringLiteral("0.00;(0.00)"), 70),
+        Coluna(QStringLiteral("cxGrid1DBTableView1RESULTADO_CLASSIFICACAO"), QStringLiteral("RESULTADO_CLASSIFICACAO"), QStringLiteral("Status"), true, true, false, QString(), 60),
+        Coluna(QStringLiteral("cxGrid1DBTableView1SIGLA_DESTINO"), QStringLiteral("SIGLA_DESTINO"), QStringLiteral("Procedência"), true, true, false, QString(), 90),
+        Coluna(QStringLiteral("cxGrid1DBTableView1PESO_LIQUIDO"), QStringLiteral("PESO_LIQUIDO"), QStringLiteral("Peso Resfriado"), false, true, false, QStringLiteral("##,###,##0.0"), 100),
+        Coluna(QStringLiteral("cxGrid1DBTableView1ID_HIST_ABERTURA_CAMARA_ITEM"), QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), QString(), false, true),
+        Coluna(QStringLiteral("cxGrid1DBTableView1ID_REGISTRO_ABATE"), QStringLiteral("ID_REGISTRO_ABATE"), QString(), false, true),
+        Coluna(QStringLiteral("cxGrid1DBTableView1BANDA"), QStringLiteral("BANDA"), QString(), false, true),
+        Coluna(QStringLiteral("cxGGridConferirPesagem"), QStringLiteral("CONFERIR_PESAGEM"), QStringLiteral("Conferir"), false, false, true, QString(), 60),
+    });
+    cxGrid1DBTableView1->canSelectRow = [this](int row) { return cxGrid1DBTableView1CanFocusRecord(row); };
+    cxGrid1DBTableView1->customDrawCell = [this](int row, int column, QStyleOptionViewItem &option) {
+        cxGrid1DBTableView1CustomDrawCell(row, column, option);
+    };
+    // Rows made current by the query (a read barcode, a reload) reload the disqualifications too.
+    connect(cxGrid1DBTableView1->gridModel(), &ui::QueryModel::currentRowChanged, this, [this](int row) {
+        ui::guard(cxGrid1DBTableView1, [&] { cxGrid1DBTableView1CanFocusRecord(row); });
+    });
+
+    // Parameters and single-purpose queries.
+    Q_ParametroGado.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 7184*/ p.*, nvl(l.novo_layout,0) novo_layout"),
+        QStringLiteral("  FROM norva_pec.parametros p, norva_ven.layout_exp l"),
+        QStringLiteral(" WHERE p.layout_etiqueta_classificacao = l.id_layout_exp(+)"),
+        QStringLiteral("   AND p.codigo_empresa = :codigo_empresa"),
+    });
+    Q_ValidaCarcacaQuarteada.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8011*/ 1 possui_quarteio"),
+        QStringLiteral("  FROM norva_pcp.quarteio q"),
+        QStringLiteral(" WHERE q.id_registro_abate = :id_registro_abate"),
+        QStringLiteral("   AND q.data_estorno is null"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 1 possui_quarteio"),
+        QStringLiteral("  FROM norva_pec.carcaca_pesagem_conferencia c"),
+        QStringLiteral(" WHERE c.id_registro_abate = :id_registro_abate"),
+    });
+    qryTaraGrupoEspecie.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8011*/ t.tara"),
+        QStringLiteral("  FROM norva_pec.registro_abate r, norva_pec.especie_gado e, norva_pec.tara_grupo_especie t"),
+        QStringLiteral(" WHERE r.id_especie = e.id_especie_gado"),
+        QStringLiteral("   AND t.id_grupo_especie = e.id_grupo_especie"),
+        QStringLiteral("   AND t.codigo_empresa = r.codigo_empresa"),
+        QStringLiteral("   AND r.id_registro_abate = :p_id_registro_abate"),
+    });
+
+    // Disqualification queries.
+    Q_HistoricoAnomalia.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8011*/ h.id_historico_anomalia, h.id_registro_abate, h.motivo_desclassificacao,"),
+        QStringLiteral("       h.resultado_classificacao, h.ponto_controle,"),
+        QStringLiteral("       DECODE(h.ponto_controle, 'CUR', 'CURRAL', 'CAL', 'CALHA SANGRIA', 'CRO', 'CRONOLOGIA',"),
+        QStringLiteral("              'DIF', 'DIF', 'FIN', 'CLAS. FINAL', 'PH', 'pH', 'CAM', 'CÂMARA') descricao_ponto_controle,"),
+        QStringLiteral("       h.banda, h.manual"),
+        QStringLiteral("  FROM norva_pec.historico_anomalia h"),
+        QStringLiteral(" WHERE h.manual = 1"),
+        QStringLiteral("   AND h.id_registro_abate = :id_registro_abate"),
+        QStringLiteral("   AND h.banda = DECODE(:banda,'AB',h.banda, :banda )"),
+    });
+    Q_HistoricoAnomalia.cachedUpdates = true;
+    Q_HistoricoAnomalia.updateObject = &updHistoricoAnomalia;
+    updHistoricoAnomalia.insertSql = QStringList{
+        QStringLiteral("insert /*PRG# 8011*/ into norva_pec.historico_anomalia"),
+        QStringLiteral("  (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, RESULTADO_CLASSIFICACAO,"),
+        QStringLiteral("   PONTO_CONTROLE, BANDA, MANUAL)"),
+        QStringLiteral("values"),
+        QStringLiteral("  (:ID_HISTORICO_ANOMALIA, :ID_REGISTRO_ABATE, :MOTIVO_DESCLASSIFICACAO, :RESULTADO_CLASSIFICACAO,"),
+        QStringLiteral("   :PONTO_CONTROLE, :BANDA, :MANUAL)"),
+    };
+    updHistoricoAnomalia.deleteSql = QStringList{
+        QStringLiteral("delete /*PRG# 8011*/ from norva_pec.historico_anomalia"),
+        QStringLiteral("where ID_HISTORICO_ANOMALIA = :OLD_ID_HISTORICO_ANOMALIA"),
+    };
+    Q_HistoricoAnomalia.beforePost = [this](db::Query &) { Q_HistoricoAnomaliaBeforePost(); };
+    Q_HistoricoAnomalia.afterPost = [this](db::Query &) { Q_HistoricoAnomaliaAfterPost(); };
+    Q_HistoricoAnomalia.onNewRecord = [this](db::Query &) { Q_HistoricoAnomaliaNewRecord(); };
+    Q_ExcluiAnomalia.setSql(QStringList{
+        QStringLiteral(" begin /*PRG# 8011*/ "),
+        QStringLiteral(" delete norva_pec.historico_anomalia where id_historico_anomalia = :id_historico_anomalia; "),
+        QStringLiteral(" norva_pec.pkg_registro_abate.classifica_ph(:id_registro_abate , :banda ); "),
+        QStringLiteral(" end; "),
+    });
+
+    // Handlers.
+    ui::on(B_Edit, &QToolButton::clicked, this, [this](bool) { B_EditClick(); });
+    ui::on(btnMarcarTodos, &QPushButton::clicked, this, [this](bool) { btnMarcarTodosClick(); });
+    ui::on(btnDesmarcarTodos, &QPushButton::clicked, this, [this](bool) { btnDesmarcarTodosClick(); });
+    ui::on(btnInverterTodos, &QPushButton::clicked, this, [this](bool) { btnInverterTodosClick(); });
+    ui::on(SpeedButton2, &QToolButton::clicked, this, [this](bool) { SpeedButton2Click(); });
+    DBEdit2->onExit = [this](QObject *) { DBEdit2Exit(); };
+    cxDBDateEditFimColeta->installEventFilter(this);
+    ui::on(btnAdicionaAnomalia, &QPushButton::clicked, this, [this](bool) { btnAdicionaAnomaliaClick(); });
+    ui::on(btnExcluiAnomalia, &QPushButton::clicked, this, [this](bool) { btnExcluiAnomaliaClick(); });
+    ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
+    ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) {
+        if (btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem"))
+            ui::MessageDlg(QStringLiteral("É Necessário Abrir a Pesagem!"), ui::MsgDlgType::Warning, ui::mbOK);
+    });
+
+    FirstTabField = cxDBDateEditFechamento;
+    retranslate();
+}
+
+TF_DigitacaoPHDetalhe::~TF_DigitacaoPHDetalhe()
+{
+    if (F_DigitacaoPHDetalhe == this)
+        F_DigitacaoPHDetalhe = nullptr;
+}
+
+void TF_DigitacaoPHDetalhe::retranslate()
+{
+    TF_DetailGrid5::retranslate();
+    setWindowTitle(QStringLiteral("Detalhes da Digitação de PH"));
+}
+
+db::Query &TF_DigitacaoPHDetalhe::MainTableLista() const
+{
+    return *Lista.DS_MainTable->dataSet();
+}
+
+int TF_DigitacaoPHDetalhe::colunaItem(const QString &campo) const
+{
+    return cxGrid1DBTableView1->gridModel()->columnOfField(campo);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Showing, saving and closing
+
+void TF_DigitacaoPHDetalhe::FormShow()
+{
+    TF_DetailGrid5::FormShow();
+    SelecionandoRegistro = false;
+
+    db::Query &linha = *Lista.Q_LinhaProducao;
+    Q_ParametroGado.close();
+    Q_ParametroGado.paramByName(QStringLiteral("codigo_empresa"))
+        .setValue(linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    Q_ParametroGado.open();
+
+    cxGrid1DBTableView1->setColumnVisible(colunaItem(QStringLiteral("CONFERIR_PESAGEM")),
+                                          linha.fieldByName(QStringLiteral("BLOQUEIA_QUARTEIO_PESAGEM_CONF")).asInteger() == 2);
+
+    atualizandoPH = true;
+    v_selecionando_registros = false;
+
+    v_utiliza_peso_abate_quarteio = ValorConfiguracao(QStringLiteral("UTILIZA_PESO_ABATE_QUARTEIO")).toDouble();
+    v_gerar_estoque_abate = ValorConfiguracao(QStringLiteral("GERAR_ESTOQUE_ABATE")).toString();
+    PesoMinimoNovaPesagem = 20.0;
+
+    for (QWidget *w : std::initializer_list<QWidget *>{lblCamara, DBEdit1, SpeedButton1, DBTextCamara})
+        w->setEnabled(false);
+
+    db::Query &abertura = MainTableLista();
+    DBTextDataAbate->setText(core::DateToStr(abertura.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime()));
+    DBTextCamara->setText(abertura.fieldByName(QStringLiteral("DESCRICAO_CAMARA")).asString());
+    DBTextInspetor->setText(abertura.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString());
+    DBTextLinha->setText(abertura.fieldByName(QStringLiteral("DESCRICAO_LINHA")).asString());
+
+    Q_Historico_Abertura_Camara_Item.close();
+    Q_Historico_Abertura_Camara_Item.paramByName(QStringLiteral("id_historico_abertura_camara"))
+        .setValue(abertura.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).value());
+    Q_Historico_Abertura_Camara_Item.open();
+    Q_Historico_Abertura_Camara_Item.first();
+
+    cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO")), true);
+    B_Edit->setToolTip(QStringLiteral("Ativar Edição da coluna Status"));
+    B_Edit->setText(QStringLiteral("Status"));
+
+    // Devices of the station.
+    CarregarParametrizacaoPeriferico(Lista.empresaLinha->toInt(), NomeEstacao(), parametroPeriferico);
+    pnlCodigoBarra->setVisible(false);
+    if (parametroPeriferico.TerminalSemPortaSerial != 0) {
+        for (QWidget *w : std::initializer_list<QWidget *>{ComLed3, lblLedLeitorEtiqueta, ComLedPH, lblLedLeitorPH})
+            w->setVisible(false);
+        PermitirDigitarPH(true);
+    } else {
+        AbrirLeitorCodigoBarras();
+        ComLed3->setVisible(parametroPeriferico.TipoLeitor == QLatin1String("S"));
+        lblLedLeitorEtiqueta->setVisible(parametroPeriferico.TipoLeitor == QLatin1String("S"));
+        if (parametroPeriferico.TerminalPossuiLeitorPH == 1) {
+            ComLedPH->setVisible(true);
+            lblLedLeitorPH->setVisible(true);
+            AbrirLeitorPH();
+        } else {
+            ComLedPH->setVisible(false);
+            lblLedLeitorPH->setVisible(false);
+            PermitirDigitarPH(true);
+        }
+    }
+    PlayerOK1->setEnabled(QFile::exists(PlayerOK1->FileName));
+    PlayerOK2->setEnabled(QFile::exists(PlayerOK2->FileName));
+    nomeTerminal = NomeEstacao();
+    HabilitarPesagem(v_gerar_estoque_abate == QLatin1String("A"));
+
+    grbPesagem->setVisible(v_utiliza_peso_abate_quarteio == 0);
+
+    AbrirAnomalias(Q_Historico_Abertura_Camara_Item.isEmpty() ? core::Variant::null()
+                                                               : Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
+                   Q_Historico_Abertura_Camara_Item.isEmpty() ? core::Variant::null()
+                                                               : Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("BANDA")).value());
+
+    vFuncionamentoColetorPH = Q_ParametroGado.isEmpty() ? 0 : Q_ParametroGado.fieldByName(QStringLiteral("DIGITA_PH_COLETOR")).asFloat();
+}
+
+void TF_DigitacaoPHDetalhe::HabilitarPesagem(bool ligar)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{btnAbrirPesagem, btnEstorno, grbPesagem, lblMensagem, btnSegundaVia,
+                                                       btnBaixarCarcaca, btnBalanca})
+        w->setVisible(ligar);
+    cxGrid1DBTableView1->setColumnVisible(colunaItem(QStringLiteral("PESO_LIQUIDO")), ligar);
+    if (ligar)
+        LimparPesagem();
+    else
+        btnConfirma->setEnabled(false);
+    btnConfirma->setVisible(ligar);
+}
+
+void TF_DigitacaoPHDetalhe::B_GravaClick()
+{
+    if (cxDBDateEditFechamento->isEnabled())
+        cxDBDateEditFechamento->setFocus();
+    Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+    TF_DetailGrid5::B_GravaClick();
+}
+
+void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action)
+{
+    FecharPorta(ComPortLeitor);
+    FecharPorta(ComPortLeitorPH);
+    FecharPorta(ClientSocketBalanca);
+    if (parametroPeriferico.TerminalSemPortaSerial == 0 && v_gerar_estoque_abate == QLatin1String("A"))
+        FecharPorta(ComPortBalanca);
+    Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+    if (cxDBDateEditFechamento->isEnabled())
+        cxDBDateEditFechamento->setFocus();
+    TF_DetailGrid5::FormClose(Action);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Items
+
+void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
+{
+    if (v_selecionando_registros)
+        return;
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    db::Query &abertura = MainTableLista();
+
+    if (abertura.state() == db::DataSetState::Edit && RegistroAlterado(&abertura)) {
+        Grava();
+        Altera();
+    }
+
+    BookMark = itens.bookmark();
+    m_itemSalvo = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
+
+    db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
+    if (itens.state() == db::DataSetState::Edit && ph.oldValue().isNullOrEmpty() && !ph.newValue().isNullOrEmpty()) {
+        if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
+            abertura.edit();
+        if (abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull())
+            abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).setAsDateTime(DataHoraServidor());
+        abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).setAsDateTime(DataHoraServidor());
+    }
+
+    db::Field &peso = itens.fieldByName(QStringLiteral("PESO_LIQUIDO"));
+    if (Diferentes(peso.oldValue(), peso.newValue()) && !Diferentes(ph.oldValue(), ph.newValue())) {
+        db::Query phServidor(QStringLiteral("Data_Base"));
+        phServidor.setSql(QStringList{
+            QStringLiteral("SELECT valor_ph                                   "),
+            QStringLiteral("  FROM norva_pec.historico_abertura_camara_item   "),
+            QStringLiteral(" WHERE id_registro_abate = :id_registro_abate     "),
+            QStringLiteral("   AND banda = :banda                             "),
+        });
+        phServidor.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+        phServidor.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
+        phServidor.open();
+        if (!phServidor.isEmpty())
+            ph.setValue(phServidor.fieldByName(QStringLiteral("VALOR_PH")).value());
+    }
+
+    if (Diferentes(ph.oldValue(), ph.newValue())) {
+        if (!ValidaRegistroExpedido(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value())) {
+            itens.cancel();
+            core::Abort();
+        }
+    }
+
+    db::Field &conferir = itens.fieldByName(QStringLiteral("CONFERIR_PESAGEM"));
+    if (Diferentes(conferir.oldValue(), conferir.newValue())) {
+        db::Query outraBanda(QStringLiteral("Data_Base"));
+        outraBanda.setSql(QStringList{
+            QStringLiteral("update  norva_pec.historico_abertura_camara_item set CONFERIR_PESAGEM = :CONFERIR_PESAGEM "),
+            QStringLiteral(" WHERE id_registro_abate = :id_registro_abate                                          "),
+            QStringLiteral("   AND banda <> :banda                                                                 "),
+        });
+        outraBanda.paramByName(QStringLiteral("CONFERIR_PESAGEM")).setValue(conferir.value());
+        outraBanda.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+        outraBanda.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
+        outraBanda.execSql();
+    }
+}
+
+bool TF_DigitacaoPHDetalhe::ValidaRegistroExpedido(const core::Variant &idItem)
+{
+    db::Query &valida = *Lista.Q_ValidaRegistroExpedidos;
+    valida.close();
+    valida.paramByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).setValue(idItem);
+    valida.paramByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"))
+        .setValue(MainTableLista().fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).value());
+    valida.open();
+    for (valida.first(); !valida.eof(); valida.next()) {
+        if (valida.fieldByName(QStringLiteral("EXPEDIDO")).asInteger() == 1) {
+            ui::MessageDlg(kOperacaoExpedida, ui::MsgDlgType::Warning, ui::mbOK);
+            return false;
+        }
+        if (valida.fieldByName(QStringLiteral("CANCELADO")).asInteger() == 1) {
+            ui::MessageDlg(kOperacaoDesossada, ui::MsgDlgType::Warning, ui::mbOK);
+            return false;
+        }
+    }
+    return true;
+}
+
+void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
+{
+    if (v_selecionando_registros)
+        return;
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
+    const double phAnterior = ph.oldValue().isNullOrEmpty() ? 0 : ph.oldValue().toDouble();
+
+    itens.applyUpdates();
+    itens.commitUpdates();
+
+    if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
+        AtualizarItens();
+    SelecionandoRegistro = false;
+}
+
+void TF_DigitacaoPHDetalhe::AtualizarItens()
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    itens.disableControls();
+    struct Reabilita
+    {
+        db::Query &q;
+        ~Reabilita() { q.enableControls(); }
+    } reabilita{itens};
+    try {
+        itens.close();
+        itens.open();
+        // The saved position: the bookmark when it survived the reload, else the same item.
+        if (BookMark != 0 && itens.bookmarkValid(BookMark))
+            itens.gotoBookmark(BookMark);
+        else if (!m_itemSalvo.isNullOrEmpty())
+            itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), m_itemSalvo);
+    } catch (...) {
+        if (!itens.active())
+            itens.open();
+        throw;
+    }
+}
+
+bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CanFocusRecord(int row)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!itens.active() || row < 0 || row >= itens.recordCount())
+        return true;
+    const core::Variant registro = itens.valueAt(row, itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).index());
+    const core::Variant banda = itens.valueAt(row, itens.fieldByName(QStringLiteral("BANDA")).index());
+    AbrirAnomalias(registro, banda);
+    return true;
+}
+
+void TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CustomDrawCell(int row, int column, QStyleOptionViewItem &option)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!itens.active() || row != itens.recNo() - 1)
+        return;
+    option.backgroundBrush = QBrush(kCorSelecao);
+    option.palette.setColor(QPalette::Highlight, kCorSelecao);
+    option.palette.setColor(QPalette::HighlightedText, Qt::white);
+    option.palette.setColor(QPalette::Text, Qt::white);
+    option.state |= QStyle::State_Selected;
+    if (column == 0) {
+        const bool marcado = itens.fieldByName(QStringLiteral("SELECIONADO")).asString() == QLatin1String("1");
+        cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("VALOR_PH")), marcado);
+    }
+}
+
+bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
+{
+    if (key != Qt::Key_Return && key != Qt::Key_Enter)
+        return false;
+    ui::DBGrid *grade = cxGrid1DBTableView1;
+    const int colunaPH = colunaItem(QStringLiteral("VALOR_PH"));
+    if (grade->currentIndex().column() != colunaPH)
+        return false;
+    if (vFuncionamentoColetorPH == 0) {
+        // The typed value goes into the row and the row is posted before the next one is current.
+        QWidget *editor = QApplication::focusWidget();
+        if (editor && editor != grade && grade->isAncestorOf(editor)) {
+            QMetaObject::invokeMethod(grade, "commitData", Q_ARG(QWidget *, editor));
+            QMetaObject::invokeMethod(grade, "closeEditor", Q_ARG(QWidget *, editor),
+                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+        }
+        db::Query &itens = Q_Historico_Abertura_Camara_Item;
+        itens.checkBrowseMode();
+        if (itens.recNo() < itens.recordCount())
+            itens.next();
+        grade->setCurrentIndex(grade->gridModel()->index(itens.recNo() - 1, colunaPH));
+        grade->setFocus();
+        return true;
+    }
+    if (vFuncionamentoColetorPH == 1 && edtCodBar->isVisible()) {
+        edtCodBar->setFocus();
+        return true;
+    }
+    return false;
+}
+
+void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    v_selecionando_registros = true;
+    struct Limpa
+    {
+        TF_DigitacaoPHDetalhe *f;
+        ~Limpa() { f->v_selecionando_registros = false; }
+    } limpa{this};
+    itens.checkBrowseMode();
+    atualizandoPH = false;
+    std::vector<core::Variant> ordem;
+    const int colunaLote = colunaItem(QStringLiteral("LOTE_SEQ_BANDA"));
+    cxGrid1DBTableView1->forEachRow([&](int row) { ordem.push_back(cxGrid1DBTableView1->gridModel()->cellValue(row, colunaLote)); });
+    itens.disableControls();
+    struct Reabilita
+    {
+        db::Query &q;
+        ~Reabilita() { q.enableControls(); }
+    } reabilita{itens};
+    for (const core::Variant &lote : ordem) {
+        if (!itens.locate(QStringLiteral("LOTE_SEQ_BANDA"), lote))
+            continue;
+        db::Field &sel = itens.fieldByName(QStringLiteral("SELECIONADO"));
+        const int atual = sel.asInteger();
+        const int valor = novo(atual);
+        if (valor == atual)
+            continue;
+        itens.edit();
+        sel.setAsInteger(valor);
+        itens.post();
+    }
+    atualizandoPH = true;
+}
+
+void TF_DigitacaoPHDetalhe::btnMarcarTodosClick()
+{
+    marcaTodos([](int) { return 1; });
+}
+
+void TF_DigitacaoPHDetalhe::btnDesmarcarTodosClick()
+{
+    marcaTodos([](int) { return 0; });
+}
+
+void TF_DigitacaoPHDetalhe::btnInverterTodosClick()
+{
+    marcaTodos([](int atual) { return atual == 1 ? 0 : 1; });
+}
+
+void TF_DigitacaoPHDetalhe::SelecionaRegistro(const QString &)
+{
+    if (!v_selecionando_registros)
+        SelecionandoRegistro = true;
+}
+
+void TF_DigitacaoPHDetalhe::B_EditClick()
+{
+    const int coluna = colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO"));
+    const bool editavel = cxGrid1DBTableView1->gridModel()->columns()[size_t(coluna)].readOnly;
+    cxGrid1DBTableView1->setColumnReadOnly(coluna, !editavel);
+    B_Edit->setToolTip(editavel ? QStringLiteral("Desativar Edição da coluna Status")
+                                : QStringLiteral("Ativar Edição da coluna Status"));
+    B_Edit->setText(editavel ? QStringLiteral("Status *") : QStringLiteral("Status"));
+}
+
+void TF_DigitacaoPHDetalhe::cxGgridConferirPesagem(const QString &)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    itens.post();
+    itens.edit();
+}
+
+void TF_DigitacaoPHDetalhe::SpeedButton2Click()
+{
+    if (!DBEdit2->isEnabled())
+        return;
+    DBEdit2->setFocus();
+    const core::Variant codigo = F_PesquisaGlobal5->Open(
+        QStringLiteral("SELECT /*PRG# 8011*/ c.codigo_entidade \"Código\", c.nome \"Funcionario\""
+                       "  FROM norva_ven.entidade c, norva_rh.funcionario f"
+                       " WHERE c.id_entidade = f.Id_Entidade"),
+        1, 2, 1, pgWordSearch, QString());
+    if (!codigo.isNullOrEmpty()) {
+        db::Query &abertura = MainTableLista();
+        if (abertura.state() != db::DataSetState::Edit)
+            abertura.edit();
+        abertura.fieldByName(QStringLiteral("CODIGO_ENTIDADE")).setValue(codigo);
+        DBEdit2Exit();
+    }
+}
+
+void TF_DigitacaoPHDetalhe::DBEdit2Exit()
+{
+    db::Query &abertura = MainTableLista();
+    db::Field &codigo = abertura.fieldByName(QStringLiteral("CODIGO_ENTIDADE"));
+    if (codigo.isNull())
+        return;
+    if (abertura.state() != db::DataSetState::Edit)
+        abertura.edit();
+    abertura.fieldByName(QStringLiteral("NOME_ENTIDADE"))
+        .setValue(BuscaValor(QStringLiteral("NORVA_VEN.ENTIDADE"), QStringLiteral("NOME"), QStringLiteral("CODIGO_ENTIDADE"),
+                             codigo.value(), QString()));
+    DBTextInspetor->setText(abertura.fieldByName(QStringLiteral("NOME_ENTIDADE")).asString());
+}
+
+void TF_DigitacaoPHDetalhe::cxDBDateEditFimColetaExit()
+{
+    if (cxGrid1DBTableView1->isEnabled() && cxGrid1DBTableView1->isVisible())
+        cxGrid1DBTableView1->setFocus();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Devices
+
+void TF_DigitacaoPHDetalhe::AbrirLeitorCodigoBarras()
+{
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S")) {
+        AbrirPortaLeitor(ComPortLeitor, DataPacketLeitor, parametroPeriferico);
+        pnlCodigoBarra->setVisible(false);
+    } else {
+        pnlCodigoBarra->setVisible(true);
+    }
+}
+
+void TF_DigitacaoPHDetalhe::AbrirLeitorPH()
+{
+    if (parametroPeriferico.TipoLeitorPH == QLatin1String("S")) {
+        AbrirPortaLeitorPH(ComPortLeitorPH, DataPacketLeitorPH, parametroPeriferico);
+        PermitirDigitarPH(false);
+    } else {
+        PermitirDigitarPH(true);
+    }
+}
+
+void TF_DigitacaoPHDetalhe::PermitirDigitarPH(bool permitir)
+{
+    cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("VALOR_PH")), !permitir);
+}
+
+void TF_DigitacaoPHDetalhe::ComPortAfterOpen(QLabel *led)
+{
+    if (led->isVisible() || !led->isHidden())
+        Led(led, true);
+}
+
+void TF_DigitacaoPHDetalhe::ComPortAfterClose(QLabel *led)
+{
+    if (!led->isHidden())
+        Led(led, false);
+}
+
+void TF_DigitacaoPHDetalhe::DataPacketLeitorPacket(const QString &texto)
+{
+    int idRegistroAbate = 0;
+    int banda = 0;
+    const bool localizado = LerCodigoBarras(texto.trimmed(), idRegistroAbate, banda);
+    LimparLeitor();
+    if (v_utiliza_peso_abate_quarteio == 1 && localizado)
+        PesarComPesoAbate(banda, idRegistroAbate);
+}
+
+void TF_DigitacaoPHDetalhe::edtCodBarExit()
+{
+    const QString texto = edtCodBar->text();
+    if (!texto.trimmed().isEmpty())
+        DataPacketLeitorPacket(texto);
+}
+
+bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda)
+{
+    bool localizado = false;
+    struct Final
+    {
+        TF_DigitacaoPHDetalhe *f;
+        ~Final()
+        {
+            try {
+                if (f->v_erro)
+                    f->LimparPesagem();
+                if (f->v_erro || !f->Pesando)
+                    f->lblMensagem->clear();
+                else
+                    f->lblMensagem->setText(QStringLiteral("Aguardando Pesagem Carcaça..."));
+            } catch (...) {
+            }
+        }
+    } final{this};
+    auto erro = [this](const QString &mensagem) {
+        MensagemPadrao(mensagem, 27, true);
+        Pesando = false;
+        v_erro = true;
+    };
+
+    if (btnAbrirPesagem->isVisible() && btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem")) {
+        v_erro = true;
+        MensagemPadrao(QStringLiteral("É Necessário Abrir a Pesagem! "), 27, true);
+        return false;
+    }
+    v_erro = false;
+    Pesando = true;
+
+    const QString caracterBanda = codigo.size() >= 15 ? codigo.mid(14, 1) : QString();
+    const QString letra = caracterBanda.toUpper();
+    if (letra == QLatin1String("A"))
+        banda = 1;
+    else if (letra == QLatin1String("B"))
+        banda = 2;
+    else if (letra.size() == 1 && letra.at(0).isDigit() && letra.at(0).unicode() < 128)
+        banda = letra.toInt();
+    else {
+        erro(QStringLiteral("Código de Barras inválido! "));
+        return false;
+    }
+    if (codigo.size() != 16 || !codigo.startsWith(u'R')) {
+        erro(QStringLiteral("O Código de Barras deve ter 16 posições! "));
+        return false;
+    }
+    const QString origem = codigo.mid(15, 1);
+    if (origem != QLatin1String("1") && origem != QLatin1String("2") && origem != QLatin1String("3")) {
+        erro(QStringLiteral("Código de Barras com Origem (") + origem + QStringLiteral(") Inválida!"));
+        return false;
+    }
+    if (banda != 1 && banda != 2) {
+        erro(QStringLiteral("Código de Barras com Banda (") + caracterBanda + QStringLiteral(") Inválida!"));
+        return false;
+    }
+    bool numero = false;
+    const QString digitos = codigo.mid(1, 13);
+    const qlonglong registro = digitos.toLongLong(&numero);
+    bool soDigitos = true;
+    for (QChar c : digitos)
+        soDigitos = soDigitos && c >= u'0' && c <= u'9';
+    if (!numero || !soDigitos || registro > std::numeric_limits<std::int32_t>::max()) {
+        erro(QStringLiteral("Código de Barras inválido! "));
+        return false;
+    }
+    idRegistroAbate = int(registro);
+
+    qryTaraGrupoEspecie.close();
+    qryTaraGrupoEspecie.paramByName(QStringLiteral("p_id_registro_abate")).setAsInteger(idRegistroAbate);
+    qryTaraGrupoEspecie.open();
+    if (!qryTaraGrupoEspecie.isEmpty())
+        edtTara->setText(QString::number(qryTaraGrupoEspecie.fieldByName(QStringLiteral("TARA")).asFloat(), 'f', 3));
+    else if (!Q_ParametroGado.isEmpty())
+        edtTara->setText(QString::number(Q_ParametroGado.fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat(), 'f', 3));
+
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (itens.locate(QStringLiteral("ID_REGISTRO_ABATE;BANDA"), {core::Variant(idRegistroAbate), core::Variant(banda)})) {
+        if (v_gerar_estoque_abate == QLatin1String("A") && itens.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat() != 0) {
+            erro(QStringLiteral("Carcaça já Pesada!"));
+            return false;
+        }
+        if (cxGrid1DBTableView1->isEnabled() && cxGrid1DBTableView1->isVisible())
+            cxGrid1DBTableView1->setFocus();
+        TocarSomLeitura();
+        leuEtiqueta = true;
+        if (vFuncionamentoColetorPH == 1) {
+            itens.edit();
+            const QModelIndex celula =
+                cxGrid1DBTableView1->gridModel()->index(itens.recNo() - 1, colunaItem(QStringLiteral("VALOR_PH")));
+            cxGrid1DBTableView1->setCurrentIndex(celula);
+            cxGrid1DBTableView1->setFocus();
+        }
+        localizado = true;
+    } else {
+        erro(QStringLiteral("Registro Abate não localizado para Câmara e Data Abate selecionado!!!"));
+        return false;
+    }
+    return localizado;
+}
+
+void TF_DigitacaoPHDetalhe::RegistrarPH(const QString &texto)
+{
+    const double valor = ValorMedicaoPH(parametroPeriferico, texto);
+    TocarSomOK();
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!itens.active() || itens.isEmpty())
+        return;
+    if (itens.state() != db::DataSetState::Edit)
+        itens.edit();
+    itens.fieldByName(QStringLiteral("VALOR_PH")).setAsFloat(valor);
+    itens.post();
+}
+
+void TF_DigitacaoPHDetalhe::DataPacketLeitorPHPacket(const QString &texto)
+{
+    struct Limpa
+    {
+        TF_DigitacaoPHDetalhe *f;
+        ~Limpa()
+        {
+            try {
+                f->LimparLeitorPH();
+            } catch (...) {
+            }
+        }
+    } limpa{this};
+    RegistrarPH(texto.trimmed());
+}
+
+void TF_DigitacaoPHDetalhe::LimparLeitor()
+{
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S")) {
+        ComPortLeitor->clearBuffers();
+        DataPacketLeitor->setDiscardNull(false);
+    } else if (pnlCodigoBarra->isVisible()) {
+        edtCodBar->clear();
+    }
+}
+
+void TF_DigitacaoPHDetalhe::LimparLeitorPH()
+{
+    if (parametroPeriferico.TipoLeitorPH != QLatin1String("S"))
+        return;
+    ComPortLeitorPH->clearBuffers();
+    DataPacketLeitorPH->setDiscardNull(false);
+    if (parametroPeriferico.TipoLeitor != QLatin1String("S") && edtCodBar->isVisible() && edtCodBar->isEnabled())
+        edtCodBar->setFocus();
+}
+
+void TF_DigitacaoPHDetalhe::TocarSomOK()
+{
+    if (PlayerOK1->isEnabled())
+        PlayerOK1->Play();
+    else
+        ui::Beep();
+}
+
+void TF_DigitacaoPHDetalhe::TocarSomLeitura()
+{
+    if (PlayerOK2->isEnabled())
+        PlayerOK2->Play();
+    else
+        ui::Beep();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Weighing and labels (weighing stays off unless GERAR_ESTOQUE_ABATE is "A")
+
+void TF_DigitacaoPHDetalhe::LimparPesagem()
+{
+    v_erro = false;
+    btnConfirma->setEnabled(false);
+    lblMensagem->clear();
+    leuEtiqueta = false;
+    if (edtCodBar->isVisible() && edtCodBar->isEnabled())
+        edtCodBar->setFocus();
+}
+
+void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int, int)
+{
+    throw core::Exception(QStringLiteral("A pesagem com o peso de abate ainda não está disponível nesta versão."));
+}
+
+void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
+{
+    ImprimirSegundaViaEtiqueta();
+}
+
+void TF_DigitacaoPHDetalhe::ImprimirSegundaViaEtiqueta()
+{
+    throw core::Exception(QStringLiteral("A impressão da segunda via das etiquetas ainda não está disponível nesta versão."));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+
+void TF_DigitacaoPHDetalhe::clicaSeHabilitado(QPushButton *botao)
+{
+    if (botao->isEnabled())
+        botao->click();
+}
+
+void TF_DigitacaoPHDetalhe::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_F1:
+        if (btnAbrirPesagem->isVisible())
+            clicaSeHabilitado(btnAbrirPesagem);
+        return;
+    case Qt::Key_F2:
+        if (btnEstorno->isVisible())
+            clicaSeHabilitado(btnEstorno);
+        return;
+    case Qt::Key_F3:
+        clicaSeHabilitado(btnSegundaVia);
+        return;
+    case Qt::Key_F5:
+        clicaSeHabilitado(btnConfirma);
+        return;
+    case Qt::Key_F6:
+        clicaSeHabilitado(btnBalanca);
+        return;
+    case Qt::Key_F8:
+        if (grbPesagem->isVisible())
+            edtTara->setFocus();
+        return;
+    default:
+        TF_DetailGrid5::keyPressEvent(event);
+    }
+}
+
+void TF_DigitacaoPHDetalhe::FormKeyPress(QChar &key)
+{
+    if (key == u'\r' && dataGridOf(QApplication::focusWidget()) == cxGrid1DBTableView1) {
+        if (cxGrid1DBTableView1EditKeyDown(Qt::Key_Return)) {
+            key = QChar();
+            return;
+        }
+    }
+    TF_DetailGrid5::FormKeyPress(key);
+}
+
+bool TF_DigitacaoPHDetalhe::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == edtCodBar)
+            ui::guard(edtCodBar, [this] { edtCodBarExit(); });
+        else if (watched == cxDBDateEditFimColeta)
+            ui::guard(cxDBDateEditFimColeta, [this] { cxDBDateEditFimColetaExit(); });
+    }
+    if (event->type() == QEvent::KeyPress && watched == DBEdit2
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {
+        ui::guard(DBEdit2, [this] { SpeedButton2Click(); });
+        return true;
+    }
+    return TF_DetailGrid5::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Disqualifications
+
+QString TF_DigitacaoPHDetalhe::BandaAnomalia(const core::Variant &banda) const
+{
+    const bool porBanda = !Q_ParametroGado.isEmpty()
+                          && Q_ParametroGado.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() != 0;
+    if (!porBanda)
+        return QStringLiteral("AB");
+    return banda.toInt() == 1 ? QStringLiteral("A") : QStringLiteral("B");
+}
+
+void TF_DigitacaoPHDetalhe::AbrirAnomalias(const core::Variant &idRegistroAbate, const core::Variant &banda)
+{
+    const QString textoBanda = BandaAnomalia(banda);
+    if (Q_HistoricoAnomalia.active() && m_anomaliasRegistro.toString() == idRegistroAbate.toString()
+        && m_anomaliasBanda == textoBanda && !idRegistroAbate.isNullOrEmpty())
+        return;
+    Q_HistoricoAnomalia.close();
+    Q_HistoricoAnomalia.paramByName(QStringLiteral("id_registro_abate")).setValue(idRegistroAbate);
+    Q_HistoricoAnomalia.paramByName(QStringLiteral("banda")).setAsString(textoBanda);
+    Q_HistoricoAnomalia.open();
+    m_anomaliasRegistro = idRegistroAbate;
+    m_anomaliasBanda = textoBanda;
+}
+
+void TF_DigitacaoPHDetalhe::ReabrirAnomalias(const core::Variant &idRegistroAbate, const QString &textoBanda)
+{
+    Q_HistoricoAnomalia.close();
+    Q_HistoricoAnomalia.paramByName(QStringLiteral("id_registro_abate")).setValue(idRegistroAbate);
+    Q_HistoricoAnomalia.paramByName(QStringLiteral("banda")).setAsString(textoBanda);
+    Q_HistoricoAnomalia.open();
+    m_anomaliasRegistro = idRegistroAbate;
+    m_anomaliasBanda = textoBanda;
+}
+
+bool TF_DigitacaoPHDetalhe::VariosItensSelecionados()
+{
+    const int coluna = colunaItem(QStringLiteral("SELECIONADO"));
+    int marcados = 0;
+    cxGrid1DBTableView1->forEachRow([&](int row) {
+        if (cxGrid1DBTableView1->gridModel()->cellValue(row, coluna).toString() == QLatin1String("1"))
+            ++marcados;
+    });
+    return marcados > 1;
+}
+
+void TF_DigitacaoPHDetalhe::IncluirAnomalias(const QStringList &motivos, const QString &banda,
+                                             const core::Variant &idRegistroAbate)
+{
+    for (const QString &motivo : motivos) {
+        ReabrirAnomalias(idRegistroAbate, banda);
+        if (Q_HistoricoAnomalia.locate(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), core::Variant(motivo)))
+            continue;
+        Q_HistoricoAnomalia.append();
+        Q_HistoricoAnomalia.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).setAsString(motivo);
+        Q_HistoricoAnomalia.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).setAsString(QStringLiteral("NE"));
+        Q_HistoricoAnomalia.fieldByName(QStringLiteral("BANDA")).setAsString(banda);
+        Q_HistoricoAnomalia.fieldByName(QStringLiteral("PONTO_CONTROLE"))
+            .setAsString(RBCamara->isChecked() ? QStringLiteral("CAM") : QStringLiteral("PH"));
+        Q_HistoricoAnomalia.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(idRegistroAbate);
+        Q_HistoricoAnomalia.fieldByName(QStringLiteral("MANUAL")).setAsInteger(1);
+        Q_HistoricoAnomalia.post();
+    }
+}
+
+void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaNewRecord()
+{
+    Q_HistoricoAnomalia.fieldByName(QStringLiteral("ID_HISTORICO_ANOMALIA"))
+        .setAsFloat(ProximoSequencial(QStringLiteral("NORVA_PEC.SQ_HISTORICO_ANOMALIA")));
+}
+
+void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaBeforePost()
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!ValidaRegistroExpedido(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value()))
+        core::Abort();
+}
+
+void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaAfterPost()
+{
+    Q_HistoricoAnomalia.applyUpdates();
+    Q_HistoricoAnomalia.commitUpdates();
+}
+
+void TF_DigitacaoPHDetalhe::btnAdicionaAnomaliaClick()
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    itens.checkBrowseMode();
+    if (itens.isEmpty())
+        return;
+    itens.edit();
+
+    const core::Variant registro = itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+    const QString banda = BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value());
+    // The record id is a number of our own rows and the band one of three fixed texts.
+    QString sql = QStringLiteral(
+                      "select m.sigla \"Motivo\", m.descricao \"Descrição\""
+                      "  from norva_pec.motivo_desclassificacao m"
+                      " where nvl(m.ativo,1) = 1"
+                      "   and not exists (select 1 from norva_pec.historico_anomalia h"
+                      "                    where h.motivo_desclassificacao = m.sigla"
+                      "                      and h.id_registro_abate = %1"
+                      "                      and h.banda = '%2')")
+                      .arg(QString::number(registro.toInt64()), banda);
+    sql += RBCamara->isChecked() ? QStringLiteral(" and m.visib_camara = 1") : QStringLiteral(" and m.visib_PH = 1");
+
+    std::unique_ptr<QStringList> motivos;
+    {
+        TF_PesquisaMultiplaSelecao pesquisa(this);
+        for (QWidget *w : std::initializer_list<QWidget *>{pesquisa.RadioMaiuscula, pesquisa.RadioMinuscula, pesquisa.RadioIdentico})
+            w->hide();
+        pesquisa.B_Cancela->hide();
+        motivos = pesquisa.Open(sql, 1, 2, 1, QString());
+    }
+    if (!motivos)
+        return;
+
+    const core::Variant itemAtual = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
+    try {
+        if (VariosItensSelecionados()) {
+            if (ui::MessageDlg(QStringLiteral("Deseja inserir esta Anomalia para todos os resgistros selecionados ?"),
+                               ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo)
+                != ui::mrYes)
+                return;
+            itens.checkBrowseMode();
+            Gauge1->setMaximum(itens.recordCount());
+            Gauge1->setValue(0);
+            Gauge1->show();
+            const int colSel = colunaItem(QStringLiteral("SELECIONADO"));
+            const int colId = colunaItem(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"));
+            std::vector<std::pair<core::Variant, bool>> linhas;
+            cxGrid1DBTableView1->forEachRow([&](int row) {
+                linhas.emplace_back(cxGrid1DBTableView1->gridModel()->cellValue(row, colId),
+                                    cxGrid1DBTableView1->gridModel()->cellValue(row, colSel).toString() == QLatin1String("1"));
+            });
+            const bool porBanda = BandaAnomalia(core::Variant(1)) != QLatin1String("AB");
+            for (const auto &[id, marcado] : linhas) {
+                if (marcado && itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), id)) {
+                    const int bandaLinha = itens.fieldByName(QStringLiteral("BANDA")).asInteger();
+                    if (porBanda || bandaLinha == 1)
+                        IncluirAnomalias(*motivos, BandaAnomalia(core::Variant(bandaLinha)),
+                                         itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+                }
+                Gauge1->setValue(Gauge1->value() + 1);
+                repaint();
+            }
+        } else {
+            IncluirAnomalias(*motivos, banda, registro);
+        }
+        itens.checkBrowseMode();
+        AtualizarItensEm(itemAtual);
+        Gauge1->hide();
+    } catch (const core::EAbort &) {
+        Gauge1->hide();
+        throw;
+    } catch (const std::exception &e) {
+        Gauge1->hide();
+        ui::MessageDlg(QStringLiteral("Erro ") + QString::fromUtf8(e.what()), ui::MsgDlgType::Warning, ui::mbOK);
+    }
+}
+
+void TF_DigitacaoPHDetalhe::AtualizarItensEm(const core::Variant &idItem)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    itens.close();
+    itens.open();
+    itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), idItem);
+    if (!itens.isEmpty())
+        ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
+                         BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
+}
+
+void TF_DigitacaoPHDetalhe::btnExcluiAnomaliaClick()
+{
+    if (!Q_HistoricoAnomalia.active() || Q_HistoricoAnomalia.isEmpty())
+        return;
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    itens.checkBrowseMode();
+    const core::Variant itemAtual = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
+    auto exclui = [this](const core::Variant &idAnomalia, const core::Variant &registro, const QString &banda) {
+        Q_ExcluiAnomalia.paramByName(QStringLiteral("id_historico_anomalia")).setValue(idAnomalia);
+        Q_ExcluiAnomalia.paramByName(QStringLiteral("id_registro_abate")).setValue(registro);
+        Q_ExcluiAnomalia.paramByName(QStringLiteral("banda"))
+            .setAsInteger(banda == QLatin1String("A") ? 1 : banda == QLatin1String("B") ? 2 : 0);
+        Q_ExcluiAnomalia.execSql();
+    };
+    struct Recarrega
+    {
+        TF_DigitacaoPHDetalhe *f;
+        core::Variant item;
+        ~Recarrega()
+        {
+            try {
+                f->AtualizarItensEm(item);
+            } catch (...) {
+            }
+        }
+    } recarrega{this, itemAtual};
+    try {
+        if (VariosItensSelecionados()) {
+            if (ui::MessageDlg(QStringLiteral("Deseja Excluir esta Anomalia para todos os resgistros selecionados ?"),
+                               ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo)
+                != ui::mrYes)
+                return;
+            Gauge1->setMaximum(itens.recordCount());
+            Gauge1->setValue(0);
+            Gauge1->show();
+            const QString motivo = Q_HistoricoAnomalia.fieldByName(QStringLiteral("MOTIVO_DESCLASSIFICACAO")).asString();
+            const int colSel = colunaItem(QStringLiteral("SELECIONADO"));
+            const int colId = colunaItem(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"));
+            std::vector<core::Variant> marcados;
+            cxGrid1DBTableView1->forEachRow([&](int row) {
+                if (cxGrid1DBTableView1->gridModel()->cellValue(row, colSel).toString() == QLatin1String("1"))
+                    marcados.push_back(cxGrid1DBTableView1->gridModel()->cellValue(row, colId));
+            });
+            for (const core::Variant &id : marcados) {
+                if (itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), id)) {
+                    const core::Variant registro = itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value();
+                    const QString banda = BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value());
+                    ReabrirAnomalias(registro, banda);
+                    if (Q_HistoricoAnomalia.locate(QStringLiteral("MOTIVO_DESCLASSIFICACAO"), core::Variant(motivo)))
+                        exclui(Q_HistoricoAnomalia.fieldByName(QStringLiteral("ID_HISTORICO_ANOMALIA")).value(), registro, banda);
+                }
+                Gauge1->setValue(Gauge1->value() + 1);
+            }
+        } else {
+            exclui(Q_HistoricoAnomalia.fieldByName(QStringLiteral("ID_HISTORICO_ANOMALIA")).value(),
+                   Q_HistoricoAnomalia.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
+                   Q_HistoricoAnomalia.fieldByName(QStringLiteral("BANDA")).asString());
+        }
+        Gauge1->hide();
+    } catch (const core::EAbort &) {
+        Gauge1->hide();
+        throw;
+    } catch (const std::exception &e) {
+        Gauge1->hide();
+        ui::MessageDlg(QStringLiteral("Erro: ") + QString::fromUtf8(e.what()), ui::MsgDlgType::Warning, ui::mbOK);
+    }
+}

@@ -176,6 +176,7 @@ public:
     void FormShow() override;
     using TF_DetailGrid5::FormClose;
     void FormClose(TCloseAction &Action) override;
+    void FormKeyPress(QChar &key) override;
     void B_GravaClick() override;
 
     // Items.
@@ -198,6 +199,8 @@ public:
     void cxDBDateEditFimColetaExit();
     // Reopens the items and returns to the saved position when it is still there.
     void AtualizarItens();
+    // Reopens the items on one item and its disqualifications.
+    void AtualizarItensEm(const core::Variant &idItem);
 
     // Devices.
     void AbrirLeitorCodigoBarras();
@@ -217,6 +220,7 @@ public:
     void ComPortAfterClose(QLabel *led);
 
     // Weighing (off unless GERAR_ESTOQUE_ABATE is "A").
+    void HabilitarPesagem(bool ligar);
     void LimparPesagem();
     void PesarComPesoAbate(int banda, int idRegistroAbate);
     // Second copies of the carcass labels.
@@ -225,7 +229,9 @@ public:
 
     // Disqualifications.
     QString BandaAnomalia(const core::Variant &banda) const;
+    // The disqualifications of a half (nothing is read again when they are already shown).
     void AbrirAnomalias(const core::Variant &idRegistroAbate, const core::Variant &banda);
+    void ReabrirAnomalias(const core::Variant &idRegistroAbate, const QString &textoBanda);
     bool VariosItensSelecionados();
     void IncluirAnomalias(const QStringList &motivos, const QString &banda, const core::Variant &idRegistroAbate);
     void btnAdicionaAnomaliaClick();
@@ -243,5 +249,9 @@ private:
     // The shipped and deboned check of one item; false (after the warning) when it is refused.
     bool ValidaRegistroExpedido(const core::Variant &idItem);
     int colunaItem(const QString &campo) const;
+    void marcaTodos(int (*novo)(int atual));
+    core::Variant m_itemSalvo;  // the item of BookMark, found again by its key after a reload
+    core::Variant m_anomaliasRegistro;
+    QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
 };

@@ -170,6 +170,20 @@ bool QueryModel::setData(const QModelIndex &index, const QVariant &value, int ro
     return done;
 }
 
+void QueryModel::setColumnReadOnly(int column, bool readOnly)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return;
+    m_columns[size_t(column)].readOnly = readOnly;
+}
+
+void QueryModel::setColumnVisible(int column, bool visible)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return;
+    m_columns[size_t(column)].visible = visible;
+}
+
 void QueryModel::activeChanged()
 {
     beginResetModel();
@@ -300,6 +314,13 @@ DBGrid::DBGrid(QWidget *parent)
 void DBGrid::setColumns(std::vector<GridColumn> columns)
 {
     m_model->setColumns(std::move(columns));
+}
+
+void DBGrid::setColumnVisible(int column, bool visible)
+{
+    m_model->setColumnVisible(column, visible);
+    if (column >= 0 && column < m_model->columnCount())
+        setColumnHidden(column, !visible);
 }
 
 void DBGrid::setReadOnly(bool readOnly)

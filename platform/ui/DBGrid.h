@@ -50,6 +50,9 @@ public:
 
     // A read-only model lets no cell be edited or ticked.
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Changes one column's settings without reloading the rows (columns set with setColumns).
+    void setColumnReadOnly(int column, bool readOnly);
+    void setColumnVisible(int column, bool visible);
     bool readOnly() const { return m_readOnly; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -95,6 +98,9 @@ public:
     // No cell of a read-only grid can be edited or ticked.
     void setReadOnly(bool readOnly);
     bool readOnly() const { return m_model->readOnly(); }
+    // One column editable (or tickable) or not, shown or not, from now on.
+    void setColumnReadOnly(int column, bool readOnly) { m_model->setColumnReadOnly(column, readOnly); }
+    void setColumnVisible(int column, bool visible);
 
     // Bands: a header row above the column titles; each column names its band (GridColumn::band).
     void setBands(std::vector<GridBand> bands);
