@@ -1,5 +1,6 @@
 // The host program of the enterprise system for this library: opens its own database session, leaves
 // its session parameters for the library, loads the library and calls its exports in their order.
+#include "DemoRun.h"
 #include "plugin/Configuracao.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <dlfcn.h>
 #include <exception>
+#include <memory>
 #include <libpq-fe.h>
 
 namespace {
@@ -61,7 +63,14 @@ int main(int argc, char *argv[])
                                       QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption company(QStringLiteral("company"), QStringLiteral("The company of the session."),
                                      QStringLiteral("code"), QStringLiteral("1"));
-    parser.addOptions({modeless, library, language, company});
+    const QCommandLineOption screenshot(QStringLiteral("screenshot"),
+                                        QStringLiteral("Play one reading through the simulators and save a picture of the screen."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption barcodeFifo(QStringLiteral("barcode-fifo"), QStringLiteral("Input of the barcode reader simulator."),
+                                         QStringLiteral("path"));
+    const QCommandLineOption phFifo(QStringLiteral("ph-fifo"), QStringLiteral("Input of the pH meter simulator."),
+                                    QStringLiteral("path"));
+    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo});
     parser.process(app);
 
     const Configuracao config = Configuracao::carregar();
@@ -120,6 +129,16 @@ int main(int argc, char *argv[])
             PQfinish(conn);
             return fail(QStringLiteral("%1 does not export %2").arg(path, QLatin1String(name)));
         }
+    }
+
+    std::unique_ptr<DemoRun> demo;
+    if (parser.isSet(screenshot)) {
+        DemoRun::Settings settings;
+        settings.screenshot = parser.value(screenshot);
+        settings.barcodeFifo = parser.value(barcodeFifo);
+        settings.phFifo = parser.value(phFifo);
+        demo = std::make_unique<DemoRun>(settings, conn);
+        demo->start();
     }
 
     int status = 0;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <libpq-fe.h>
+
+// The inspector's first reading, played for a picture: opens the pH entry of the first chamber
+// opening, sends one carcass barcode and one pH reading through the device simulators, waits until
+// the reloaded row shows the server's classification, and saves a picture of the screen.
+class DemoRun : public QObject
+{
+    Q_OBJECT
+public:
+    struct Settings
+    {
+        QString screenshot;   // the PNG to write
+        QString barcodeFifo;  // the barcode reader simulator's input
+        QString phFifo;       // the pH meter simulator's input
+        QString ph = QStringLiteral("5.82");
+        int timeoutSeconds = 90;
+    };
+
+    DemoRun(Settings settings, PGconn *conn);
+    void start();
+
+    // 0 once the picture is saved; 1 while not, or after a failure.
+    int result() const { return m_result; }
+
+private:
+    void step();
+    void fail(const QString &why);
+    void finish();
+    bool send(const QString &fifo, const QString &line);
+    QString queryValue(const char *sql, const QList<QByteArray> &params);
+
+    enum class Stage { WaitList, WaitDetail, WaitRow, WaitServer, WaitScreen };
+    Settings m_settings;
+    PGconn *m_conn;
+    QTimer m_timer;
+    Stage m_stage = Stage::WaitList;
+    int m_ticks = 0;
+    int m_result = 1;
+    QString m_record;
+    QString m_band;
+    QString m_status;
+};
