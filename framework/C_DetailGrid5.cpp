@@ -13,17 +13,6 @@
 
 namespace {
 
-QFrame *addSeparator(TToolBar *bar, const QString &name, int position)
-{
-    auto *separator = new QFrame(bar);
-    separator->setObjectName(name);
-    separator->setFrameShape(QFrame::VLine);
-    separator->setFrameShadow(QFrame::Sunken);
-    separator->setFixedWidth(8);
-    static_cast<QHBoxLayout *>(bar->layout())->insertWidget(position, separator);
-    return separator;
-}
-
 bool editando(const db::Query *query)
 {
     return query->state() == db::DataSetState::Edit || query->state() == db::DataSetState::Insert;
@@ -39,10 +28,10 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
     // Tool bar: separator, B_Novo, B_Grava, separator, B_Sair.
     auto *row = static_cast<QHBoxLayout *>(ToolBar1->layout());
     row->removeWidget(B_Sair);
-    Template_Separator1 = addSeparator(ToolBar1, QStringLiteral("Template_Separator1"), row->count() - 1);
+    Template_Separator1 = addSeparator(ToolBar1, QStringLiteral("Template_Separator1"));
     B_Novo = addToolButton(QStringLiteral("B_Novo"), QString());
     B_Grava = addToolButton(QStringLiteral("B_Grava"), QString());
-    Template_Separator2 = addSeparator(ToolBar1, QStringLiteral("Template_Separator2"), row->count() - 1);
+    Template_Separator2 = addSeparator(ToolBar1, QStringLiteral("Template_Separator2"));
     row->insertWidget(row->count() - 1, B_Sair);
     ui::on(B_Novo, &QToolButton::clicked, this, [this](bool) { B_NovoClick(); });
     ui::on(B_Grava, &QToolButton::clicked, this, [this](bool) { B_GravaClick(); });
@@ -81,10 +70,7 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget *parent)
 TF_DetailGrid5::~TF_DetailGrid5()
 {
     // The list's query outlives this form: unhook the controls from it.
-    for (ui::DataSource *source : findChildren<ui::DataSource *>())
-        source->setDataSet(nullptr);
-    for (ui::DBGrid *grid : findChildren<ui::DBGrid *>())
-        grid->setQuery(nullptr);
+    desligaControles(this);
 }
 
 void TF_DetailGrid5::retranslate()
@@ -196,19 +182,25 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query &MTable, bool Pergunta, int Retorn
     if (Retorno != ui::mrYes)
         return;
     MainTable = &MTable;
+    NaTransacao([this] { MainTable->deleteRecord(); }, true, [this] { Cancela(); });
+}
+
+void TF_DetailGrid5::NaTransacao(const std::function<void()> &operacao, bool excluindo,
+                                 const std::function<void()> &aoFalhar)
+{
     db::Database &base = MainTable->database();
     if (!base.inTransaction())
         base.startTransaction();
     try {
-        MainTable->deleteRecord();
+        operacao();
         MainTable->applyUpdates();
-        OnCommit(true);
+        OnCommit(excluindo);
         if (base.inTransaction())
             base.commit();
     } catch (...) {
         if (base.inTransaction())
             base.rollback();
-        Cancela();
+        aoFalhar();
         throw;
     }
     MainTable->commitUpdates();
@@ -226,22 +218,7 @@ void TF_DetailGrid5::Altera()
 
 void TF_DetailGrid5::Grava()
 {
-    db::Database &base = MainTable->database();
-    if (!base.inTransaction())
-        base.startTransaction();
-    try {
-        MainTable->post();
-        MainTable->applyUpdates();
-        OnCommit(false);
-        if (base.inTransaction())
-            base.commit();
-    } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
-        Altera();
-        throw;
-    }
-    MainTable->commitUpdates();
+    NaTransacao([this] { MainTable->post(); }, false, [this] { Altera(); });
 }
 
 void TF_DetailGrid5::Cancela()

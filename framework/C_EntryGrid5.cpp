@@ -16,6 +16,15 @@ TF_EntryGrid5::Listagem TF_EntryGrid5::ImprimeListagem;
 
 namespace {
 
+// The hour-glass until the end of the block, also on error.
+struct HourGlass
+{
+    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~HourGlass() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
 QFrame *addSeparator(TToolBar *bar, const QString &name)
 {
     auto *separator = new QFrame(bar);
@@ -28,14 +37,13 @@ QFrame *addSeparator(TToolBar *bar, const QString &name)
     return separator;
 }
 
-// The hour-glass until the end of the block, also on error.
-struct HourGlass
+void desligaControles(QWidget *form)
 {
-    HourGlass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~HourGlass() { QApplication::restoreOverrideCursor(); }
-};
-
-} // namespace
+    for (ui::DataSource *source : form->findChildren<ui::DataSource *>())
+        source->setDataSet(nullptr);
+    for (ui::DBGrid *grid : form->findChildren<ui::DBGrid *>())
+        grid->setQuery(nullptr);
+}
 
 DireitosUsuario DireitosUsuario::Le()
 {
@@ -118,9 +126,7 @@ TF_EntryGrid5::~TF_EntryGrid5()
 {
     ui::guard(this, [this] { FormDestroy(); });
     // The controls go after the queries: unhook them first.
-    DS_MainTable->setDataSet(nullptr);
-    for (ui::DBGrid *grid : findChildren<ui::DBGrid *>())
-        grid->setQuery(nullptr);
+    desligaControles(this);
 }
 
 void TF_EntryGrid5::retranslate()

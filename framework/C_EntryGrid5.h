@@ -114,3 +114,9 @@ struct DireitosUsuario
     bool NO_Delete = false;
     static DireitosUsuario Le();
 };
+
+// A separator at the end of a tool bar (before its closing stretch).
+QFrame *addSeparator(TToolBar *bar, const QString &name);
+// Unhooks the data sources and grids of a form from their queries, for a form that goes before
+// the queries it shows (or after its own queries, whose members go first).
+void desligaControles(QWidget *form);
