@@ -2,6 +2,8 @@
 
 #include "U_Datamodule_Library.h"
 #include "U_Erro.h"
+#include "framework/C_EntryGrid5.h"
+#include "framework/C_FiltroGlobal2.h"
 #include "U_NORVA.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
@@ -27,6 +29,8 @@ void CriaObjetosGlobais()
     F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app.CreateForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.CreateForm<TF_Erro>();
+    // The lists' filter button opens the filter dialog.
+    TF_EntryGrid5::AbreFiltroGlobal2 = &TF_FiltroGlobal2::Abre;
     DataModule_Library = app.CreateForm<TDataModule_Library>();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
 }

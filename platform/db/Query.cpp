@@ -139,8 +139,6 @@ Query::~Query()
         close();
     } catch (...) {
     }
-    for (DataLink *link : m_links)
-        Q_UNUSED(link);
 }
 
 Database &Query::database() const
@@ -322,16 +320,6 @@ Field &Query::defineField(const QString &name)
 int Query::recordCount() const
 {
     return active() ? int(m_rows.size()) : 0;
-}
-
-int Query::visibleIndex(int position) const
-{
-    return position;
-}
-
-int Query::positionOf(int rowIndex) const
-{
-    return rowIndex;
 }
 
 void Query::setRecNo(int recNo)
@@ -575,13 +563,25 @@ void Query::insert()
 {
     checkActive();
     checkBrowseMode();
+    insertRow(m_cursor < 0 ? 0 : m_cursor);
+}
+
+void Query::append()
+{
+    checkActive();
+    checkBrowseMode();
+    // The new record goes after the last one.
+    insertRow(int(m_rows.size()));
+}
+
+void Query::insertRow(int at)
+{
     if (!cachedUpdates && !updateObject)
         throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
     if (beforeInsert)
         beforeInsert(*this);
     if (beforeScroll)
         beforeScroll(*this);
-    const int at = m_cursor < 0 ? 0 : m_cursor;
     Row row;
     row.id = m_nextId++;
     row.status = UpdateStatus::Inserted;
@@ -601,44 +601,6 @@ void Query::insert()
         afterInsert(*this);
     if (afterScroll)
         afterScroll(*this);
-}
-
-void Query::append()
-{
-    checkActive();
-    checkBrowseMode();
-    if (!m_rows.empty()) {
-        // The new record goes after the last one.
-        m_cursor = int(m_rows.size());
-        const int saved = m_cursor;
-        if (!cachedUpdates && !updateObject)
-            throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
-        if (beforeInsert)
-            beforeInsert(*this);
-        if (beforeScroll)
-            beforeScroll(*this);
-        Row row;
-        row.id = m_nextId++;
-        row.status = UpdateStatus::Inserted;
-        row.values.assign(m_fields.size(), core::Variant::null());
-        m_rows.push_back(std::move(row));
-        m_cursor = m_editRow = saved;
-        m_buffer.assign(m_fields.size(), core::Variant::null());
-        m_bof = m_eof = false;
-        m_state = DataSetState::Insert;
-        if (onNewRecord)
-            onNewRecord(*this);
-        notify([](DataLink *l) {
-            l->stateChanged();
-            l->dataSetChanged();
-        });
-        if (afterInsert)
-            afterInsert(*this);
-        if (afterScroll)
-            afterScroll(*this);
-        return;
-    }
-    insert();
 }
 
 void Query::checkBrowseMode()

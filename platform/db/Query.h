@@ -161,13 +161,12 @@ private:
     void loadResult(const PgResult &result);
     void setState(DataSetState state);
     void moveTo(int index, bool fireScroll = true);
-    int visibleIndex(int position) const;  // row index of the n-th visible row
-    int positionOf(int rowIndex) const;    // visible position of a row index
     void notify(const std::function<void(DataLink *)> &call);
     void checkActive() const;
     void clearRows();
     void applyRow(Row &row, UpdateKind kind);
     void removeRowAt(int rowIndex);
+    void insertRow(int at);
 
     QStringList m_sql;
     Params m_params;
