@@ -1,0 +1,466 @@
+#include "ph/U_DigitacaoPH.h"
+#include "ph/U_DigitacaoPHDetalhe.h"
+
+#include "devices/Rotinas.h"
+#include "framework/C_PesquisaMultiplaSelecao.h"
+#include "framework/U_MensagemPadrao.h"
+#include "platform/core/Exception.h"
+#include "platform/serial/DataPacket.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/ui/Application.h"
+#include "plugin/U_Datamodule_Library.h"
+#include "sim/DeviceSimulators.h"
+#include "sim/PtyDevice.h"
+#include "tests/framework/WidgetTest.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QSettings>
+#include <QSignalBlocker>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using testsupport::DialogScript;
+
+namespace {
+
+// One company and line; chamber A holds carcasses 1, 2 and 3 (both halves) of today's slaughter, all
+// for the European list (pH 5.40 to 5.99, else disqualified to the internal market). Carcass 2 has a
+// quarter in a lot deboned for a sales order and shipped, carcass 3 one in a cancelled lot.
+const char *const kPlanta = R"SQL(
+INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste');
+INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (1, 101, 'MEIA CARCACA');
+INSERT INTO norva_pcp.parametros (codigo_empresa, bloqueia_quarteio_pesagem_conf) VALUES (1, 2);
+INSERT INTO norva_pec.parametros (codigo_empresa, utiliza_desclassificacao_banda, digita_ph_coletor, tara_pesagem_carcaca)
+    VALUES (1, 1, 0, 2.5);
+INSERT INTO norva_pec.grupo_especie (id_grupo_especie, descricao) VALUES (1, 'BOVINOS');
+INSERT INTO norva_pec.especie_gado (id_especie_gado, codigo_empresa, descricao, id_grupo_especie) VALUES (1, 1, 'BOI', 1);
+INSERT INTO norva_pec.tara_grupo_especie (codigo_empresa, id_grupo_especie, tara) VALUES (1, 1, 2.35);
+INSERT INTO norva_pec.destino_abate (id_destino_abate, codigo_empresa, sigla, descricao, desclassifica_ph, ph_minimo,
+    limite_ph, resultado_classificacao, id_destino_desclassificacao) VALUES
+    (1, 1, 'MI', 'MERCADO INTERNO', 0, NULL, NULL, 'NR', NULL),
+    (2, 1, 'UE', 'UNIAO EUROPEIA', 1, 5.40, 5.99, 'EX', 1);
+INSERT INTO norva_pec.motivo_desclassificacao (sigla, descricao, visib_camara, visib_ph) VALUES
+    ('HEM', 'HEMATOMA', 1, 0), ('PHA', 'PH ALTO', 0, 1), ('CONT', 'CONTAMINACAO', 1, 0);
+INSERT INTO norva_mat.almoxarifado (codigo_empresa, codigo_almoxarifado, descricao) VALUES (1, 10, 'CAMARAS');
+INSERT INTO norva_mat.camara (id_camara, codigo_camara, descricao, codigo_empresa, codigo_almoxarifado, maturacao)
+    VALUES (1, 101, 'CAMARA A', 1, 10, 0);
+INSERT INTO norva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_empresa, id_camara, endereco)
+    VALUES (11, 1, 1, 'A-1');
+INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo)
+    VALUES (1, 1, 'ABATE', 'M'), (4, 1, 'DESOSSA', 'D');
+INSERT INTO norva_pec.lote_abate (id_lote_abate, codigo_empresa, id_linha_producao, data_abate, sequencia)
+    VALUES (1, 1, 1, CURRENT_DATE, 1);
+INSERT INTO norva_pec.dia (id_dia, codigo_empresa, id_lote_abate, numero_dia) VALUES
+    (1, 1, 1, '512000013'), (2, 1, 1, '512000026'), (3, 1, 1, '512000039');
+INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate, id_lote_abate,
+    sequencia_abate, id_dia, id_especie, resultado_classificacao, id_destino_abate, id_endereco_almoxarifado) VALUES
+    (1, 1, 1, CURRENT_DATE, 1, 1, 1, 1, 'EX', 2, 11),
+    (2, 1, 1, CURRENT_DATE, 1, 2, 2, 1, 'EX', 2, 11),
+    (3, 1, 1, CURRENT_DATE, 1, 3, 3, 1, 'EX', 2, 11);
+INSERT INTO norva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, origem, data_producao)
+    VALUES (20, 1, 4, 'D', CURRENT_DATE);
+INSERT INTO norva_ven.ordem_venda (id_ordem_venda, codigo_empresa, numero) VALUES (1, 1, 88015);
+INSERT INTO norva_pcp.item_tabela_pcp (id_tabela_pcp, sequencial_produto, quantidade, id_ordem_venda) VALUES (20, 1, 10, 1);
+INSERT INTO norva_pcp.ordem_producao (id_ordem_producao, codigo_empresa, id_tabela_pcp) VALUES (200, 1, 20);
+INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, id_registro_abate, banda, expedido, cancelado)
+    VALUES (1, 1, 2, 1, 1, 0), (2, 1, 3, 1, 0, 1);
+INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca, id_lote_entrada) VALUES (2, 1, 1, 1), (3, 1, 1, 2);
+INSERT INTO norva_pec.pesagem_desossa (codigo_empresa, id_lote_entrada, id_ordem_producao) VALUES (1, 1, 200), (1, 2, 200);
+)SQL";
+
+const QString kEstacao = QStringLiteral("ESTACAOPH01");
+
+// The shipped and deboned check as the server tests state it (the deboning weighing found by its lot).
+const QStringList kValidaExpedidos = {
+    QStringLiteral("SELECT /*PRG# 8010*/ le.expedido, le.cancelado"),
+    QStringLiteral("  FROM norva_pec.historico_abertura_camara_item i, norva_pcp.quarteio q, norva_pcp.lote_entrada le,"),
+    QStringLiteral("       norva_pec.pesagem_desossa pd, norva_pcp.ordem_producao mp_op"),
+    QStringLiteral(" WHERE q.id_registro_abate = i.id_registro_abate"),
+    QStringLiteral("   AND q.banda = i.banda"),
+    QStringLiteral("   AND le.id_lote_entrada = q.id_lote_entrada"),
+    QStringLiteral("   AND pd.id_lote_entrada = le.id_lote_entrada"),
+    QStringLiteral("   AND mp_op.id_ordem_producao = pd.id_ordem_producao"),
+    QStringLiteral("   AND EXISTS (SELECT 1 FROM norva_pcp.item_tabela_pcp it"),
+    QStringLiteral("                WHERE it.id_tabela_pcp = mp_op.id_tabela_pcp AND it.id_ordem_venda IS NOT NULL)"),
+    QStringLiteral("   AND i.id_historico_abertura_camara = :id_historico_abertura_camara"),
+    QStringLiteral("   AND i.id_hist_abertura_camara_item = DECODE(:id_hist_abertura_camara_item, 0,"),
+    QStringLiteral("       i.id_hist_abertura_camara_item, :id_hist_abertura_camara_item)"),
+};
+
+// Station rows: the readers typed (no serial devices), or serial on COM1 (barcode) and COM2 (pH meter).
+QString estacao(const QString &tipoLeitor, const QString &portaLeitor, int leitorPH, const QString &portaPH, int semSerial)
+{
+    return QStringLiteral(
+               "INSERT INTO norva_pcp.parametro_balanca (codigo_empresa, estacao, porta_leitor, tipo_leitor,"
+               " bits_segundos_leitor, bits_dados_leitor, bits_parada_leitor, paridade_leitor, controle_fluxo_leitor,"
+               " utiliza_leitor_ph, tipo_leitor_ph, porta_leitor_ph, bits_segundos_leitor_ph, bits_dados_leitor_ph,"
+               " bits_parada_leitor_ph, paridade_leitor_ph, controle_fluxo_leitor_ph, posicao_inicio_medicao_ph,"
+               " tamanho_medicao_ph, numero_decimais_medicao_ph, terminal_sem_porta_serial)"
+               " VALUES (1, '%1', '%2', '%3', 9600, 8, 1, 'NENHUM', 'NENHUM', %4, 'S', '%5', 9600, 8, 1, 'NENHUM',"
+               " 'NENHUM', 4, 4, 2, %6)")
+        .arg(kEstacao, portaLeitor, tipoLeitor)
+        .arg(leitorPH)
+        .arg(portaPH)
+        .arg(semSerial);
+}
+
+class DigitacaoPHDetalheTest : public ::testing::Test
+{
+protected:
+    DigitacaoPHDetalheTest()
+    {
+        const auto &cluster = testsupport::ClusterSettings::get();
+        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
+                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        qputenv("ClientName", kEstacao.toUtf8());
+        m_tmpdirAntes = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(m_raiz.path()));
+        server.execSuper(QString::fromUtf8(kPlanta));
+        module = std::make_unique<TDataModule_Library>();
+        ui::TApplication::instance().OnException = [this](QObject *, const std::exception &e) {
+            erros << QString::fromUtf8(e.what());
+        };
+    }
+    ~DigitacaoPHDetalheTest() override
+    {
+        if (lista)
+            lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();  // the message dialogs released after each message
+        ui::TApplication::instance().OnException = nullptr;
+        qputenv("TMPDIR", m_tmpdirAntes);
+    }
+
+    // Pseudo-terminals named COM1.. in the station's port map.
+    void criarPortas(int n)
+    {
+        QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
+        for (int i = 0; i < n; ++i) {
+            auto pty = std::make_unique<sim::PtyDevice>();
+            ASSERT_TRUE(pty->open()) << pty->errorString().toStdString();
+            mapa.setValue(QStringLiteral("Portas/COM%1").arg(i + 1), pty->slavePath());
+            ptys.push_back(std::move(pty));
+        }
+        mapa.sync();
+    }
+
+    // Shows the list on today's openings and opens the detail of chamber A; `passos` runs while the
+    // detail is shown.
+    void abreDetalhe(DialogScript &script, const std::function<void(TF_DigitacaoPHDetalhe &)> &passos,
+                     const std::function<void()> &aoMostrar = {})
+    {
+        lista = std::make_unique<TF_DigitacaoPH>();
+        lista->Q_ValidaRegistroExpedidos.setSql(kValidaExpedidos);
+        ASSERT_TRUE(frameworktest::showActive(lista.get()));
+        ASSERT_FALSE(lista->MainTable.isEmpty());
+        // The list's date edit refreshes the list when it loses the focus, also to the detail it opens:
+        // kept quiet here, so that the detail works on the row it was opened on.
+        const QSignalBlocker semAtualizar(lista->cxDateEdit1);
+        script.modal(QStringLiteral("F_DigitacaoPHDetalhe"), [&passos](QDialog *d) {
+            auto *detalhe = static_cast<TF_DigitacaoPHDetalhe *>(d);
+            EXPECT_TRUE(frameworktest::showActive(d));
+            passos(*detalhe);
+            return int(ui::mrCancel);
+        });
+        if (aoMostrar)
+            aoMostrar();
+        lista->B_AlteraClick();
+    }
+
+    QString noServidor(const QString &sql) const { return server.scalarSuper(sql); }
+    QString phNoServidor(int registro, int banda) const
+    {
+        return noServidor(QStringLiteral("SELECT COALESCE(valor_ph::text, '-') FROM norva_pec.historico_abertura_camara_item"
+                                         " WHERE id_registro_abate = %1 AND banda = %2")
+                              .arg(registro)
+                              .arg(banda));
+    }
+    static QString atual(TF_DigitacaoPHDetalhe &d, const QString &campo)
+    {
+        return d.Q_Historico_Abertura_Camara_Item.fieldByName(campo).asString();
+    }
+    static void barcode(TF_DigitacaoPHDetalhe &d, const QString &codigo)
+    {
+        d.DataPacketLeitor->setStopString(QByteArrayLiteral("\r\n"));
+        d.DataPacketLeitor->feed(codigo.toLatin1() + "\r\n");
+    }
+    static void leituraPH(TF_DigitacaoPHDetalhe &d, const QString &texto)
+    {
+        d.DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
+        d.DataPacketLeitorPH->feed(texto.toLatin1() + "\r\n");
+    }
+    static void mensagemPadrao(DialogScript &script, const QString &texto)
+    {
+        script.modal(QStringLiteral("F_MensagemPadrao"), [texto](QDialog *d) {
+            EXPECT_EQ(static_cast<TF_MensagemPadrao *>(d)->lblMsg->text(), texto.trimmed());
+            return int(ui::mrOk);
+        });
+    }
+
+    testsupport::TestDatabase server;
+    std::unique_ptr<TDataModule_Library> module;
+    std::unique_ptr<TF_DigitacaoPH> lista;
+    QStringList erros;
+    QTemporaryDir m_raiz;
+    QByteArray m_tmpdirAntes;
+    std::vector<std::unique_ptr<sim::PtyDevice>> ptys;
+};
+
+// Every barcode problem is told in the standard message and leaves the rows and the server as they
+// were; "A" and "1" name the same half.
+TEST_F(DigitacaoPHDetalheTest, CodigoDeBarrasComProblemaAvisaENaoGrava)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const struct
+    {
+        const char *codigo;
+        const char *mensagem;  // empty: located
+        const char *lote;
+    } casos[] = {
+        {"R0000000000002A1", "", " 01- 0002-1"},
+        {"R000000000000321", "", " 01- 0003-2"},
+        {"r0000000000001b3", "O Código de Barras deve ter 16 posições! ", ""},
+        {"X0000000000001A1", "O Código de Barras deve ter 16 posições! ", ""},
+        {"R00000000000011", "O Código de Barras deve ter 16 posições! ", ""},
+        {"R0000000000001A4", "Código de Barras com Origem (4) Inválida!", ""},
+        {"R000000000000131", "Código de Barras com Banda (3) Inválida!", ""},
+        {"R0000000000001C1", "Código de Barras inválido! ", ""},
+        {"R00000000000+1A1", "Código de Barras inválido! ", ""},
+        {"R0000000000099A1", "Registro Abate não localizado para Câmara e Data Abate selecionado!!!", ""},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        frameworktest::SoundProbe som;
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.codigo);
+            const QString antes = atual(d, QStringLiteral("LOTE_SEQ_BANDA"));
+            const int beeps = som.beeps;
+            if (*c.mensagem)
+                mensagemPadrao(script, QString::fromUtf8(c.mensagem));
+            barcode(d, QString::fromLatin1(c.codigo));
+            EXPECT_EQ(script.pending(), 0);
+            if (*c.mensagem) {
+                EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), antes);
+                EXPECT_FALSE(d.Pesando);
+            } else {
+                EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QString::fromLatin1(c.lote));
+                EXPECT_EQ(som.beeps, beeps + 1);
+                EXPECT_TRUE(d.leuEtiqueta);
+                EXPECT_EQ(d.edtTara->text(), QStringLiteral("2.350"));  // the species group's tare
+            }
+            EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
+        }
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2.500"));  // no carcass: the company's tare
+    });
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT count(valor_ph) FROM norva_pec.historico_abertura_camara_item")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A pH of a shipped or deboned carcass is refused and the edit cancelled; a reading that does not
+// convert is recorded as 0.00; a free half gets its reading.
+TEST_F(DigitacaoPHDetalheTest, LeituraDePHRecusadaParaCarcacaExpedidaOuDesossada)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const struct
+    {
+        const char *codigo;
+        const char *leitura;
+        const char *aviso;  // empty: recorded
+        const char *noServidor;
+    } casos[] = {
+        {"R0000000000002A1", "pH 5.62 23.1C", "Operação não permitida! Carcaça já foi Expedida!", "-"},
+        {"R0000000000003A1", "pH 5.62 23.1C", "Operação não permitida! Carcaça já foi Desossada ou Cancelada no Sistema!", "-"},
+        {"R0000000000001B1", "pH x.yz 23.1C", "", "0.00"},
+        {"R0000000000001A1", "pH 5.62 23.1C", "", "5.62"},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.codigo);
+            barcode(d, QString::fromLatin1(c.codigo));
+            const int registro = QString::fromLatin1(c.codigo).mid(1, 13).toInt();
+            const int banda = QChar::fromLatin1(c.codigo[14]).toUpper() == u'A' ? 1 : 2;
+            if (*c.aviso)
+                script.message(QString::fromUtf8(c.aviso), ui::mrOk);
+            leituraPH(d, QString::fromLatin1(c.leitura));
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(phNoServidor(registro, banda), QString::fromLatin1(c.noServidor));
+            EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
+            EXPECT_EQ(atual(d, QStringLiteral("ID_REGISTRO_ABATE")), QString::number(registro));
+            if (*c.aviso) {
+                EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("VALOR_PH")).isNull());
+            }
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A server error while an item is written reaches the error handler, and the cached item keeps
+// the value it was given.
+TEST_F(DigitacaoPHDetalheTest, ErroDoServidorAoGravarItemChegaAoTratadorEItemGuardaValores)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    server.execSuper(QStringLiteral(
+        "CREATE FUNCTION norva_pec.tst_recusa() RETURNS trigger LANGUAGE plpgsql AS $$"
+        " BEGIN RAISE EXCEPTION 'item bloqueado para teste'; END $$;"
+        "CREATE TRIGGER tst_recusa BEFORE UPDATE ON norva_pec.historico_abertura_camara_item"
+        " FOR EACH ROW EXECUTE FUNCTION norva_pec.tst_recusa();"));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        leituraPH(d, QStringLiteral("pH 5.71 22.0C"));
+        ASSERT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros.first().contains(QStringLiteral("item bloqueado para teste"))) << erros.first().toStdString();
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QStringLiteral(" 01- 0001-1"));
+        EXPECT_DOUBLE_EQ(itens.fieldByName(QStringLiteral("VALOR_PH")).asFloat(), 5.71);
+        EXPECT_TRUE(itens.updatesPending());
+    });
+    EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("-"));
+}
+
+// A reader port that cannot be opened is reported and the screen goes on, typing pH in the grid.
+TEST_F(DigitacaoPHDetalheTest, PortaQueNaoAbreEAvisadaETelaSegue)
+{
+    server.execSuper(estacao(QStringLiteral("S"), QStringLiteral("COM7"), 1, QStringLiteral("COM8"), 0));
+    DialogScript script;
+    const auto avisos = [&] {
+        script.message(QStringLiteral("Leitor Serial parametrizado \"COM7\" não existe ou está indisponível."), ui::IDOK,
+                       QStringLiteral(".:: Advertência ::."));
+        script.message(QStringLiteral("Porta de Comunicação parametrizada \"COM8\" não existe ou está indisponível."),
+                       ui::IDOK, QStringLiteral(".:: Advertência ::."));
+    };
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        EXPECT_FALSE(d.ComPortLeitor->isConnected());
+        EXPECT_FALSE(d.ComPortLeitorPH->isConnected());
+        EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.recordCount(), 6);
+        EXPECT_FALSE(d.pnlCodigoBarra->isVisible());
+        EXPECT_EQ(d.ComLed3->toolTip(), QStringLiteral("Inativo"));
+    }, avisos);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Barcode and pH through pseudo-terminals: the pH is stored, the collection times stamped, and the
+// reloaded row shows the server's classification (6.31 is above the European limit).
+TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
+{
+    criarPortas(2);
+    server.execSuper(estacao(QStringLiteral("S"), QStringLiteral("COM1"), 1, QStringLiteral("COM2"), 0));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_TRUE(d.ComPortLeitor->isConnected());
+        ASSERT_TRUE(d.ComPortLeitorPH->isConnected());
+        EXPECT_EQ(d.ComLed3->toolTip(), QStringLiteral("Ativo"));
+        sim::BarcodeSimulator leitor;
+        sim::PhMeterSimulator medidor;
+        QObject::connect(&leitor, &sim::BarcodeSimulator::transmit, ptys[0].get(), &sim::PtyDevice::write);
+        QObject::connect(&medidor, &sim::PhMeterSimulator::transmit, ptys[1].get(), &sim::PtyDevice::write);
+        db::Query &abertura = lista->MainTable;
+
+        leitor.sendCode(sim::BarcodeSimulator::carcassCode(2, u'B', 3));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return atual(d, QStringLiteral("LOTE_SEQ_BANDA")) == QLatin1String(" 01- 0002-2"); }));
+        medidor.sendReading(6.31);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phNoServidor(2, 2) == QLatin1String("6.31"); }));
+        EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QStringLiteral(" 01- 0002-2"));
+        EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("NE"));
+        EXPECT_EQ(atual(d, QStringLiteral("SIGLA_DESTINO")), QStringLiteral("MI"));
+        const auto inicio = abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).value();
+        ASSERT_FALSE(inicio.isNullOrEmpty());
+        EXPECT_DOUBLE_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
+
+        // A second half moves only the end (saved with this post); the first one's times reach the server.
+        const QString agora = noServidor(QStringLiteral("SELECT localtimestamp(0)::text"));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return noServidor(QStringLiteral("SELECT (localtimestamp(0) > '%1')::text").arg(agora)) == QLatin1String("true"); },
+            3000));
+        leitor.sendCode(sim::BarcodeSimulator::carcassCode(1, u'1', 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return atual(d, QStringLiteral("LOTE_SEQ_BANDA")) == QLatin1String(" 01- 0001-1"); }));
+        medidor.sendReading(5.55);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phNoServidor(1, 1) == QLatin1String("5.55"); }));
+        EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("EX"));
+        EXPECT_DOUBLE_EQ(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).asFloat(), inicio.toDouble());
+        EXPECT_GT(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_inicio_coleta = data_fim_coleta)::text FROM norva_pec.historico_abertura_camara")),
+                  QStringLiteral("true"));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Disqualifications: a motive added to the current half disqualifies it; removed, the server gives
+// the half its status back. With two halves ticked the motive goes to each of them.
+TEST_F(DigitacaoPHDetalheTest, DesclassificacoesIncluidasEExcluidas)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    auto escolhe = [](const QString &motivo) {
+        return [motivo](QDialog *d) {
+            auto *p = static_cast<TF_PesquisaMultiplaSelecao *>(d);
+            EXPECT_FALSE(p->QueryConsulta.locate(QStringLiteral("Motivo"), core::Variant(QStringLiteral("PHA"))));
+            EXPECT_TRUE(p->QueryConsulta.locate(QStringLiteral("Motivo"), core::Variant(motivo)));
+            p->QueryConsulta.edit();
+            p->QueryConsulta.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            p->QueryConsulta.post();
+            return int(ui::mrOk);
+        };
+    };
+    const QString anomalias = QStringLiteral(
+        "SELECT COALESCE(string_agg(id_registro_abate || banda || motivo_desclassificacao || ponto_controle,"
+        " ',' ORDER BY id_registro_abate, banda), '-') FROM norva_pec.historico_anomalia");
+    const QString status = QStringLiteral(
+        "SELECT string_agg(resultado_classificacao, '' ORDER BY id_registro_abate, banda)"
+        "  FROM norva_pec.historico_abertura_camara_item");
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        script.modal(QStringLiteral("F_PesquisaMultiplaSelecao"), escolhe(QStringLiteral("HEM")));
+        d.btnAdicionaAnomaliaClick();
+        EXPECT_EQ(noServidor(anomalias), QStringLiteral("1BHEMCAM"));
+        EXPECT_EQ(noServidor(status), QStringLiteral("EXNEEXEXEXEX"));
+        EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QStringLiteral(" 01- 0001-2"));
+        EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("NE"));
+        ASSERT_EQ(d.Q_HistoricoAnomalia.recordCount(), 1);
+        EXPECT_EQ(d.grdAnomalias->gridModel()->cellText(0, 0), QStringLiteral("CÂMARA"));
+
+        // The same motive is not offered again for that half.
+        script.modal(QStringLiteral("F_PesquisaMultiplaSelecao"), [](QDialog *dlg) {
+            auto *p = static_cast<TF_PesquisaMultiplaSelecao *>(dlg);
+            EXPECT_FALSE(p->QueryConsulta.locate(QStringLiteral("Motivo"), core::Variant(QStringLiteral("HEM"))));
+            return int(ui::mrCancel);
+        });
+        d.btnAdicionaAnomaliaClick();
+
+        d.btnExcluiAnomaliaClick();
+        EXPECT_EQ(noServidor(anomalias), QStringLiteral("-"));
+        EXPECT_EQ(noServidor(status), QStringLiteral("EXEXEXEXEXEX"));
+        EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("EX"));
+        EXPECT_TRUE(d.Q_HistoricoAnomalia.isEmpty());
+
+        // Two halves ticked: after the question each of them gets the motive.
+        d.btnDesmarcarTodosClick();
+        for (const char *codigo : {"R0000000000001A1", "R0000000000002B1"}) {
+            barcode(d, QString::fromLatin1(codigo));
+            d.Q_Historico_Abertura_Camara_Item.edit();
+            d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("SELECIONADO")).setAsInteger(1);
+            d.Q_Historico_Abertura_Camara_Item.post();
+        }
+        script.modal(QStringLiteral("F_PesquisaMultiplaSelecao"), escolhe(QStringLiteral("CONT")));
+        script.message(QStringLiteral("Deseja inserir esta Anomalia para todos os resgistros selecionados ?"), ui::mrYes);
+        d.btnAdicionaAnomaliaClick();
+        EXPECT_EQ(noServidor(anomalias), QStringLiteral("1ACONTCAM,2BCONTCAM"));
+        EXPECT_EQ(noServidor(status), QStringLiteral("NEEXEXNEEXEX"));
+        EXPECT_FALSE(d.Gauge1->isVisible());
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
