@@ -393,6 +393,9 @@ TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
         EXPECT_GT(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
         EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_inicio_coleta = data_fim_coleta)::text FROM norva_pec.historico_abertura_camara")),
                   QStringLiteral("true"));
+        // A picture of the screen for a look by eye, when asked for.
+        if (qEnvironmentVariableIsSet("NORVA_FOTO_PH"))
+            d.grab().save(qEnvironmentVariable("NORVA_FOTO_PH"));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
