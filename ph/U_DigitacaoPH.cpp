@@ -6,6 +6,7 @@
 #include "plugin/U_NORVA.h"
 
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -113,7 +114,7 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
         QStringLiteral(" WHERE Q.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE"),
         QStringLiteral("   AND Q.BANDA = I.BANDA"),
         QStringLiteral("   AND LE.ID_LOTE_ENTRADA = Q.ID_LOTE_ENTRADA"),
-        QStringLiteral("   AND PD.ID_PESAGEM_DESOSSA = LE.ID_PESAGEM_DESOSSA"),
+        QStringLiteral("   AND PD.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA"),
         QStringLiteral("   AND MP_OP.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO"),
         QStringLiteral("   AND EXISTS (SELECT 1 FROM NORVA_PCP.ITEM_TABELA_PCP IT"),
         QStringLiteral("                WHERE IT.ID_TABELA_PCP = MP_OP.ID_TABELA_PCP"),
@@ -212,10 +213,9 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
         if (isVisible())
             B_Localiza->click();
     });
-    ui::on(cxDateEdit1, &QDateEdit::editingFinished, this, [this] {
-        if (isVisible())
-            B_Localiza->click();
-    });
+    // Leaving the date edit for another control of the screen refreshes too; another window taking
+    // the focus (the pH entry it opens) is not leaving it.
+    cxDateEdit1->installEventFilter(this);
     ui::on(DBLookupComboBox1, &QComboBox::activated, this, [this](int) { B_Localiza->click(); });
     TF_DigitacaoPH::retranslate();
 }
@@ -261,6 +261,20 @@ void TF_DigitacaoPH::montaColunas()
     cxGrid1->setColumns({coluna("DESCRICAO_CAMARA", tr("Câmara"), 0, 220), id, fechamento,
                          coluna("SEQUENCIA_FECHAMENTO", tr("Sequência"), 1, 80), abertura,
                          coluna("SEQUENCIA_ABERTURA", tr("Sequência"), 2, 80), imprimir, liberada});
+}
+
+bool TF_DigitacaoPH::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == cxDateEdit1 && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+            B_Localiza->click();
+        return false;
+    }
+    // Key presses reach the form's key preview through the application, not through this filter.
+    if (watched == cxDateEdit1)
+        return false;
+    return TF_EntryGrid5::eventFilter(watched, event);
 }
 
 void TF_DigitacaoPH::FormShow()

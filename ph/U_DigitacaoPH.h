@@ -59,6 +59,9 @@ public:
     void ImprimirClick(int row);
     void LiberadaClick(int row);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void marcaImprimir(const std::function<int(int atual, double id)> &novoValor);
     void montaColunas();
