@@ -215,6 +215,12 @@ double real(const db::Query &q, const char *campo)
     return q.fieldByName(QString::fromLatin1(campo)).asFloat();
 }
 
+// Port names such as "com1" are kept in capitals; a device path keeps its own letters.
+QString portaDaEstacao(const QString &porta)
+{
+    return porta.startsWith(u'/') ? porta : porta.toUpper();
+}
+
 } // namespace
 
 void CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString &nomeEstacao, int itemBalanca,
@@ -300,7 +306,7 @@ void CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString &nomeEsta
     p.ArmazenaBuffer = inteiro(q, "ARMAZENA_BUFFER") == 1;
     p.Balanca = texto(q, "NOME_MODELO_BALANCA").toUpper();
     p.TipoRotinaBalanca = texto(q, "ROTINA").toUpper();
-    p.PortaComunicacao = texto(q, "PORTA").toUpper();
+    p.PortaComunicacao = portaDaEstacao(texto(q, "PORTA"));
     p.TempoEspera = inteiro(q, "SLEEP");
     p.CaracterEstab = texto(q, "CARACTER_ESTAB").left(1);
     p.CaracterOsc = texto(q, "CARACTER_ZERADA").left(1);
@@ -322,7 +328,7 @@ void CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString &nomeEsta
     p.Paridade = paridadeDe(texto(q, "PARIDADE"));
     p.ControleFluxo = controleFluxoDe(texto(q, "CONTROLE_FLUXO"));
     p.IntervaloPeso = inteiro(q, "INTERVALO_PESO");
-    p.PortaComunicacaoLeitor = texto(q, "PORTA_LEITOR").toUpper();
+    p.PortaComunicacaoLeitor = portaDaEstacao(texto(q, "PORTA_LEITOR"));
     p.TipoLeitor = texto(q, "TIPO_LEITOR");
     p.StringInicioLeitor = texto(q, "STRING_INICIO_LEITOR");
     p.StringFimLeitor = texto(q, "STRING_FIM_LEITOR");
@@ -336,7 +342,7 @@ void CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString &nomeEsta
     p.PosicaoInicioIndicadorPesagem = inteiro(q, "POSICAO_INICIO_SEQ_PESAGEM");
     p.TamanhoIndicadorPesagem = inteiro(q, "TAMANHO_SEQ_PESAGEM");
     p.AtivaLeitor2 = inteiro(q, "ATIVA_LEITOR_2");
-    p.PortaComunicacaoLeitor2 = texto(q, "PORTA_LEITOR_2").toUpper();
+    p.PortaComunicacaoLeitor2 = portaDaEstacao(texto(q, "PORTA_LEITOR_2"));
     p.TipoLeitor2 = texto(q, "TIPO_LEITOR_2");
     p.StringInicioLeitor2 = texto(q, "STRING_INICIO_LEITOR_2");
     p.StringFimLeitor2 = texto(q, "STRING_FIM_LEITOR_2");
@@ -346,7 +352,7 @@ void CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString &nomeEsta
     p.ParidadeLeitor2 = paridadeDe(texto(q, "PARIDADE_LEITOR_2"));
     p.ControleFluxoLeitor2 = controleFluxoDe(texto(q, "CONTROLE_FLUXO_LEITOR_2"));
     p.EnviarFeedBackLeitorSerial2 = inteiro(q, "ENV_FEEDBACK_LEITOR_SERIAL_2");
-    p.PortaComunicacaoLeitorPH = texto(q, "PORTA_LEITOR_PH").toUpper();
+    p.PortaComunicacaoLeitorPH = portaDaEstacao(texto(q, "PORTA_LEITOR_PH"));
     p.TipoLeitorPH = texto(q, "TIPO_LEITOR_PH");
     p.BitsSegundosLeitorPH = inteiro(q, "BITS_SEGUNDOS_LEITOR_PH");
     p.BitsDadosLeitorPH = inteiro(q, "BITS_DADOS_LEITOR_PH");
@@ -365,7 +371,7 @@ void CarregarParametrizacaoPeriferico(int codigoEmpresa, const QString &nomeEsta
     p.EquipClasConfirmacaoAuto = inteiro(q, "EQUIP_CLAS_CONFIRMACAO_AUTO") == 1;
     p.EquipClasCarcIniStr = texto(q, "EQUIP_CLAS_CARC_INI_STR");
     p.EquipClasCarcFimStr = texto(q, "EQUIP_CLAS_CARC_FIM_STR");
-    p.EquipClasPortaComunicacao = texto(q, "EQUIP_CLAS_PORTA").toUpper();
+    p.EquipClasPortaComunicacao = portaDaEstacao(texto(q, "EQUIP_CLAS_PORTA"));
     p.EquipClasBitsSegundos = inteiro(q, "EQUIP_CLAS_BITS_SEGUNDOS");
     p.EquipClasBitsDados = inteiro(q, "EQUIP_CLAS_BITS_DADOS");
     p.EquipClasBitsParada = inteiro(q, "EQUIP_CLAS_BITS_PARADA");

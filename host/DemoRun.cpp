@@ -60,6 +60,12 @@ void DemoRun::start()
 void DemoRun::fail(const QString &why)
 {
     std::fprintf(stderr, "norva-host: demo run: %s\n", why.toLocal8Bit().constData());
+    // What the screen showed when it went wrong, beside the picture that was asked for.
+    if (QWidget *window = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow()) {
+        const QString path = m_settings.screenshot + QStringLiteral(".falha.png");
+        if (window->grab().save(path))
+            std::fprintf(stderr, "norva-host: the screen at the failure is in %s\n", path.toLocal8Bit().constData());
+    }
     std::fflush(stderr);
     m_result = 1;
     finish();

@@ -19,7 +19,7 @@ public:
         QString barcodeFifo;  // the barcode reader simulator's input
         QString phFifo;       // the pH meter simulator's input
         QString ph = QStringLiteral("5.82");
-        int timeoutSeconds = 90;
+        int timeoutSeconds = qEnvironmentVariableIntValue("NORVA_DEMO_TIMEOUT") > 0 ? qEnvironmentVariableIntValue("NORVA_DEMO_TIMEOUT") : 90;
     };
 
     DemoRun(Settings settings, PGconn *conn);

@@ -1,0 +1,59 @@
+# The station's device simulators (barcode reader and pH meter on pseudo-terminals whose input is a
+# pipe, a scale on TCP) and the host program. Sourced after scripts/lib/pg.sh and scripts/lib/demo.sh.
+#
+#   station_start BUILD WORK     starts the simulators; exports NORVA_DEMO_LEITOR, NORVA_DEMO_PH,
+#                                NORVA_DEMO_BALANCA_PORTA for demo_load; pipes WORK/barcode.in, WORK/ph.in
+#   station_config WORK DBNAME   writes WORK/norva.ini (owner only) and exports NORVA_CONFIG
+#   station_stop                 stops the simulators
+
+station_pids=()
+station_endpoint=
+
+# A simulator reading its input from a pipe; `station_endpoint` receives the pseudo-terminal it serves.
+station_simulator() {  # work name fd program args...
+  local work=$1 name=$2 fd=$3; shift 3
+  mkfifo "$work/$name.in"
+  "$@" < "$work/$name.in" > "$work/$name.out" 2> "$work/$name.err" &
+  station_pids+=($!)
+  eval "exec $fd>\"$work/$name.in\""   # keeps the pipe open for the simulator's whole life
+  local waited=0
+  until [[ -s $work/$name.out ]]; do
+    sleep 0.1; waited=$((waited + 1))
+    if [[ $waited -gt 100 ]]; then echo "the $name simulator did not start" >&2; cat "$work/$name.err" >&2; return 1; fi
+  done
+  station_endpoint=$(head -n 1 "$work/$name.out")
+}
+
+station_start() {
+  local build=$1 work=$2
+  station_simulator "$work" barcode 3 "$build/sim/norva-sim-barcode" --stop '\r\n' || return 1
+  export NORVA_DEMO_LEITOR=$station_endpoint
+  station_simulator "$work" ph 4 "$build/sim/norva-sim-ph" --stop '\r\n' || return 1
+  export NORVA_DEMO_PH=$station_endpoint
+  export NORVA_DEMO_BALANCA_PORTA=${NORVA_DEMO_BALANCA_PORTA:-$((NORVA_PGPORT + 1))}
+  "$build/sim/norva-sim-scale" --tcp "$NORVA_DEMO_BALANCA_PORTA" \
+    --script "0.0:stable x10, 60.2:unstable x3, 131.4:stable x20, 0.0:stable x10" > "$work/scale.out" 2>&1 &
+  station_pids+=($!)
+}
+
+station_config() {
+  local work=$1 db=$2
+  export NORVA_CONFIG=$work/norva.ini
+  (umask 077
+   cat > "$NORVA_CONFIG" <<INI
+[Banco]
+Servidor=host=$NORVA_PGHOST port=$NORVA_PGPORT dbname=$db
+Usuario=$NORVA_USER_NAME
+Senha=$NORVA_PASSWORD
+Papel=NORVA_USER
+SenhaPapel=$NORVA_ROLE_PASSWORD
+INI
+  )
+}
+
+station_stop() {
+  local pid
+  for pid in "${station_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  exec 3>&- 4>&- 2>/dev/null || true
+  station_pids=()
+}
