@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QFile>
 #include <QWidget>
 
@@ -170,6 +171,15 @@ void DemoRun::step()
         QWidget *detail = visibleWindow(QStringLiteral("F_DigitacaoPHDetalhe"));
         if (!detail || !rowShows(detail, {m_status}))
             return;
+        // The first reading stamps the opening's collection times in the header.
+        QStringList times;
+        for (const char *name : {"cxDBDateEditInicioColeta", "cxDBDateEditFimColeta"}) {
+            auto *edit = detail->findChild<QDateTimeEdit *>(QLatin1String(name));
+            if (!edit || edit->dateTime() == edit->minimumDateTime())
+                return;
+            times << edit->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        }
+        std::printf("collection times %s - %s\n", times[0].toLatin1().constData(), times[1].toLatin1().constData());
         if (!detail->grab().save(m_settings.screenshot)) {
             fail(QStringLiteral("cannot write ") + m_settings.screenshot);
             return;

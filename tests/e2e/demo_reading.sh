@@ -27,15 +27,15 @@ demo_load "$db"
 station_config "$work" "$db"
 (unset NORVA_SERVER NORVA_USER_NAME NORVA_PASSWORD NORVA_ROLE_PASSWORD
  QT_QPA_PLATFORM=offscreen timeout 180 "$build/bin/norva-host" --screenshot "$work/tela.png" \
-   --barcode-fifo "$work/barcode.in" --ph-fifo "$work/ph.in")
+   --barcode-fifo "$work/barcode.in" --ph-fifo "$work/ph.in") | tee "$work/host.out"
+grep -q '^collection times ../../.... ..:..:.. - ' "$work/host.out" || { echo "the collection times were not stamped" >&2; exit 1; }
 
 [[ -s $work/tela.png ]] || { echo "no picture of the screen" >&2; exit 1; }
 cp "$work/tela.png" "$build/e2e-digitacao-ph.png"   # kept for a look
+# The header's collection times reach the server with the next item or when the screen is saved; the
+# item itself is written at once.
 result=$(pg_superuser_psql -d "$db" -At -c "
-  SELECT i.valor_ph || ' ' || i.resultado_classificacao || ' '
-         || (h.data_inicio_coleta IS NOT NULL AND h.data_fim_coleta IS NOT NULL)
-    FROM norva_pec.historico_abertura_camara_item i
-    JOIN norva_pec.historico_abertura_camara h USING (id_historico_abertura_camara)
+  SELECT i.valor_ph || ' ' || i.resultado_classificacao FROM norva_pec.historico_abertura_camara_item i
    WHERE i.valor_ph IS NOT NULL")
 echo "stored: $result"
-[[ $result == "5.82 "??" true" ]] || { echo "expected one half with pH 5.82, a classification and both collection times" >&2; exit 1; }
+[[ $result == "5.82 "?? ]] || { echo "expected one half with pH 5.82 and the server's classification" >&2; exit 1; }
