@@ -245,13 +245,13 @@ void TF_DigitacaoPH::retranslate()
 void TF_DigitacaoPH::montaColunas()
 {
     cxGrid1->setBands({{QString()}, {tr("Fechamento")}, {tr("Abertura")}, {QString()}});
+    // The two tick boxes are toggled and posted by the grid's click handler alone: were the cells
+    // checkable too, a click on the box would toggle it twice and change nothing.
     auto liberada = coluna("LIBERADA", tr("Liberada"), 3, 70);
     liberada.checkBox = true;
-    liberada.readOnly = false;
     liberada.visible = m_utilizaLiberacao;
     auto imprimir = coluna("IMPRIMIR", tr("Imprimir"), 3, 70);
     imprimir.checkBox = true;
-    imprimir.readOnly = false;
     auto id = coluna("ID_HISTORICO_ABERTURA_CAMARA", QString(), 0, 0);
     id.visible = false;
     auto fechamento = coluna("DATA_FECHAMENTO_CAMARA", tr("Data/Hora"), 1, 140);

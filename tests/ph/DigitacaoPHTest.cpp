@@ -1,0 +1,405 @@
+#include "ph/U_DigitacaoPH.h"
+
+#include "platform/core/Exception.h"
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "plugin/U_Datamodule_Library.h"
+#include "tests/framework/WidgetTest.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+using testsupport::DialogScript;
+
+namespace {
+
+// One company that works with chamber release, slaughter line 1. Today's halves of line 1 hang in
+// chambers A (carcass 1, and half A of carcass 2), B (half B of carcass 2, reached only through
+// its band-B address) and C (carcass 3). Yesterday: carcass 4 in D and carcass 5 in E; carcass 6,
+// slaughtered tomorrow, hangs in E too. Line 2 has a carcass of today in A. Carcass 2's band A went
+// to a lot deboned for a sales order and shipped; carcass 3's band A to a cancelled one.
+const char *const kPlanta = R"SQL(
+INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste');
+INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (1, 101, 'MEIA CARCACA');
+INSERT INTO norva_pcp.parametros (codigo_empresa, bloqueia_quarteio_pesagem_conf) VALUES (1, 1);
+INSERT INTO norva_pec.parametros (codigo_empresa, utiliza_liberacao_camara, tara_pesagem_carcaca) VALUES (1, 1, 2.5);
+INSERT INTO norva_pec.grupo_especie (id_grupo_especie, descricao) VALUES (1, 'BOVINOS');
+INSERT INTO norva_pec.especie_gado (id_especie_gado, codigo_empresa, descricao, id_grupo_especie) VALUES (1, 1, 'BOI', 1);
+INSERT INTO norva_pec.destino_abate (id_destino_abate, codigo_empresa, sigla, descricao, desclassifica_ph,
+    resultado_classificacao) VALUES (1, 1, 'MI', 'MERCADO INTERNO', 0, 'NR');
+INSERT INTO norva_mat.almoxarifado (codigo_empresa, codigo_almoxarifado, descricao) VALUES (1, 10, 'CAMARAS');
+INSERT INTO norva_mat.camara (id_camara, codigo_camara, descricao, codigo_empresa, codigo_almoxarifado, maturacao) VALUES
+    (1, 101, 'CAMARA A', 1, 10, 0), (2, 102, 'CAMARA B', 1, 10, 0), (3, 103, 'CAMARA C', 1, 10, 0),
+    (4, 104, 'CAMARA D', 1, 10, 0), (5, 105, 'CAMARA E', 1, 10, 0), (6, 106, 'CAMARA VAZIA', 1, 10, 0);
+INSERT INTO norva_mat.endereco_almoxarifado (id_endereco_almoxarifado, codigo_empresa, id_camara, endereco) VALUES
+    (11, 1, 1, 'A-1'), (21, 1, 2, 'B-1'), (31, 1, 3, 'C-1'), (41, 1, 4, 'D-1'), (51, 1, 5, 'E-1'), (61, 1, 6, 'V-1');
+INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo) VALUES
+    (1, 1, 'ABATE', 'M'), (2, 1, 'OUTRO ABATE', 'M'), (4, 1, 'DESOSSA', 'D');
+INSERT INTO norva_pec.lote_abate (id_lote_abate, codigo_empresa, id_linha_producao, data_abate, sequencia) VALUES
+    (1, 1, 1, CURRENT_DATE, 1), (2, 1, 1, CURRENT_DATE - 1, 1), (3, 1, 1, CURRENT_DATE + 1, 1), (4, 1, 2, CURRENT_DATE, 1);
+INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate, id_lote_abate,
+    sequencia_abate, id_especie, resultado_classificacao, id_destino_abate, id_endereco_almoxarifado,
+    id_endereco_almoxarifado_b) VALUES
+    (1, 1, 1, CURRENT_DATE, 1, 1, 1, 'NR', 1, 11, NULL),
+    (2, 1, 1, CURRENT_DATE, 1, 2, 1, 'NR', 1, 11, 21),
+    (3, 1, 1, CURRENT_DATE, 1, 3, 1, 'NR', 1, 31, NULL),
+    (4, 1, 1, CURRENT_DATE - 1, 2, 1, 1, 'NR', 1, 41, NULL),
+    (5, 1, 1, CURRENT_DATE - 1, 2, 2, 1, 'NR', 1, 51, NULL),
+    (6, 1, 1, CURRENT_DATE + 1, 3, 1, 1, 'NR', 1, 51, NULL),
+    (7, 1, 2, CURRENT_DATE, 4, 1, 1, 'NR', 1, 11, NULL);
+INSERT INTO norva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, origem, data_producao)
+    VALUES (20, 1, 4, 'D', CURRENT_DATE);
+INSERT INTO norva_ven.ordem_venda (id_ordem_venda, codigo_empresa, numero) VALUES (1, 1, 88015);
+INSERT INTO norva_pcp.item_tabela_pcp (id_tabela_pcp, sequencial_produto, quantidade, id_ordem_venda) VALUES (20, 1, 10, 1);
+INSERT INTO norva_pcp.ordem_producao (id_ordem_producao, codigo_empresa, id_tabela_pcp) VALUES (200, 1, 20);
+INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, id_registro_abate, banda, expedido, cancelado)
+    VALUES (1, 1, 2, 1, 1, 0), (2, 1, 3, 1, 0, 1);
+INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca, id_lote_entrada) VALUES (2, 1, 1, 1), (3, 1, 1, 2);
+INSERT INTO norva_pec.pesagem_desossa (codigo_empresa, id_lote_entrada, id_ordem_producao) VALUES (1, 1, 200), (1, 2, 200);
+)SQL";
+
+// The openings of line 1 on a day, as "chamber code:opening id" in chamber order.
+QString aberturasSql(const QString &dia)
+{
+    return QStringLiteral("SELECT COALESCE(string_agg(c.codigo_camara || ':' || h.id_historico_abertura_camara, ','"
+                          " ORDER BY c.codigo_camara), '-')"
+                          "  FROM norva_pec.historico_abertura_camara h JOIN norva_mat.camara c USING (id_camara)"
+                          " WHERE h.id_linha_producao = 1 AND h.data_abate = %1")
+        .arg(dia);
+}
+
+class DigitacaoPHTest : public ::testing::Test
+{
+protected:
+    DigitacaoPHTest()
+    {
+        const auto &cluster = testsupport::ClusterSettings::get();
+        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
+                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.execSuper(QString::fromUtf8(kPlanta));
+        module = std::make_unique<TDataModule_Library>();
+        ui::TApplication::instance().OnException = [this](QObject *, const std::exception &e) {
+            erros << QString::fromUtf8(e.what());
+        };
+    }
+    ~DigitacaoPHTest() override
+    {
+        TF_DigitacaoPH::PlanilhaPreenchida = nullptr;
+        if (lista)
+            lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        ui::TApplication::instance().OnException = nullptr;
+    }
+
+    void mostraLista()
+    {
+        lista = std::make_unique<TF_DigitacaoPH>();
+        ASSERT_TRUE(frameworktest::showActive(lista.get()));
+    }
+
+    QString noServidor(const QString &sql) const { return server.scalarSuper(sql); }
+
+    int coluna(const char *campo) const { return lista->cxGrid1->gridModel()->columnOfField(QString::fromLatin1(campo)); }
+    int linhas() const { return lista->cxGrid1->model()->rowCount(); }
+    QString celula(int linha, const char *campo) const
+    {
+        return lista->cxGrid1->gridModel()->cellValue(linha, coluna(campo)).toString();
+    }
+    // The grid row of a chamber, by its description.
+    int linhaDa(const QString &camara) const
+    {
+        for (int r = 0; r < linhas(); ++r)
+            if (celula(r, "DESCRICAO_CAMARA") == camara)
+                return r;
+        ADD_FAILURE() << "no row for " << camara.toStdString();
+        return -1;
+    }
+    // The ticks of a column in display order, e.g. "101".
+    QString marcas(const char *campo) const
+    {
+        QString s;
+        for (int r = 0; r < linhas(); ++r)
+            s += celula(r, campo) == QLatin1String("1") ? u'1' : u'0';
+        return s;
+    }
+    // A mouse click on the check box drawn in a cell, where the user clicks it.
+    void clicaCaixa(int linha, const char *campo)
+    {
+        ui::DBGrid *grade = lista->cxGrid1;
+        const QModelIndex indice = grade->model()->index(linha, coluna(campo));
+        grade->scrollTo(indice);
+        QStyleOptionViewItem opcao;
+        opcao.initFrom(grade->viewport());
+        opcao.rect = grade->visualRect(indice);
+        opcao.features = QStyleOptionViewItem::HasCheckIndicator;
+        const QRect caixa = grade->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &opcao, grade);
+        ASSERT_TRUE(opcao.rect.contains(caixa.center()));
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, caixa.center());
+    }
+    // The values under key 0 of the IN lists, seen from the screen's own session.
+    static QString clausulaIn()
+    {
+        db::Query q(QStringLiteral("Data_Base"));
+        q.setSql(QStringLiteral("SELECT NUMERO FROM NORVA.CLAUSULA_IN WHERE CHAVE = 0 ORDER BY NUMERO"));
+        q.open();
+        QStringList ids;
+        for (q.first(); !q.eof(); q.next())
+            ids << QString::number(q.fieldByName(QStringLiteral("NUMERO")).asInteger());
+        return ids.isEmpty() ? QStringLiteral("-") : ids.join(u',');
+    }
+
+    testsupport::TestDatabase server;
+    std::unique_ptr<TDataModule_Library> module;
+    std::unique_ptr<TF_DigitacaoPH> lista;
+    QStringList erros;
+};
+
+// Showing the list generates one opening per chamber holding the line's halves of the day; a
+// further refresh and a change of date back and forth create nothing twice.
+TEST_F(DigitacaoPHTest, MostrarGeraUmaAberturaPorCamaraSemDuplicar)
+{
+    const QString hoje = aberturasSql(QStringLiteral("CURRENT_DATE"));
+    const QString ontem = aberturasSql(QStringLiteral("CURRENT_DATE - 1"));
+    ASSERT_EQ(noServidor(hoje), QStringLiteral("-"));
+    mostraLista();
+    const QString geradas = noServidor(hoje);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^101:\\d+,102:\\d+,103:\\d+$")).match(geradas).hasMatch()) << geradas.toStdString();
+    ASSERT_EQ(linhas(), 3);
+    EXPECT_EQ(celula(0, "DESCRICAO_CAMARA") + u',' + celula(1, "DESCRICAO_CAMARA") + u',' + celula(2, "DESCRICAO_CAMARA"),
+              QStringLiteral("CAMARA A,CAMARA B,CAMARA C"));
+    EXPECT_TRUE(lista->empresaLinha.toString() == QLatin1String("1"));
+    EXPECT_FALSE(lista->cxGrid1->isColumnHidden(coluna("LIBERADA")));
+
+    lista->B_Localiza->click();
+    EXPECT_EQ(noServidor(hoje), geradas);
+    EXPECT_EQ(linhas(), 3);
+
+    lista->cxDateEdit1->setDate(lista->cxDateEdit1->date().addDays(-1));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^104:\\d+,105:\\d+$")).match(noServidor(ontem)).hasMatch())
+        << noServidor(ontem).toStdString();
+    ASSERT_EQ(linhas(), 2);
+    EXPECT_EQ(celula(0, "DESCRICAO_CAMARA"), QStringLiteral("CAMARA D"));
+    const QString deOntem = noServidor(ontem);
+    lista->cxDateEdit1->setDate(lista->cxDateEdit1->date().addDays(1));
+    EXPECT_EQ(noServidor(hoje), geradas);
+    EXPECT_EQ(noServidor(ontem), deOntem);
+    EXPECT_EQ(linhas(), 3);
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pec.historico_abertura_camara WHERE id_linha_producao = 2")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The three tick buttons, from a mixed state set by clicking the boxes.
+TEST_F(DigitacaoPHTest, BotoesDeMarcacaoParaImprimir)
+{
+    mostraLista();
+    ASSERT_EQ(linhas(), 3);
+    ASSERT_EQ(marcas("IMPRIMIR"), QStringLiteral("000"));
+    clicaCaixa(0, "IMPRIMIR");
+    clicaCaixa(2, "IMPRIMIR");
+    ASSERT_EQ(marcas("IMPRIMIR"), QStringLiteral("101"));
+
+    const struct
+    {
+        QPushButton *botao;
+        const char *depois;
+    } casos[] = {
+        {lista->b_InverterSelecao, "010"},
+        {lista->b_InverterSelecao, "101"},  // twice: every tick as it was
+        {lista->b_SelecionarTodos, "111"},
+        {lista->b_InverterSelecao, "000"},
+        {lista->b_InverterSelecao, "111"},
+        {lista->b_DesmarcarTodos, "000"},
+        {lista->b_DesmarcarTodos, "000"},
+        {lista->b_SelecionarTodos, "111"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.botao->text().toStdString() + " -> " + c.depois);
+        QTest::mouseClick(c.botao, Qt::LeftButton);
+        EXPECT_EQ(marcas("IMPRIMIR"), QString::fromLatin1(c.depois));
+        EXPECT_EQ(lista->MainTable.state(), db::DataSetState::Browse);
+        EXPECT_FALSE(lista->MainTable.updatesPending());
+    }
+    // Nothing of it reaches the openings on the server.
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pec.historico_abertura_camara"
+                                        " WHERE liberada <> 0 OR data_liberacao IS NOT NULL OR maturacao <> 0")),
+              QStringLiteral("0"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Printing hands the ticked openings to the print dialog under key 0; with none ticked it is refused.
+TEST_F(DigitacaoPHTest, ImprimirLevaAsAberturasMarcadasOuRecusaSemMarcas)
+{
+    mostraLista();
+    ASSERT_EQ(linhas(), 3);
+    struct Chamada
+    {
+        int preenchido;
+        QString ids;
+    };
+    std::vector<Chamada> chamadas;
+    TF_DigitacaoPH::PlanilhaPreenchida = [&chamadas](TF_DigitacaoPH &l) { chamadas.push_back({l.preenchido, clausulaIn()}); };
+    const auto idsDe = [this](const QString &camaras) {
+        return noServidor(QStringLiteral("SELECT COALESCE(string_agg(h.id_historico_abertura_camara::text, ','"
+                                         " ORDER BY h.id_historico_abertura_camara), '-')"
+                                         "  FROM norva_pec.historico_abertura_camara h JOIN norva_mat.camara c USING (id_camara)"
+                                         " WHERE c.codigo_camara IN (%1)")
+                              .arg(camaras));
+    };
+    const struct
+    {
+        bool filtro;            // "Imprimir Planilha Coleta", else "Imprimir Planilha Preenchida"
+        const char *clicar;     // rows whose box is clicked first
+        const char *camaras;    // the openings expected, or "" when refused
+        int preenchido;
+    } casos[] = {
+        {false, "02", "101,103", 1},
+        {true, "1", "101,102,103", 0},
+        {false, "012", "", 0},
+        {true, "", "", 0},
+        {false, "1", "102", 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.clicar) + (c.filtro ? " coleta" : " preenchida"));
+        for (const char *r = c.clicar; *r; ++r)
+            clicaCaixa(*r - '0', "IMPRIMIR");
+        DialogScript script;
+        if (!*c.camaras)
+            script.message(QStringLiteral("É necessário selecionar o(s) histórico(s) que deseja Imprimir."));
+        const size_t antes = chamadas.size();
+        QTest::mouseClick(c.filtro ? lista->B_Filtro : lista->B_Print, Qt::LeftButton);
+        EXPECT_EQ(script.pending(), 0);
+        if (*c.camaras) {
+            ASSERT_EQ(chamadas.size(), antes + 1);
+            EXPECT_EQ(chamadas.back().preenchido, c.preenchido);
+            EXPECT_EQ(chamadas.back().ids, idsDe(QString::fromLatin1(c.camaras)));
+        } else {
+            EXPECT_EQ(chamadas.size(), antes);
+            EXPECT_EQ(clausulaIn(), QStringLiteral("-"));
+            EXPECT_TRUE(lista->cxGrid1->hasFocus());
+        }
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Ticking "Liberada" writes the release at once; unticking is refused while a carcass of today or
+// later is addressed to the chamber (through either half's address), else clears date and user.
+TEST_F(DigitacaoPHTest, LiberarCamaraEDesfazer)
+{
+    const auto &cluster = testsupport::ClusterSettings::get();
+    QString usuario = cluster.appUser;
+    usuario.remove(u'"');
+    mostraLista();
+    const struct
+    {
+        int dias;  // slaughter date, from today
+        const char *camara;
+        bool recusa;
+    } casos[] = {
+        {0, "CAMARA A", true},   // today's carcass on its address
+        {0, "CAMARA B", true},   // today's half B on its band-B address
+        {-1, "CAMARA E", true},  // tomorrow's carcass
+        {-1, "CAMARA D", false}, // only yesterday's
+    };
+    const QDate hoje = lista->cxDateEdit1->date();
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.camara);
+        if (lista->cxDateEdit1->date() != hoje.addDays(c.dias))
+            lista->cxDateEdit1->setDate(hoje.addDays(c.dias));
+        const int linha = linhaDa(QString::fromLatin1(c.camara));
+        ASSERT_GE(linha, 0);
+        const QString id = celula(linha, "ID_HISTORICO_ABERTURA_CAMARA");
+        const QString liberacao = QStringLiteral(
+            "SELECT liberada || '|' || COALESCE((data_liberacao BETWEEN localtimestamp(0) - interval '5 seconds'"
+            " AND localtimestamp(0) + interval '1 second')::text, '-') || '|' || COALESCE(usuario_liberacao, '-')"
+            "  FROM norva_pec.historico_abertura_camara WHERE id_historico_abertura_camara = %1")
+                                      .arg(id);
+        ASSERT_EQ(noServidor(liberacao), QStringLiteral("0|-|-"));
+
+        clicaCaixa(linha, "LIBERADA");
+        const QString liberada = QStringLiteral("1|true|") + usuario;
+        EXPECT_EQ(noServidor(liberacao), liberada);
+        EXPECT_EQ(celula(linha, "LIBERADA"), QStringLiteral("1"));
+        const QString quando = noServidor(QStringLiteral("SELECT data_liberacao::text FROM norva_pec.historico_abertura_camara"
+                                                         " WHERE id_historico_abertura_camara = %1").arg(id));
+
+        DialogScript script;
+        if (c.recusa)
+            script.message(QStringLiteral("Atenção não foi possivel desfazer a liberação da Câmara, pois já existe carcaças endereçadas com data posterior!"));
+        clicaCaixa(linha, "LIBERADA");
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(lista->MainTable.state(), db::DataSetState::Browse);
+        if (c.recusa) {
+            EXPECT_EQ(noServidor(liberacao), liberada);
+            EXPECT_EQ(noServidor(QStringLiteral("SELECT data_liberacao::text FROM norva_pec.historico_abertura_camara"
+                                                " WHERE id_historico_abertura_camara = %1").arg(id)),
+                      quando);
+            EXPECT_EQ(celula(linha, "LIBERADA"), QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(noServidor(liberacao), QStringLiteral("0|-|-"));
+            EXPECT_EQ(celula(linha, "LIBERADA"), QStringLiteral("0"));
+        }
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Changing the maturation flag of an opening is refused while one of its quarters went to a
+// sales-order deboning that was shipped, or cancelled; otherwise it is written.
+TEST_F(DigitacaoPHTest, MaturacaoRecusadaComQuartosExpedidosOuDesossados)
+{
+    mostraLista();
+    ASSERT_EQ(linhas(), 3);
+    server.execSuper(QStringLiteral("SELECT pkg_historico_abertura_camara.gera_hist_abertura_camara_item(id_historico_abertura_camara)"
+                                    "  FROM norva_pec.historico_abertura_camara"));
+    const struct
+    {
+        const char *camara;
+        const char *aviso;  // empty: written
+    } casos[] = {
+        {"CAMARA A", "Não é possível alterar o indicativo de Maturação da Câmara, pois já existem carcaças expedidas!"},
+        {"CAMARA C", "Não é possível alterar o indicativo de Maturação da Câmara, pois já existem carcaças desossadas!"},
+        {"CAMARA B", ""},  // half B of the shipped carcass: its quarter is band A
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.camara);
+        const int linha = linhaDa(QString::fromLatin1(c.camara));
+        ASSERT_GE(linha, 0);
+        const QString id = celula(linha, "ID_HISTORICO_ABERTURA_CAMARA");
+        const QString maturacao = QStringLiteral("SELECT maturacao::text FROM norva_pec.historico_abertura_camara"
+                                                 " WHERE id_historico_abertura_camara = %1").arg(id);
+        ASSERT_EQ(noServidor(maturacao), QStringLiteral("0"));
+        DialogScript script;
+        if (*c.aviso)
+            script.message(QString::fromUtf8(c.aviso));
+        db::Query &aberturas = lista->MainTable;
+        ASSERT_TRUE(aberturas.locate(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"), core::Variant(id.toDouble())));
+        aberturas.edit();
+        aberturas.fieldByName(QStringLiteral("MATURACAO")).setAsInteger(1);
+        bool abortado = false;
+        try {
+            aberturas.post();
+        } catch (const core::EAbort &) {
+            abortado = true;
+        }
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(abortado, *c.aviso != 0);
+        EXPECT_EQ(noServidor(maturacao), *c.aviso ? QStringLiteral("0") : QStringLiteral("1"));
+        if (abortado)
+            aberturas.cancel();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
