@@ -631,6 +631,13 @@ void Query::post()
         }
         row.values = m_buffer;
     }
+    endEditing();
+    if (afterPost)
+        afterPost(*this);
+}
+
+void Query::endEditing()
+{
     m_buffer.clear();
     m_editRow = -1;
     for (Field *f : m_fields)
@@ -640,8 +647,6 @@ void Query::post()
         l->stateChanged();
         l->dataSetChanged();
     });
-    if (afterPost)
-        afterPost(*this);
 }
 
 void Query::cancel()
@@ -656,15 +661,7 @@ void Query::cancel()
         m_bof = m_cursor <= 0;
         m_eof = m_rows.empty();
     }
-    m_buffer.clear();
-    m_editRow = -1;
-    for (Field *f : m_fields)
-        f->m_modified = false;
-    m_state = DataSetState::Browse;
-    notify([](DataLink *l) {
-        l->stateChanged();
-        l->dataSetChanged();
-    });
+    endEditing();
     if (afterCancel)
         afterCancel(*this);
 }

@@ -167,6 +167,7 @@ private:
     void applyRow(Row &row, UpdateKind kind);
     void removeRowAt(int rowIndex);
     void insertRow(int at);
+    void endEditing();  // the record edited is done with: back to browsing
 
     QStringList m_sql;
     Params m_params;
