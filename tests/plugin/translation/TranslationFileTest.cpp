@@ -27,7 +27,7 @@ protected:
     QString path = TDataModule_Library::arquivoTraducao();
 };
 
-TEST_F(TranslationFileTest, SelectsTheSecondLanguageOrTheLastOne)
+TEST_F(TranslationFileTest, SelectsTheSecondLanguageOrTheLastOneAndAnUnreadableFileIsAnError)
 {
     TDataModule_Library none;
     EXPECT_FALSE(none.cxLocalizer.active());
@@ -43,12 +43,13 @@ TEST_F(TranslationFileTest, SelectsTheSecondLanguageOrTheLastOne)
     TDataModule_Library three;
     EXPECT_EQ(three.cxLocalizer.language(), QStringLiteral("Português"));
     EXPECT_EQ(three.cxLocalizer.text(QStringLiteral("sCancel"), QStringLiteral("Cancel")), QStringLiteral("Cancel"));
-}
 
-TEST_F(TranslationFileTest, AFileThatCannotBeReadIsAnErrorAtCreation)
-{
-    ASSERT_TRUE(QDir().mkdir(path));  // present, but not a readable file
+    // A file that is there but cannot be read is an error at creation. (In this same test: the
+    // cases share the one path beside the program, and tests may run at the same time.)
+    QFile::remove(path);
+    ASSERT_TRUE(QDir().mkdir(path));
     EXPECT_THROW(TDataModule_Library(), core::Exception);
 }
+
 
 } // namespace
