@@ -382,22 +382,6 @@ std::vector<int> DBGrid::visibleColumns() const
     return visible;
 }
 
-void DBGrid::nextColumn()
-{
-    const QModelIndex current = currentIndex();
-    const int columns = m_model->columnCount();
-    if (columns == 0)
-        return;
-    int column = current.isValid() ? current.column() : -1;
-    // The next visible column, or the first after the last.
-    for (int step = 0; step < columns; ++step) {
-        column = (column + 1) % columns;
-        if (!isColumnHidden(column))
-            break;
-    }
-    setCurrentIndex(m_model->index(current.isValid() ? current.row() : 0, column));
-}
-
 void DBGrid::followQuery(int row)
 {
     if (m_syncing)

@@ -122,8 +122,6 @@ public:
     // The visible columns in the order shown.
     std::vector<int> visibleColumns() const;
 
-    // The selected column moves to the next one, or back to the first after the last.
-    void nextColumn();
 
     // Whether a row may become current (the row is 0-based); refusing keeps the current one.
     std::function<bool(int row)> canSelectRow;
