@@ -1,6 +1,7 @@
 // The host program of the enterprise system for this library: opens its own database session, leaves
 // its session parameters for the library, loads the library and calls its exports in their order.
 #include "DemoRun.h"
+#include "platform/db/Database.h"
 #include "plugin/Configuracao.h"
 
 #include <QApplication>
@@ -24,13 +25,6 @@ int fail(const QString &message)
 {
     std::fprintf(stderr, "norva-host: %s\n", message.toLocal8Bit().constData());
     return 2;
-}
-
-QString quoted(const QString &value)
-{
-    QString out = value;
-    out.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-    return u'\'' + out + u'\'';
 }
 
 // Runs a statement with text parameters; false (and the server's message) when it fails.
@@ -78,8 +72,8 @@ int main(int argc, char *argv[])
         return fail(QStringLiteral("no server configured: set NORVA_SERVER or NORVA_CONFIG (see README.md)"));
 
     // The enterprise system's own session: its login, the application role, formats and company.
-    const QString conninfo = config.servidor + QStringLiteral(" user=") + quoted(config.usuario)
-                             + QStringLiteral(" password=") + quoted(config.senha)
+    const QString conninfo = config.servidor + QStringLiteral(" user=") + db::conninfoValue(config.usuario)
+                             + QStringLiteral(" password=") + db::conninfoValue(config.senha)
                              + QStringLiteral(" client_encoding=UTF8 application_name=norva-host options='-c DateStyle=ISO,DMY'");
     PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {

@@ -11,16 +11,15 @@ TDataModule_Library::TDataModule_Library()
     const Configuracao configuracao = Configuracao::carregar();
     m_papel = configuracao.papel;
     m_senhaPapel = configuracao.senhaPapel;
-    Database1.params = parametrosPadrao();
+    Database1.params = parametrosPadrao(configuracao);
     Database1.afterConnect = [this](db::Database &sender) { Database1AfterConnect(sender); };
     DataModuleCreate();
 }
 
 TDataModule_Library::~TDataModule_Library() = default;
 
-QStringList TDataModule_Library::parametrosPadrao()
+QStringList TDataModule_Library::parametrosPadrao(const Configuracao &c)
 {
-    const Configuracao c = Configuracao::carregar();
     return QStringList{
         QStringLiteral("SERVER NAME=") + c.servidor,
         QStringLiteral("NET PROTOCOL=TNS"),

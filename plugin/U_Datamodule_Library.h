@@ -9,6 +9,8 @@
 
 // The library's one session container: the database through which every query runs (registered
 // as "Data_Base"), and the localiser of the grid and editor pack's texts.
+struct Configuracao;
+
 class TDataModule_Library : public QObject
 {
 public:
@@ -23,7 +25,7 @@ public:
     void SetEmpresa(double codigo_empresa);
 
     // The parameter list used when the database connects by itself.
-    static QStringList parametrosPadrao();
+    static QStringList parametrosPadrao(const Configuracao &c);
     // The path of the pack's translation file beside the host program.
     static QString arquivoTraducao();
 

@@ -226,12 +226,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
     for (size_t i = 0; i < n; ++i) {
         const Param &p = *params[i];
         const core::Variant &v = p.value();
-        FieldType type = p.dataType();
-        if (type == FieldType::Unknown) {
-            Param probe(p.name());
-            probe.setValue(v);
-            type = probe.dataType();
-        }
+        const FieldType type = p.effectiveType();
         switch (type) {
         case FieldType::SmallInt:
         case FieldType::Integer:

@@ -38,6 +38,15 @@ void Param::setValue(const core::Variant &value)
     }
 }
 
+FieldType Param::effectiveType() const
+{
+    if (m_type != FieldType::Unknown)
+        return m_type;
+    Param probe(m_name);
+    probe.setValue(m_value);
+    return probe.dataType();
+}
+
 void Param::setAsBlob(const QByteArray &v)
 {
     m_type = FieldType::Blob;

@@ -16,6 +16,8 @@ public:
 
     const QString &name() const { return m_name; }
     FieldType dataType() const { return m_type; }
+    // The type set, or else the one the value gives.
+    FieldType effectiveType() const;
     void setDataType(FieldType type) { m_type = type; }
     ParamType paramType = ParamType::Input;
 

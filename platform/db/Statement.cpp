@@ -32,19 +32,10 @@ const BoundText &boundText(const QString &translated)
     return *bound;
 }
 
-FieldType effectiveType(const Param &p)
-{
-    if (p.dataType() != FieldType::Unknown)
-        return p.dataType();
-    Param probe(p.name());
-    probe.setValue(p.value());
-    return probe.dataType();
-}
-
 // The server type of a procedure argument that stands for the parameter.
 QString serverType(const Param &p)
 {
-    switch (effectiveType(p)) {
+    switch (p.effectiveType()) {
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
@@ -127,7 +118,7 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
                 continue;
             }
             const QString text = QString::fromUtf8(PQgetvalue(r, 0, column));
-            switch (effectiveType(*p)) {
+            switch (p->effectiveType()) {
             case FieldType::Float:
                 p->setValue(text.toDouble());
                 break;

@@ -34,6 +34,14 @@ protected:
         q.open();
     }
 
+    // The items with their changes cached and written by `upd`.
+    void openCachedItems(Query &q, db::UpdateSql &upd)
+    {
+        q.cachedUpdates = true;
+        q.updateObject = &upd;
+        openItems(q);
+    }
+
     testsupport::TestDatabase server;
     std::unique_ptr<PGconn, testsupport::PgConnCloser> conn{server.connectAsSuperuser()};
     db::Database database{QStringLiteral("Data_Base")};
@@ -181,9 +189,7 @@ TEST_F(QueryTest, PostAndCancelFireInOrderAndNoChangeIsSeenWhileEditing)
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     EventLog log(q);
 
     q.edit();
@@ -216,9 +222,7 @@ TEST_F(QueryTest, InsertAppearsAtTheCursorAndCancelRemovesIt)
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     q.next();
     q.insert();
     EXPECT_EQ(q.state(), DataSetState::Insert);
@@ -234,9 +238,7 @@ TEST_F(QueryTest, FailedApplyRollsBackAndLeavesCacheAndRowsAsTheyWere)
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     q.edit();
     q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Contrafilé"));
     q.post();
@@ -270,9 +272,7 @@ TEST_F(QueryTest, ApplyWritesDeletionsAndInsertionsAndSkipsRowsInsertedThenDelet
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     q.deleteRecord();  // id 1
     EXPECT_EQ(q.recordCount(), 2);
     q.append();
@@ -291,9 +291,7 @@ TEST_F(QueryTest, CancelUpdatesRestoresTheFetchedRows)
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     q.edit();
     q.fieldByName(QStringLiteral("QTD")).setAsInteger(99);
     q.post();
@@ -314,9 +312,7 @@ TEST_F(QueryTest, AnUpdateThatFindsNoRowIsAnError)
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     server.execSuper(QStringLiteral("DELETE FROM item WHERE id = 1"));
     q.edit();
     q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Perdido"));
@@ -329,9 +325,7 @@ TEST_F(QueryTest, LocateAndBookmarks)
 {
     Query q;
     UpdateStatements upd;
-    q.cachedUpdates = true;
-    q.updateObject = &upd;
-    openItems(q);
+    openCachedItems(q, upd);
     struct Case
     {
         QString fields;
