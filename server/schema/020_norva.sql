@@ -3,29 +3,102 @@
 -- Names in this file resolve the same whatever the login's settings.
 SET search_path = pg_catalog, public;
 
--- One session of the server, the same for the whole life of the connection (also after a rollback),
--- so that rows of per-session tables never mix between workstations. It runs as the owner because the
--- start time of a backend is shown only to its login, not to the role the session has set.
+-- Sessions that another connection of the same workstation handed its key to (norva.adota_sessao),
+-- by the backend that took it. Kept where no login can write, so the key of a session never comes from
+-- anything a client sets.
+CREATE TABLE norva_seguranca.sessao_adotada (
+    pid       integer NOT NULL,
+    inicio    timestamptz NOT NULL,
+    id_sessao varchar(40) NOT NULL,
+    PRIMARY KEY (pid, inicio)
+);
+
+-- One-time tickets a session hands to a connection of its own workstation (norva.ficha_sessao).
+CREATE TABLE norva_seguranca.ficha_sessao (
+    ficha      text PRIMARY KEY,
+    id_sessao  varchar(40) NOT NULL,
+    usuario    name NOT NULL,
+    emitida_em timestamptz NOT NULL DEFAULT pg_catalog.clock_timestamp()
+);
+REVOKE ALL ON norva_seguranca.sessao_adotada, norva_seguranca.ficha_sessao FROM PUBLIC;
+
+-- The key of the per-session rows: the backend's own pid and start time, read by the server on every
+-- call (pid alone is reused), unless this backend adopted another session's key with a ticket. It runs
+-- as the owner because the start time of a backend is shown only to its login, not to the role the
+-- session has set. Policies call it through a scalar subquery, so it runs once per statement.
 CREATE OR REPLACE FUNCTION norva.id_sessao()
 RETURNS varchar
 LANGUAGE plpgsql
+STABLE
 SECURITY DEFINER
 SET search_path = pg_catalog, pg_temp
 AS $$
 DECLARE
-    v_id text := nullif(current_setting('norva.id_sessao', true), '');
+    v_pid    integer := pg_catalog.pg_backend_pid();
+    v_inicio timestamptz;
+    v_id     varchar;
 BEGIN
-    IF v_id IS NULL THEN
-        SELECT pg_catalog.pg_backend_pid()::text || '.'
-               || pg_catalog.to_char(a.backend_start AT TIME ZONE 'UTC', 'YYYYMMDDHH24MISSUS')
-          INTO v_id
-          FROM pg_catalog.pg_stat_activity a
-         WHERE a.pid = pg_catalog.pg_backend_pid();
-        PERFORM pg_catalog.set_config('norva.id_sessao', v_id, false);
-    END IF;
-    RETURN v_id;
+    SELECT a.backend_start INTO v_inicio FROM pg_catalog.pg_stat_get_activity(v_pid) a;
+    SELECT s.id_sessao INTO v_id
+      FROM norva_seguranca.sessao_adotada s
+     WHERE s.pid = v_pid AND s.inicio = v_inicio;
+    RETURN coalesce(v_id, v_pid::text || '.' || pg_catalog.to_char(v_inicio AT TIME ZONE 'UTC', 'YYYYMMDDHH24MISSUS'));
 END
 $$;
+
+-- A ticket, valid once and for a short while, that lets another connection of the same login take this
+-- session's key (the label thread reads the IN lists its screen wrote). Unguessable: 24 random bytes.
+CREATE OR REPLACE FUNCTION norva.ficha_sessao()
+RETURNS text
+LANGUAGE plpgsql
+VOLATILE
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    v_ficha text := pg_catalog.encode(public.gen_random_bytes(24), 'hex');
+BEGIN
+    DELETE FROM norva_seguranca.ficha_sessao f WHERE f.emitida_em < pg_catalog.clock_timestamp() - interval '5 minutes';
+    INSERT INTO norva_seguranca.ficha_sessao (ficha, id_sessao, usuario)
+    VALUES (v_ficha, norva.id_sessao(), session_user);
+    RETURN v_ficha;
+END
+$$;
+
+-- Makes this connection's per-session rows those of the session that issued the ticket. A ticket that
+-- is unknown, used, expired or of another login gives an error and changes nothing.
+CREATE OR REPLACE FUNCTION norva.adota_sessao(p_ficha text)
+RETURNS void
+LANGUAGE plpgsql
+VOLATILE
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    v_pid    integer := pg_catalog.pg_backend_pid();
+    v_inicio timestamptz;
+    v_id     varchar;
+BEGIN
+    DELETE FROM norva_seguranca.ficha_sessao f
+     WHERE f.ficha = p_ficha
+       AND f.usuario = session_user
+       AND f.emitida_em >= pg_catalog.clock_timestamp() - interval '5 minutes'
+    RETURNING f.id_sessao INTO v_id;
+    IF v_id IS NULL THEN
+        RAISE EXCEPTION 'Ficha de sessão inválida.' USING ERRCODE = 'insufficient_privilege';
+    END IF;
+    SELECT a.backend_start INTO v_inicio FROM pg_catalog.pg_stat_get_activity(v_pid) a;
+    -- Adoptions of backends that have ended go with this one.
+    DELETE FROM norva_seguranca.sessao_adotada s
+     WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_stat_get_activity(NULL) a
+                        WHERE a.pid = s.pid AND a.backend_start = s.inicio);
+    INSERT INTO norva_seguranca.sessao_adotada (pid, inicio, id_sessao)
+    VALUES (v_pid, v_inicio, v_id)
+    ON CONFLICT (pid, inicio) DO UPDATE SET id_sessao = EXCLUDED.id_sessao;
+END
+$$;
+
+REVOKE ALL ON FUNCTION norva.ficha_sessao(), norva.adota_sessao(text) FROM PUBLIC;
 
 -- Parameters the host leaves for the library (rows named "*BDE*" + name). The login reads them before
 -- the application role is enabled, so it holds its own rights here. Each session sees only its own
@@ -38,8 +111,8 @@ CREATE TABLE norva.norva_session (
 );
 ALTER TABLE norva.norva_session ENABLE ROW LEVEL SECURITY;
 CREATE POLICY norva_session_da_sessao ON norva.norva_session
-    USING (id_sessao = norva.id_sessao())
-    WITH CHECK (id_sessao = norva.id_sessao());
+    USING (id_sessao = (SELECT norva.id_sessao()))
+    WITH CHECK (id_sessao = (SELECT norva.id_sessao()));
 
 -- Values of IN lists, grouped by a small key chosen by each screen. Each session sees only its own rows,
 -- as with Oracle's temporary table.
@@ -53,8 +126,8 @@ CREATE TABLE norva.clausula_in (
 CREATE INDEX clausula_in_sessao_chave ON norva.clausula_in (id_sessao, chave);
 ALTER TABLE norva.clausula_in ENABLE ROW LEVEL SECURITY;
 CREATE POLICY clausula_in_da_sessao ON norva.clausula_in
-    USING (id_sessao = norva.id_sessao())
-    WITH CHECK (id_sessao = norva.id_sessao());
+    USING (id_sessao = (SELECT norva.id_sessao()))
+    WITH CHECK (id_sessao = (SELECT norva.id_sessao()));
 
 -- Global settings of the system: one row, one column per setting.
 CREATE TABLE norva.config_norva (

@@ -30,13 +30,13 @@ CREATE TABLE norva_fis.inconsistencia_contabilizacao (
 
 ALTER TABLE norva_fis.inconsistencia_pendente ENABLE ROW LEVEL SECURITY;
 CREATE POLICY inconsistencia_pendente_da_sessao ON norva_fis.inconsistencia_pendente
-    USING (id_sessao = norva.id_sessao())
-    WITH CHECK (id_sessao = norva.id_sessao());
+    USING (id_sessao = (SELECT norva.id_sessao()))
+    WITH CHECK (id_sessao = (SELECT norva.id_sessao()));
 
 ALTER TABLE norva_fis.inconsistencia_contabilizacao ENABLE ROW LEVEL SECURITY;
 CREATE POLICY inconsistencia_contabilizacao_da_sessao ON norva_fis.inconsistencia_contabilizacao
-    USING (id_sessao = norva.id_sessao())
-    WITH CHECK (id_sessao = norva.id_sessao());
+    USING (id_sessao = (SELECT norva.id_sessao()))
+    WITH CHECK (id_sessao = (SELECT norva.id_sessao()));
 
 CREATE SCHEMA IF NOT EXISTS pkg_inconsistencia_contabil;
 
@@ -62,7 +62,7 @@ BEGIN
            (codigo_empresa, data, chave, especie, documento, descricao_erro)
     SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro
       FROM norva_fis.inconsistencia_pendente p
-     WHERE p.id_sessao = norva.id_sessao();
+     WHERE p.id_sessao = (SELECT norva.id_sessao());
 END
 $$;
 
@@ -71,6 +71,6 @@ RETURNS void
 LANGUAGE plpgsql
 AS $$
 BEGIN
-    DELETE FROM norva_fis.inconsistencia_pendente p WHERE p.id_sessao = norva.id_sessao();
+    DELETE FROM norva_fis.inconsistencia_pendente p WHERE p.id_sessao = (SELECT norva.id_sessao());
 END
 $$;
