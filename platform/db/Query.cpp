@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 namespace db {
 
@@ -139,6 +140,10 @@ Query::~Query()
         close();
     } catch (...) {
     }
+    // Told even while the controls are disabled: a link left pointing here would reach freed memory.
+    const std::vector<DataLink *> links = std::exchange(m_links, {});
+    for (DataLink *l : links)
+        l->dataSetDestroyed();
 }
 
 Database &Query::database() const

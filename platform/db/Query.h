@@ -36,6 +36,8 @@ public:
     virtual void recordChanged(Field *) {}  // a value of the current record
     virtual void dataSetScrolled() {}      // another record became current
     virtual void stateChanged() {}
+    // The query is being destroyed: the link drops its pointer to it (controls may outlive their query).
+    virtual void dataSetDestroyed() {}
 };
 
 // A stable mark of a record, valid while the record is in the query.

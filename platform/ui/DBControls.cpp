@@ -13,13 +13,32 @@ DataSource::DataSource(QObject *parent)
 DataSource::DataSource(db::Query *dataSet, QObject *parent)
     : QObject(parent)
     , m_dataSet(dataSet)
-{}
+{
+    if (m_dataSet)
+        m_dataSet->addLink(this);
+}
+
+DataSource::~DataSource()
+{
+    if (m_dataSet)
+        m_dataSet->removeLink(this);
+}
 
 void DataSource::setDataSet(db::Query *dataSet)
 {
     if (m_dataSet == dataSet)
         return;
+    if (m_dataSet)
+        m_dataSet->removeLink(this);
     m_dataSet = dataSet;
+    if (m_dataSet)
+        m_dataSet->addLink(this);
+    emit dataSetReplaced();
+}
+
+void DataSource::dataSetDestroyed()
+{
+    m_dataSet = nullptr;
     emit dataSetReplaced();
 }
 
@@ -66,6 +85,12 @@ void FieldDataLink::detach()
     if (m_linked)
         m_linked->removeLink(this);
     m_linked = nullptr;
+}
+
+void FieldDataLink::dataSetDestroyed()
+{
+    m_linked = nullptr;
+    m_refresh();
 }
 
 db::Query *FieldDataLink::dataSet() const

@@ -16,16 +16,19 @@
 namespace ui {
 
 // What ties data-aware controls to a query: controls name a data source and a field, and the source
-// names the query, so a form can switch the query of all its controls at once.
-class DataSource : public QObject
+// names the query, so a form can switch the query of all its controls at once. A query destroyed
+// before its source leaves the source without one.
+class DataSource : public QObject, public db::DataLink
 {
     Q_OBJECT
 public:
     explicit DataSource(QObject *parent = nullptr);
     explicit DataSource(db::Query *dataSet, QObject *parent = nullptr);
+    ~DataSource() override;
 
     db::Query *dataSet() const { return m_dataSet; }
     void setDataSet(db::Query *dataSet);
+    void dataSetDestroyed() override;
 
     // Whether the controls may write into the query (puts it into edit when they do).
     bool autoEdit = true;
@@ -64,6 +67,7 @@ public:
     void recordChanged(db::Field *) override { m_refresh(); }
     void dataSetScrolled() override { m_refresh(); }
     void stateChanged() override { m_refresh(); }
+    void dataSetDestroyed() override;
 
 private:
     void attach();

@@ -29,6 +29,13 @@ void QueryModel::setQuery(db::Query *query)
     endResetModel();
 }
 
+void QueryModel::dataSetDestroyed()
+{
+    beginResetModel();
+    m_query = nullptr;
+    endResetModel();
+}
+
 void QueryModel::setColumns(std::vector<GridColumn> columns)
 {
     beginResetModel();

@@ -72,6 +72,7 @@ public:
     void dataSetChanged() override;
     void recordChanged(db::Field *field) override;
     void dataSetScrolled() override;
+    void dataSetDestroyed() override;
 
 signals:
     void currentRowChanged(int row);
