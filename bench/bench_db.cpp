@@ -154,7 +154,7 @@ void TranslateCached(benchmark::State &state)
 {
     db::translateOracle(kStatement);
     for (auto _ : state)
-        benchmark::DoNotOptimize(&db::translateOracle(kStatement));
+        benchmark::DoNotOptimize(db::translateOracle(kStatement));
 }
 BENCHMARK(TranslateCached);
 

@@ -1,11 +1,10 @@
 #include "OracleDialect.h"
+#include "TextCache.h"
 
 #include <QCryptographicHash>
 #include <QHash>
 #include <QSet>
 
-#include <mutex>
-#include <unordered_map>
 #include <vector>
 
 namespace db {
@@ -833,7 +832,18 @@ bool setRole(const Tokens &v, const QString &text, Translation &tr)
     i = nextSig(v, i + 1, v.size());
     if (i >= v.size() || !isWord(v[i], QLatin1StringView("by")))
         return false;
-    // The password is the rest of the text, taken as it was typed.
+    const QString call = QLatin1String("SELECT compat.set_role_identified(") + stringLiteral(role) + QLatin1String(", ");
+    // A bound password stays a parameter.
+    const size_t p = nextSig(v, i + 1, v.size());
+    if (p < v.size() && v[p].type == Tok::Param) {
+        const size_t after = nextSig(v, p + 1, v.size());
+        if (after == v.size() || (isPunct(v[after], ';') && nextSig(v, after + 1, v.size()) == v.size())) {
+            tr.sql = call + v[p].text + u')';
+            return true;
+        }
+    }
+    // A password typed into the text, taken as it was typed, is moved out of it into a parameter, so
+    // it never reaches the server's log or a cache.
     qsizetype pos = 0;
     for (size_t k = 0; k <= i; ++k)
         pos += v[k].text.size();
@@ -843,8 +853,8 @@ bool setRole(const Tokens &v, const QString &text, Translation &tr)
     password = password.trimmed();
     if (password.size() >= 2 && password.startsWith(u'"') && password.endsWith(u'"'))
         password = password.mid(1, password.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-    tr.sql = QLatin1String("SELECT compat.set_role_identified(") + stringLiteral(role) + QLatin1String(", ")
-             + stringLiteral(password) + u')';
+    tr.sql = call + QLatin1String(":IDENTIFIED_BY)");
+    tr.boundValues.append({QStringLiteral("IDENTIFIED_BY"), password});
     return true;
 }
 
@@ -1116,20 +1126,40 @@ Translation translateOracleUncached(const QString &oracleSql)
     return tr;
 }
 
-const Translation &translateOracle(const QString &oracleSql)
+namespace {
+
+TextCache<Translation> &translationCache()
 {
-    // Node-based: a reference handed out stays valid while other texts are added.
-    static std::mutex mutex;
-    static std::unordered_map<QString, Translation> cache;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        const auto found = cache.find(oracleSql);
-        if (found != cache.end())
-            return found->second;
-    }
+    // A few hundred texts cover every screen; texts built with values in them would grow it forever.
+    static TextCache<Translation> cache(512);
+    return cache;
+}
+
+} // namespace
+
+Translation translateOracle(const QString &oracleSql)
+{
+    if (std::optional<Translation> found = translationCache().find(oracleSql))
+        return *std::move(found);
     Translation tr = translateOracleUncached(oracleSql);
-    std::lock_guard<std::mutex> lock(mutex);
-    return cache.try_emplace(oracleSql, std::move(tr)).first->second;
+    if (tr.boundValues.isEmpty())
+        translationCache().insert(oracleSql, tr);
+    return tr;
+}
+
+qsizetype translationCacheSize()
+{
+    return translationCache().size();
+}
+
+qsizetype translationCacheCapacity()
+{
+    return translationCache().capacity();
+}
+
+void clearTranslationCache()
+{
+    translationCache().clear();
 }
 
 } // namespace db

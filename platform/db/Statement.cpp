@@ -1,10 +1,11 @@
+#include "Statement.h"
+
 #include "Database.h"
 #include "OracleDialect.h"
 #include "Query.h"
+#include "TextCache.h"
 
-#include <QHash>
-
-#include <mutex>
+#include <deque>
 
 namespace db {
 
@@ -19,17 +20,20 @@ struct BoundText
     QStringList names;
 };
 
-const BoundText &boundText(const QString &translated)
+TextCache<BoundText> &boundTexts()
 {
-    static std::mutex mutex;
-    static QHash<QString, BoundText *> cache;
-    std::lock_guard lock(mutex);
-    if (BoundText *found = cache.value(translated))
-        return *found;
-    auto *bound = new BoundText;  // lives as long as the process, like the translations
-    bound->sql = placeholderStatement(translated, bound->names).toUtf8();
-    cache.insert(translated, bound);
-    return *bound;
+    static TextCache<BoundText> cache(512);
+    return cache;
+}
+
+BoundText boundText(const QString &translated)
+{
+    if (std::optional<BoundText> found = boundTexts().find(translated))
+        return *std::move(found);
+    BoundText bound;
+    bound.sql = placeholderStatement(translated, bound.names).toUtf8();
+    boundTexts().insert(translated, bound);
+    return bound;
 }
 
 // The server type of a procedure argument that stands for the parameter.
@@ -80,13 +84,20 @@ const Param *findIn(const std::vector<const Param *> &list, const QString &name)
 
 PgResult executeStatement(Database &db, const QString &sqlText, Params &params, bool expectRows)
 {
-    const Translation &tr = translateOracle(sqlText);
-    const BoundText &bound = boundText(tr.sql);
+    const Translation tr = translateOracle(sqlText);
+    const BoundText bound = boundText(tr.sql);
 
+    // Values the translation took out of the text are bound like the query's own parameters.
+    std::deque<Param> taken;
+    for (const auto &[name, value] : tr.boundValues)
+        taken.emplace_back(name).setAsString(value);
     std::vector<const Param *> values;
     values.reserve(size_t(bound.names.size()));
     for (const QString &name : bound.names) {
         const Param *p = params.findParam(name);
+        for (const Param &t : taken)
+            if (!p && t.name().compare(name, Qt::CaseInsensitive) == 0)
+                p = &t;
         if (!p)
             throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
         values.push_back(p);
@@ -135,6 +146,22 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
     }
     Q_UNUSED(expectRows);
     return result;
+}
+
+qsizetype statementCacheSize()
+{
+    return boundTexts().size();
+}
+
+qsizetype statementCacheCapacity()
+{
+    return boundTexts().capacity();
+}
+
+void releaseStatementCaches()
+{
+    boundTexts().clear();
+    clearTranslationCache();
 }
 
 } // namespace db

@@ -224,17 +224,58 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------------------------------------
 // SET ROLE
 
+struct RoleCase
+{
+    const char *name;
+    const char *oracle;
+    const char *expected;
+    const char *password;  // the value taken out of the text, or nullptr when it was a parameter
+};
+
+void PrintTo(const RoleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class DialectSetRole : public testing::TestWithParam<RoleCase>
+{
+};
+
+// The password is a parameter of the call, whether the text bound it or typed it: it never becomes SQL.
+TEST_P(DialectSetRole, PasswordIsBoundNeverWrittenIntoTheCall)
+{
+    const RoleCase &c = GetParam();
+    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    EXPECT_EQ(tr.sql.toStdString(), std::string(c.expected));
+    if (c.password) {
+        ASSERT_EQ(tr.boundValues.size(), 1);
+        EXPECT_EQ(tr.boundValues.front().first, QStringLiteral("IDENTIFIED_BY"));
+        EXPECT_EQ(tr.boundValues.front().second.toStdString(), std::string(c.password));
+        EXPECT_FALSE(tr.sql.contains(QString::fromUtf8(c.password)));
+    } else {
+        EXPECT_TRUE(tr.boundValues.isEmpty());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
-    SetRole, DialectExpression,
+    SetRole, DialectSetRole,
     testing::Values(
-        TextCase{"LettersAndDigits", "SET ROLE NORVA_USER IDENTIFIED BY ABC123XYZ",
-                 "SELECT compat.set_role_identified('NORVA_USER', 'ABC123XYZ')"},
-        TextCase{"QuoteCannotBreakOut", "set role norva_user identified by x'); DROP TABLE t; --",
-                 "SELECT compat.set_role_identified('norva_user', 'x''); DROP TABLE t; --')"},
-        TextCase{"QuotedPasswordAndTrailingSemicolon", "SET ROLE NORVA_USER IDENTIFIED BY \"a\"\"b:c\";",
-                 "SELECT compat.set_role_identified('NORVA_USER', 'a\"b:c')"},
-        TextCase{"OtherSetStays", "SET ROLE NONE", "SET ROLE NONE"}),
-    caseName);
+        RoleCase{"BoundParameter", "SET ROLE NORVA_USER IDENTIFIED BY :SENHA",
+                 "SELECT compat.set_role_identified('NORVA_USER', :SENHA)", nullptr},
+        RoleCase{"BoundParameterAndSemicolon", "set role norva_user identified by :senha ;",
+                 "SELECT compat.set_role_identified('norva_user', :senha)", nullptr},
+        RoleCase{"LettersAndDigits", "SET ROLE NORVA_USER IDENTIFIED BY ABC123XYZ",
+                 "SELECT compat.set_role_identified('NORVA_USER', :IDENTIFIED_BY)", "ABC123XYZ"},
+        RoleCase{"QuoteCannotBreakOut", "set role norva_user identified by x'); DROP TABLE t; --",
+                 "SELECT compat.set_role_identified('norva_user', :IDENTIFIED_BY)", "x'); DROP TABLE t; --"},
+        RoleCase{"QuotedPasswordAndTrailingSemicolon", "SET ROLE NORVA_USER IDENTIFIED BY \"a\"\"b:c\";",
+                 "SELECT compat.set_role_identified('NORVA_USER', :IDENTIFIED_BY)", "a\"b:c"},
+        RoleCase{"ParameterFollowedByMoreIsTakenAsTyped", "SET ROLE R IDENTIFIED BY :a || 'x'",
+                 "SELECT compat.set_role_identified('R', :IDENTIFIED_BY)", ":a || 'x'"}),
+    [](const testing::TestParamInfo<RoleCase> &info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(SetRole, DialectExpression,
+                         testing::Values(TextCase{"OtherSetStays", "SET ROLE NONE", "SET ROLE NONE"}), caseName);
 
 // ---------------------------------------------------------------------------------------------
 // Blocks that only call routines
@@ -397,31 +438,41 @@ TEST(DialectBlockName, FollowsTheTextAndIsStable)
 // ---------------------------------------------------------------------------------------------
 // Cache
 
-TEST(DialectCache, SameTextGivesTheSameTranslationFromEveryThread)
+TEST(DialectCache, SameTextGivesTheSameTranslationFromEveryThreadAndTheCacheStaysBounded)
 {
+    db::clearTranslationCache();
     std::vector<QString> texts;
     for (int i = 0; i < 50; ++i)
         texts.push_back(QStringLiteral("SELECT NVL(a, %1) FROM t WHERE d < SYSDATE").arg(i));
-    std::vector<std::vector<const Translation *>> seen(4);
+    std::vector<std::vector<QString>> seen(4);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&, t] {
-            for (const QString &text : texts)
-                seen[t].push_back(&translateOracle(text));
+            // Every thread also pushes texts of its own through, so entries are dropped while others read.
+            for (int round = 0; round < 3; ++round)
+                for (size_t i = 0; i < texts.size(); ++i) {
+                    translateOracle(QStringLiteral("SELECT %1 FROM dual WHERE %2 = %3").arg(t).arg(round).arg(i));
+                    if (round == 2)
+                        seen[t].push_back(translateOracle(texts[i]).sql);
+                }
         });
     for (std::thread &t : threads)
         t.join();
-    for (size_t i = 0; i < texts.size(); ++i) {
-        for (size_t t = 1; t < seen.size(); ++t)
-            EXPECT_EQ(seen[t][i], seen[0][i]);
-        EXPECT_EQ(seen[0][i]->sql, QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0)").arg(i));
-    }
-    // References handed out earlier stay valid while the cache grows.
-    const Translation &early = translateOracle(texts.front());
-    for (int i = 0; i < 2000; ++i)
+    for (size_t i = 0; i < texts.size(); ++i)
+        for (size_t t = 0; t < seen.size(); ++t)
+            EXPECT_EQ(seen[t][i], QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0)").arg(i));
+
+    // Texts built with values in them come and go; the cache keeps only the most recent ones.
+    for (int i = 0; i < 3 * db::translationCacheCapacity(); ++i)
         translateOracle(QStringLiteral("SELECT %1 FROM dual").arg(i));
-    EXPECT_EQ(&translateOracle(texts.front()), &early);
-    EXPECT_EQ(early.sql, QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0)"));
+    EXPECT_EQ(db::translationCacheSize(), db::translationCacheCapacity());
+    EXPECT_EQ(translateOracle(texts.front()).sql, QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0)"));
+
+    // A text that carries a password is never kept.
+    db::clearTranslationCache();
+    EXPECT_EQ(db::translationCacheSize(), 0);
+    EXPECT_EQ(translateOracle(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY SEGREDO")).boundValues.size(), 1);
+    EXPECT_EQ(db::translationCacheSize(), 0);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statement.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -441,6 +443,60 @@ TEST_F(QueryTest, ADatabaseOfItsOwnConnectsFromItsParametersAndRunsAfterConnectO
         FAIL() << "connected with a wrong password";
     } catch (const db::EDatabaseError &e) {
         EXPECT_FALSE(e.message().contains(QStringLiteral("errada"))) << "the password must never be shown";
+    }
+}
+
+// Screens build texts with values in them; the statements kept for reuse stay a bounded few.
+TEST_F(QueryTest, StatementCachesKeepOnlyTheMostRecentTextsAndAreFreedOnRequest)
+{
+    Query q;
+    const qsizetype capacity = db::statementCacheCapacity();
+    for (qsizetype i = 0; i < 2 * capacity + 10; ++i) {
+        q.setSql(QStringLiteral("SELECT NVL(qtd, 0) + %1 AS n FROM item WHERE id = :id").arg(i));
+        q.paramByName(QStringLiteral("id")).setAsInteger(int(1 + i % 3));
+        q.open();
+        ASSERT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), int(1 + i % 3 + i));
+        q.close();
+    }
+    EXPECT_EQ(db::statementCacheSize(), capacity);
+    EXPECT_LE(db::translationCacheSize(), db::translationCacheCapacity());
+
+    // A text dropped from the caches runs again as it did.
+    q.setSql(QStringLiteral("SELECT NVL(qtd, 0) + 0 AS n FROM item WHERE id = :id"));
+    q.paramByName(QStringLiteral("id")).setAsInteger(2);
+    q.open();
+    EXPECT_EQ(q.fieldByName(QStringLiteral("N")).asInteger(), 2);
+    q.close();
+
+    db::releaseStatementCaches();
+    EXPECT_EQ(db::statementCacheSize(), 0);
+    EXPECT_EQ(db::translationCacheSize(), 0);
+}
+
+// The role's password, bound or typed into the text, reaches the server as a parameter.
+TEST_F(QueryTest, SetRoleIdentifiedByRunsWithThePasswordBound)
+{
+    const QString password = testsupport::ClusterSettings::get().rolePassword;
+    struct Case
+    {
+        QString sql;
+        QString bound;  // empty: the password is in the text
+    } cases[] = {
+        {QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY :SENHA"), password},
+        {QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY ") + password, QString()},
+    };
+    for (const Case &c : cases) {
+        Query q;
+        q.setSql(c.sql);
+        if (!c.bound.isEmpty())
+            q.paramByName(QStringLiteral("SENHA")).setAsString(c.bound);
+        q.execSql();
+        q.setSql(QStringLiteral("SELECT current_user AS quem"));
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("QUEM")).asString(), QStringLiteral("norva_user"));
+        q.close();
+        q.setSql(QStringLiteral("RESET ROLE"));
+        q.execSql();
     }
 }
 
