@@ -13,9 +13,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QThread>
 
+#include <cerrno>
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -582,10 +586,22 @@ double ValorMedicaoPH(const TParametrizacaoPeriferico &p, const QString &texto)
 
 QString PastaTemporaria()
 {
+    // One folder per user, as the workstation's temporary folder is: on a shared machine another user
+    // must not be able to make it first and hand the station a PORT.INI of his own.
     const QString temporaria = QDir::tempPath();
-    const QString pasta = temporaria.isEmpty() ? QStringLiteral("/tmp/NORVA/")
-                                               : QDir(temporaria).filePath(QStringLiteral("QUINTARA")) + u'/';
-    QDir().mkpath(pasta);
+    const QString base = temporaria.isEmpty() ? QStringLiteral("/tmp") : temporaria;
+    const QString nome = (temporaria.isEmpty() ? QStringLiteral("NORVA-") : QStringLiteral("QUINTARA-")) + QString::number(::geteuid());
+    const QString pasta = QDir(base).filePath(nome) + u'/';
+    QDir().mkpath(base);
+    const QByteArray caminho = QFile::encodeName(QDir(base).filePath(nome));
+    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
+        throw core::Exception(QStringLiteral("Não foi possível criar a pasta de trabalho %1: %2").arg(pasta, qt_error_string(errno)));
+    struct stat info;
+    if (::lstat(caminho.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        throw core::Exception(QStringLiteral("A pasta de trabalho %1 não pertence a este usuário. Remova-a ou peça ao "
+                                             "administrador que a remova, e tente de novo.").arg(pasta));
+    if ((info.st_mode & 077) != 0 && ::chmod(caminho.constData(), 0700) != 0)
+        throw core::Exception(QStringLiteral("Não foi possível proteger a pasta de trabalho %1: %2").arg(pasta, qt_error_string(errno)));
     return pasta;
 }
 

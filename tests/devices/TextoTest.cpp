@@ -1,11 +1,16 @@
 #include "devices/Rotinas.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -76,23 +81,78 @@ TEST(SomenteDigitos, GuardaSo0a9EmOrdem)
         EXPECT_EQ(SomenteDigitos(c.texto), c.esperado) << c.texto.toStdString();
 }
 
-// The working folder follows the system's temporary folder and is made again whenever it is gone.
-TEST(PastaTemporaria, SobATemporariaDoSistemaECriadaACadaChamada)
+// The working folder is the user's own, under the system's temporary folder, and is made again
+// whenever it is gone.
+class PastaTemporariaTeste : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(raiz.isValid());
+        qputenv("TMPDIR", QFile::encodeName(raiz.path()));
+    }
+    void TearDown() override { qputenv("TMPDIR", antes); }
+
+    static int modo(const QString &pasta)
+    {
+        struct stat info;
+        return ::lstat(QFile::encodeName(pasta).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+    // The error the station gets, or an empty text when the folder was accepted.
+    static QString erro()
+    {
+        try {
+            PastaTemporaria();
+        } catch (const core::Exception &e) {
+            return e.message();
+        }
+        return {};
+    }
+
     QTemporaryDir raiz;
-    ASSERT_TRUE(raiz.isValid());
-    const QByteArray antes = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(raiz.path()));
-    const QString esperada = QDir(raiz.path()).filePath(QStringLiteral("QUINTARA")) + u'/';
+    QByteArray antes = qgetenv("TMPDIR");
+    QString esperada = QDir(raiz.path()).filePath(QStringLiteral("QUINTARA-%1").arg(::geteuid())) + u'/';
+};
 
+TEST_F(PastaTemporariaTeste, DoUsuarioSoParaEleECriadaACadaChamada)
+{
     EXPECT_EQ(PastaTemporaria(), esperada);
     EXPECT_TRUE(QFileInfo(esperada).isDir());
+    EXPECT_EQ(modo(esperada), 0700);
     ASSERT_TRUE(QDir(esperada).removeRecursively());
-    ASSERT_FALSE(QFileInfo::exists(esperada));
     EXPECT_EQ(PastaTemporaria(), esperada);
-    EXPECT_TRUE(QFileInfo(esperada).isDir());
+    EXPECT_EQ(modo(esperada), 0700);
 
-    qputenv("TMPDIR", antes);
+    // A folder of the user's own left open to others (made by an older version) is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(esperada).constData(), 0755), 0);
+    EXPECT_EQ(PastaTemporaria(), esperada);
+    EXPECT_EQ(modo(esperada), 0700);
+}
+
+TEST_F(PastaTemporariaTeste, UmaPastaQueOutroPreparouERecusada)
+{
+    const QString mensagem = QStringLiteral("A pasta de trabalho %1 não pertence a este usuário. Remova-a ou peça ao "
+                                            "administrador que a remova, e tente de novo.").arg(esperada);
+    // A link to a folder elsewhere, which whoever made it controls.
+    QTemporaryDir alheia;
+    ASSERT_TRUE(QFile::link(alheia.path(), esperada.chopped(1)));
+    EXPECT_EQ(erro(), mensagem);
+    ASSERT_TRUE(QFile::remove(esperada.chopped(1)));
+    // A plain file in its place.
+    QFile arquivo(esperada.chopped(1));
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.close();
+    EXPECT_EQ(erro(), mensagem);
+    ASSERT_TRUE(QFile::remove(esperada.chopped(1)));
+
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    const QByteArray caminho = QFile::encodeName(esperada);
+    ASSERT_EQ(::mkdir(caminho.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(caminho.constData(), 0777), 0);
+    ASSERT_EQ(::chown(caminho.constData(), 65534, 65534), 0);
+    EXPECT_EQ(erro(), mensagem);
+    EXPECT_EQ(modo(esperada), 0777);  // left as it was found
 }
 
 TEST(TParametrizacaoPeriferico, ValoresAntesDeCarregar)
