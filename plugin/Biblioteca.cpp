@@ -10,6 +10,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/core/Format.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
@@ -100,4 +101,5 @@ void LiberaObjetosGlobais()
     libera(F_PesquisaGlobal5Report);
     libera(F_Erro);
     libera(DataModule_Library);
+    db::releaseStatementCaches();
 }

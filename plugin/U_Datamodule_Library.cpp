@@ -65,7 +65,9 @@ void TDataModule_Library::DataModuleCreate()
 void TDataModule_Library::Database1AfterConnect(db::Database &sender)
 {
     db::Query q(QStringLiteral("Data_Base"));
-    q.setSql(QStringLiteral("SET ROLE ") + m_papel + QStringLiteral(" IDENTIFIED BY ") + m_senhaPapel);
+    // The password goes as a bound value: a statement's text may reach the server's log.
+    q.setSql(QStringLiteral("SET ROLE ") + m_papel + QStringLiteral(" IDENTIFIED BY :SENHA_PAPEL"));
+    q.paramByName(QStringLiteral("SENHA_PAPEL")).setAsString(m_senhaPapel);
     q.execSql();
 
     q.setSql(QStringLiteral("BEGIN NORVA.SET_NLS_PARAMETERS; END;"));

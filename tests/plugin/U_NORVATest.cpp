@@ -78,6 +78,13 @@ TEST_F(SessionTest, AWrongRolePasswordReachesWhoeverOpensTheFirstQuery)
     // The connection stays, without the role: the system's tables stay closed to it.
     EXPECT_TRUE(wrong->Database1.connected());
     EXPECT_THROW(ValorConfiguracao(QStringLiteral("CASAS_DECIMAIS_PESO")), db::EDatabaseError);
+
+    // The server logged the refused statement, with the password bound and so not in its text.
+    QFile log(testsupport::ClusterSettings::get().serverLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("ORA-01979"));
+    EXPECT_FALSE(logged.contains("NAOEAQUELASENHA"));
 }
 
 TEST_F(SessionTest, SetEmpresaChangesTheCurrentCompany)

@@ -61,9 +61,15 @@ const ClusterSettings &ClusterSettings::get()
         s.appUser = env("NORVA_USER_NAME");
         s.appPassword = env("NORVA_PASSWORD");
         s.rolePassword = env("NORVA_ROLE_PASSWORD");
+        s.serverLog = env("NORVA_PGLOG");
+        if (s.serverLog.isEmpty() && !s.host.isEmpty())
+            s.serverLog = s.host + QStringLiteral("/server.log");
         if (s.host.isEmpty() || s.templateName.isEmpty()) {
             std::fprintf(stderr, "The database tests need the private cluster: run them through scripts/test.\n");
-            std::exit(1);
+            std::fflush(stderr);
+            // Called from inside a test, with the application object and the test objects still on the
+            // stack: exit() would run the destructors of Qt's globals under them.
+            std::_Exit(1);
         }
         return s;
     }();

@@ -17,6 +17,7 @@ struct ClusterSettings
     QString appUser;       // the application login, an upper-case quoted name
     QString appPassword;
     QString rolePassword;  // password of the application role NORVA_USER
+    QString serverLog;     // the cluster's log file
 
     static const ClusterSettings &get();  // fails the test run with a clear message when unset
 };
