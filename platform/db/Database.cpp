@@ -3,6 +3,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <QScopedValueRollback>
 #include <QTime>
 
 #include <charconv>
@@ -180,8 +181,14 @@ PGconn *Database::ensureConnected()
     } else if (m_lost || PQstatus(m_conn) == CONNECTION_BAD) {
         // The next action after a loss makes the session again, and stops there: what it was about
         // to change has just been reloaded from the server.
-        if (m_restoring || !resetConnection())
+        if (m_restoring)
             throw EConnectionLost(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), false);
+        if (!resetConnection()) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            // What this action was about to write goes too, as it did at the loss.
+            tellListeners(false);
+            throw EConnectionLost(message, false);
+        }
         tellListeners(true);
         throw EConnectionLost(QStringLiteral("the connection to the server was lost and has been made again"), true);
     }
@@ -197,12 +204,7 @@ std::shared_ptr<Database::ConnectionListener> Database::onConnectionChange(Conne
 
 bool Database::resetConnection()
 {
-    m_restoring = true;
-    struct Done
-    {
-        bool &restoring;
-        ~Done() { restoring = false; }
-    } done{m_restoring};
+    const QScopedValueRollback restoring(m_restoring, true);
     // The same handle, so that a host that lent it keeps a working one too.
     PQreset(m_conn);
     if (PQstatus(m_conn) != CONNECTION_OK)
@@ -224,12 +226,7 @@ bool Database::resetConnection()
 
 void Database::tellListeners(bool connected)
 {
-    m_restoring = true;
-    struct Done
-    {
-        bool &restoring;
-        ~Done() { restoring = false; }
-    } done{m_restoring};
+    const QScopedValueRollback restoring(m_restoring, true);
     std::erase_if(m_listeners, [](const auto &l) { return l.expired(); });
     const auto listeners = m_listeners;
     for (const auto &weak : listeners)

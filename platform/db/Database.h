@@ -96,8 +96,9 @@ public:
 
     // True from the moment a statement found the server gone until the session is made again.
     bool connectionLost() const { return m_lost; }
-    // Told when the connection is found lost (false) and when it was made again (true), before the
-    // statement that found it fails: a listener drops what was not written and reloads what it shows.
+    // Told each time a statement finds the server gone (false) and when the connection was made again
+    // (true), before that statement fails: a listener drops what was not written and, once connected,
+    // reloads what it shows.
     using ConnectionListener = std::function<void(bool connected)>;
     // The listener is told as long as the returned token lives.
     [[nodiscard]] std::shared_ptr<ConnectionListener> onConnectionChange(ConnectionListener listener);

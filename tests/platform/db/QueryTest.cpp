@@ -457,9 +457,9 @@ TEST_F(QueryTest, TheSetListIsCutAtItsOwnCommas)
 }
 
 // A connection found lost is made again at once on the same handle when the server answers, with
-// the after-connect statements run again; when it does not, the listeners drop what was not
-// written, every action fails plainly until the server takes connections again, and the first one
-// after that makes the session again and stops, so that the screens reload first.
+// the after-connect statements run again; when it does not, every action fails (its listeners told to
+// drop what was not written) until the server takes connections again, and the first one after that
+// makes the session again and stops, so that the screens reload first.
 TEST_F(QueryTest, ALostConnectionIsMadeAgainOnTheSameHandle)
 {
     QStringList events;
@@ -517,18 +517,18 @@ TEST_F(QueryTest, ALostConnectionIsMadeAgainOnTheSameHandle)
     EXPECT_EQ(attempt(), QStringLiteral("lost"));
     EXPECT_TRUE(database.connectionLost());
     EXPECT_EQ(attempt(), QStringLiteral("lost"));
-    EXPECT_EQ(events, QStringList{QStringLiteral("lost")});
+    EXPECT_EQ(events, (QStringList{"lost", "lost"}));
     run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(server.name()));
     EXPECT_EQ(attempt(), QStringLiteral("restored"));
     EXPECT_EQ(attempt(), QStringLiteral("refeita"));
-    EXPECT_EQ(events, (QStringList{"lost", "back"}));
+    EXPECT_EQ(events, (QStringList{"lost", "lost", "back"}));
     EXPECT_EQ(connects, 2);
 
     // A listener that is gone is not told.
     listener.reset();
     terminate();
     EXPECT_EQ(attempt(), QStringLiteral("restored"));
-    EXPECT_EQ(events, (QStringList{"lost", "back"}));
+    EXPECT_EQ(events, (QStringList{"lost", "lost", "back"}));
 }
 
 TEST_F(QueryTest, ADatabaseOfItsOwnConnectsFromItsParametersAndRunsAfterConnectOnce)
