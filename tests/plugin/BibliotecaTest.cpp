@@ -224,6 +224,29 @@ TEST_F(LibraryTest, AnErrorInsideTheTranslationIsShownOnceAndDoesNotLoop)
     EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("falha qualquer"));
 }
 
+// The host's connection, lost while the library works on it, is made again on the same handle with
+// the session the library relies on: the application role and the company made current last.
+TEST_F(LibraryTest, TheHostsConnectionIsMadeAgainWithRoleAndCompany)
+{
+    writeSession(QStringLiteral("('*BDE*DEFAULT COMPANY', '7', 1)"));
+    SincronizaBanco(host.get());
+    DataModule_Library->SetEmpresa(3);
+    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(host.get())));
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT current_user AS papel, pkg_norva.get_empresa() AS empresa"));
+    try {
+        q.open();
+        FAIL() << "the statement that found the connection lost went on";
+    } catch (const db::EConnectionLost &e) {
+        EXPECT_TRUE(e.restored());
+    }
+    q.open();
+    EXPECT_EQ(DataModule_Library->Database1.handle(), host.get());
+    EXPECT_EQ(PQstatus(host.get()), CONNECTION_OK);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 3);
+}
+
 // A lost connection is told in the user's language with what to do, and the server's wording is not
 // asked for; the technical text is libpq's.
 TEST_F(LibraryTest, ALostConnectionIsToldInTheUsersLanguage)
