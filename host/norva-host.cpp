@@ -74,7 +74,9 @@ int main(int argc, char *argv[])
     // The enterprise system's own session: its login, the application role, formats and company.
     const QString conninfo = config.servidor + QStringLiteral(" user=") + db::conninfoValue(config.usuario)
                              + QStringLiteral(" password=") + db::conninfoValue(config.senha)
-                             + QStringLiteral(" client_encoding=UTF8 application_name=norva-host options='-c DateStyle=ISO,DMY'");
+                             + QStringLiteral(" client_encoding=UTF8 application_name=norva-host connect_timeout=15"
+                                              " keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3"
+                                              " options='-c DateStyle=ISO,DMY'");
     PGconn *conn = PQconnectdb(conninfo.toUtf8().constData());
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();

@@ -217,7 +217,33 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
     // the focus (the pH entry it opens) is not leaving it.
     cxDateEdit1->installEventFilter(this);
     ui::on(DBLookupComboBox1, &QComboBox::activated, this, [this](int) { B_Localiza->click(); });
+    if (db::Database *base = db::Database::find(MainTable.databaseName))
+        m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarAberturas(conectado); });
     TF_DigitacaoPH::retranslate();
+}
+
+// The connection to the server was lost, or is back: the openings are shown as the server holds them,
+// nothing unwritten is left on screen as if it had been saved, and an opening that the pH entry is
+// editing stays in edit.
+void TF_DigitacaoPH::RecarregarAberturas(bool conectado)
+{
+    const bool editando = MainTable.state() == db::DataSetState::Edit;
+    core::Variant abertura;
+    if (MainTable.active()) {
+        if (!MainTable.isEmpty())
+            abertura = MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).value();
+        MainTable.cancel();
+        MainTable.cancelUpdates();
+    }
+    // Also when a reload that the loss broke left the list closed.
+    if (conectado && isVisible()) {
+        MainTable.close();
+        MainTable.open();
+        if (!abertura.isNullOrEmpty())
+            MainTable.locate(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA"), abertura);
+    }
+    if (editando && MainTable.active() && !MainTable.isEmpty())
+        MainTable.edit();
 }
 
 TF_DigitacaoPH::~TF_DigitacaoPH()

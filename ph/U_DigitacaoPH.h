@@ -63,6 +63,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void RecarregarAberturas(bool conectado);
+    std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
     void marcaImprimir(const std::function<int(int atual, double id)> &novoValor);
     void montaColunas();
     bool m_utilizaLiberacao = false;

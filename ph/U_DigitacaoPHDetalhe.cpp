@@ -570,6 +570,9 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
             ui::MessageDlg(QStringLiteral("É Necessário Abrir a Pesagem!"), ui::MsgDlgType::Warning, ui::mbOK);
     });
 
+    if (db::Database *base = db::Database::find(Q_Historico_Abertura_Camara_Item.databaseName))
+        m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarItens(conectado); });
+
     FirstTabField = cxDBDateEditFechamento;
     retranslate();
 }
@@ -833,6 +836,29 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
             itens.open();
         throw;
     }
+}
+
+// The connection to the server was lost, or is back: a pH that was not written is not left on screen
+// as if it had been, and once the server answers again the items and the current carcass's
+// disqualifications are read again, on the same item.
+void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (itens.active()) {
+        itens.cancel();
+        itens.cancelUpdates();
+        if (!itens.isEmpty()) {
+            BookMark = itens.bookmark();
+            m_itemSalvo = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
+        }
+    }
+    // Also when a reload that the loss broke left the items closed.
+    if (!conectado || !isVisible())
+        return;
+    AtualizarItens();
+    if (!itens.isEmpty())
+        ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
+                         BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
 }
 
 bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CanFocusRecord(int row)

@@ -250,6 +250,8 @@ private:
     bool ValidaRegistroExpedido(const core::Variant &idItem);
     int colunaItem(const QString &campo) const;
     void marcaTodos(int (*novo)(int atual));
+    void RecarregarItens(bool conectado);
+    std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
     core::Variant m_itemSalvo;  // the item of BookMark, found again by its key after a reload
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;

@@ -74,7 +74,9 @@ void TDataModule_Library::Database1AfterConnect(db::Database &sender)
     q.execSql();
 
     double empresa = 1;
-    if (!core::TryStrToFloat(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), empresa))
+    if (m_empresa)
+        empresa = *m_empresa;
+    else if (!core::TryStrToFloat(sender.paramValue(QStringLiteral("DEFAULT COMPANY")), empresa))
         empresa = 1;
     q.setSql(QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(:empresa); END;"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(empresa);
@@ -87,4 +89,5 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
     q.setSql(QStringLiteral("BEGIN NORVA.PKG_NORVA.SET_EMPRESA(:empresa); END;"));
     q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
     q.execSql();
+    m_empresa = codigo_empresa;
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The library's one session container: the database through which every query runs (registered
 // as "Data_Base"), and the localiser of the grid and editor pack's texts.
 struct Configuracao;
@@ -32,4 +34,6 @@ public:
 private:
     QString m_papel;
     QString m_senhaPapel;
+    // The company made current by SetEmpresa, set again when a lost connection is made again.
+    std::optional<double> m_empresa;
 };

@@ -98,14 +98,34 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
         return;
     }
     sMensagemTecnica = mensagem;
-    {
-        db::Query q(QStringLiteral("Data_Base"));
-        q.setSql(QStringLiteral("select norva.pkg_erro.mensagem_erro(:1) mensagem from dual"));
-        q.paramByName(QStringLiteral("1")).setAsString(mensagem);
-        q.open();
-        Memo1->setPlainText(q.fieldByName(QStringLiteral("mensagem")).asString());
+    // The server that words the other errors may be the one that is gone: a lost connection is told
+    // here, in the user's language, with what to do.
+    if (const auto *perdida = dynamic_cast<const db::EConnectionLost *>(&E)) {
+        Memo1->setPlainText(MensagemConexaoPerdida(perdida->restored()));
+    } else {
+        try {
+            db::Query q(QStringLiteral("Data_Base"));
+            q.setSql(QStringLiteral("select norva.pkg_erro.mensagem_erro(:1) mensagem from dual"));
+            q.paramByName(QStringLiteral("1")).setAsString(mensagem);
+            q.open();
+            Memo1->setPlainText(q.fieldByName(QStringLiteral("mensagem")).asString());
+        } catch (const db::EConnectionLost &perdida) {
+            Memo1->setPlainText(MensagemConexaoPerdida(perdida.restored()));
+        }
     }
     ShowModal();
+}
+
+QString TF_Erro::MensagemConexaoPerdida(bool restored) const
+{
+    if (restored)
+        return tr("A conexão com o servidor do banco de dados caiu e foi refeita. A operação em andamento não foi "
+                  "gravada, e a tela foi recarregada do servidor.\n\n"
+                  "Confira os dados na tela e repita a operação (leitura, pesagem ou gravação).");
+    return tr("Não há conexão com o servidor do banco de dados. O que estava sendo gravado não foi gravado, e a tela "
+              "mostra os dados lidos do servidor antes da queda.\n\n"
+              "Verifique o cabo de rede desta estação e se o servidor está ligado; se o problema continuar, chame o "
+              "suporte. Quando o servidor voltar, repita a operação: a conexão é refeita sozinha.");
 }
 
 void TF_Erro::TranslateContabil()

@@ -34,6 +34,9 @@ public:
 
     void retranslate() override;
 
+    // What the user reads about a lost connection: the session made again at once (restored) or not.
+    QString MensagemConexaoPerdida(bool restored) const;
+
 private:
     void TranslateContabil();
 };

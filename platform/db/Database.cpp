@@ -3,6 +3,7 @@
 #include "Query.h"
 
 #include <QDate>
+#include <QScopedValueRollback>
 #include <QTime>
 
 #include <charconv>
@@ -135,6 +136,7 @@ void Database::open()
     m_conn = conn;
     m_owns = true;
     m_inTransaction = false;
+    m_lost = false;
     m_setupDone.clear();
     if (afterConnect)
         afterConnect(*this);
@@ -150,6 +152,7 @@ void Database::close()
     m_inTransaction = false;
     m_savepointDepth = 0;
     m_setupDone.clear();
+    m_lost = false;
 }
 
 void Database::adoptHandle(PGconn *conn)
@@ -160,6 +163,7 @@ void Database::adoptHandle(PGconn *conn)
     m_conn = conn;
     m_owns = false;
     m_inTransaction = conn && PQtransactionStatus(conn) == PQTRANS_INTRANS;
+    m_lost = conn && PQstatus(conn) == CONNECTION_BAD;
 }
 
 void Database::closeDataSets()
@@ -172,9 +176,83 @@ void Database::closeDataSets()
 
 PGconn *Database::ensureConnected()
 {
-    if (!m_conn)
+    if (!m_conn) {
         open();
+    } else if (m_lost || PQstatus(m_conn) == CONNECTION_BAD) {
+        // The next action after a loss makes the session again, and stops there: what it was about
+        // to change has just been reloaded from the server.
+        if (m_restoring)
+            throw EConnectionLost(QString::fromUtf8(PQerrorMessage(m_conn)).trimmed(), false);
+        if (!resetConnection()) {
+            const QString message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
+            // What this action was about to write goes too, as it did at the loss.
+            tellListeners(false);
+            throw EConnectionLost(message, false);
+        }
+        tellListeners(true);
+        throw EConnectionLost(QStringLiteral("the connection to the server was lost and has been made again"), true);
+    }
     return m_conn;
+}
+
+std::shared_ptr<Database::ConnectionListener> Database::onConnectionChange(ConnectionListener listener)
+{
+    auto token = std::make_shared<ConnectionListener>(std::move(listener));
+    m_listeners.push_back(token);
+    return token;
+}
+
+bool Database::resetConnection()
+{
+    const QScopedValueRollback restoring(m_restoring, true);
+    // The same handle, so that a host that lent it keeps a working one too.
+    PQreset(m_conn);
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        return false;
+    m_lost = false;
+    m_inTransaction = false;
+    m_savepointDepth = 0;
+    m_setupDone.clear();
+    try {
+        if (afterConnect)
+            afterConnect(*this);
+    } catch (...) {
+        // A session without its role or company is not given out: the next action tries again.
+        m_lost = true;
+        throw;
+    }
+    return true;
+}
+
+void Database::tellListeners(bool connected)
+{
+    const QScopedValueRollback restoring(m_restoring, true);
+    std::erase_if(m_listeners, [](const auto &l) { return l.expired(); });
+    const auto listeners = m_listeners;
+    for (const auto &weak : listeners)
+        if (const auto listener = weak.lock())
+            (*listener)(connected);
+}
+
+void Database::raiseConnectionLost(const QString &message)
+{
+    // The server is gone: the session and its transaction with it.
+    m_lost = true;
+    m_inTransaction = false;
+    m_savepointDepth = 0;
+    m_setupDone.clear();
+    if (m_restoring)
+        throw EConnectionLost(message, false);
+    bool restored = false;
+    try {
+        // The server may be back already (restarted while the station was idle).
+        restored = resetConnection();
+    } catch (...) {
+        tellListeners(false);
+        throw;
+    }
+    tellListeners(restored);
+    throw EConnectionLost(message, restored);
 }
 
 void Database::raiseFromResult(PGresult *result)
@@ -199,23 +277,14 @@ void Database::raiseFromResult(PGresult *result)
     }
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
-    if (PQstatus(m_conn) == CONNECTION_BAD) {
-        // The server is gone: the session and its transaction with it.
-        state = QStringLiteral("08006");
-        if (message.isEmpty())
-            message = QStringLiteral("no connection to the server");
-        m_inTransaction = false;
-        m_savepointDepth = 0;
-        m_setupDone.clear();
-    }
+    if (PQstatus(m_conn) == CONNECTION_BAD)
+        raiseConnectionLost(message.isEmpty() ? QStringLiteral("no connection to the server") : message);
     throw EDatabaseError(message, state);
 }
 
 PgResult Database::execute(const QByteArray &sql, const std::vector<const Param *> &params)
 {
     PGconn *conn = ensureConnected();
-    if (PQstatus(conn) == CONNECTION_BAD)
-        throw EDatabaseError(QStringLiteral("no connection to the server"), QStringLiteral("08003"));
 
     const size_t n = params.size();
     std::vector<QByteArray> texts(n);

@@ -55,7 +55,8 @@ public:
     QStringList params;
     QString paramValue(const QString &name) const;
 
-    // Runs each time the database opens a connection of its own (not for an adopted handle).
+    // Runs each time the database opens a connection of its own (not for an adopted handle), and after
+    // a lost connection, adopted or not, was made again: the server forgot the session's settings.
     std::function<void(Database &)> afterConnect;
 
     void open();
@@ -89,14 +90,27 @@ public:
     bool setupDone(const QString &key) const { return m_setupDone.contains(key); }
     void markSetupDone(const QString &key) { m_setupDone.insert(key); }
 
-    // Connects when needed (a database of its own), raising when it cannot.
+    // Connects when needed (a database of its own), raising when it cannot. A connection found lost
+    // is made again here (see EConnectionLost).
     PGconn *ensureConnected();
+
+    // True from the moment a statement found the server gone until the session is made again.
+    bool connectionLost() const { return m_lost; }
+    // Told each time a statement finds the server gone (false) and when the connection was made again
+    // (true), before that statement fails: a listener drops what was not written and, once connected,
+    // reloads what it shows.
+    using ConnectionListener = std::function<void(bool connected)>;
+    // The listener is told as long as the returned token lives.
+    [[nodiscard]] std::shared_ptr<ConnectionListener> onConnectionChange(ConnectionListener listener);
 
 private:
     friend class Query;
     void registerDataSet(Query *q) { m_dataSets.insert(q); }
     void unregisterDataSet(Query *q) { m_dataSets.remove(q); }
     [[noreturn]] void raiseFromResult(PGresult *result);
+    [[noreturn]] void raiseConnectionLost(const QString &message);
+    bool resetConnection();
+    void tellListeners(bool connected);
     QString conninfo() const;
 
     QString m_name;
@@ -106,6 +120,9 @@ private:
     int m_savepointDepth = 0;
     QSet<Query *> m_dataSets;
     QSet<QString> m_setupDone;
+    bool m_lost = false;
+    bool m_restoring = false;  // making the session again or telling the listeners
+    std::vector<std::weak_ptr<ConnectionListener>> m_listeners;
 };
 
 // Quotes a value for a libpq connection string.

@@ -18,4 +18,18 @@ private:
     QString m_sqlState;
 };
 
+// The connection to the server was lost: the statement, and the transaction it ran in, did not reach
+// the server. restored() tells that the session was made again at once, so what the screens show was
+// reloaded from the server and the operation can be repeated.
+class EConnectionLost : public EDatabaseError
+{
+public:
+    EConnectionLost(QString message, bool restored)
+        : EDatabaseError(std::move(message), QStringLiteral("08006")), m_restored(restored) {}
+    bool restored() const { return m_restored; }
+
+private:
+    bool m_restored;
+};
+
 } // namespace db

@@ -118,6 +118,89 @@ core::Variant cellValue(FieldType type, Oid oid, const char *text, int length)
     }
 }
 
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
+}
+
+// An UPDATE cut around its SET list: the text up to SET, the assignments, and the text from WHERE on.
+struct SetList
+{
+    QString head;
+    QStringList assignments;
+    QString tail;
+};
+
+// Empty assignments when the text is not an UPDATE with a SET list at the top level.
+SetList splitSetList(const QString &sql)
+{
+    SetList out;
+    const int n = int(sql.size());
+    int depth = 0;
+    int setEnd = -1;  // just after SET
+    int piece = -1;   // start of the current assignment
+    QStringList pieces;
+    bool update = false;
+    for (int i = 0; i < n;) {
+        const QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            const int close = int(sql.indexOf(c, i + 1));
+            i = close < 0 ? n : close + 1;  // a doubled quote reads as two strings side by side
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            while (i < n && sql[i] != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+        } else if (c == u'(' || c == u')') {
+            depth += c == u'(' ? 1 : -1;
+            ++i;
+        } else if (c == u',' && depth == 0 && setEnd >= 0) {
+            pieces << sql.mid(piece, i - piece);
+            piece = ++i;
+        } else if (c.isLetter() && (i == 0 || (!isWordChar(sql[i - 1]) && sql[i - 1] != u':'))) {
+            int j = i;
+            while (j < n && isWordChar(sql[j]))
+                ++j;
+            const QStringView word = QStringView(sql).mid(i, j - i);
+            if (!update && depth == 0) {
+                if (word.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) != 0)
+                    return out;
+                update = true;
+            } else if (depth == 0 && setEnd < 0 && word.compare(QLatin1String("SET"), Qt::CaseInsensitive) == 0) {
+                setEnd = piece = j;
+            } else if (depth == 0 && setEnd >= 0
+                       && (word.compare(QLatin1String("WHERE"), Qt::CaseInsensitive) == 0
+                           || word.compare(QLatin1String("RETURNING"), Qt::CaseInsensitive) == 0)) {
+                pieces << sql.mid(piece, i - piece);
+                out.head = sql.left(setEnd);
+                out.assignments = pieces;
+                out.tail = sql.mid(i);
+                return out;
+            }
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    if (setEnd >= 0) {
+        pieces << sql.mid(piece);
+        out.head = sql.left(setEnd);
+        out.assignments = pieces;
+    }
+    return out;
+}
+
+// Whether a value was changed, an empty string being Null as it is when bound.
+bool changedValue(const core::Variant &now, const core::Variant &before)
+{
+    const bool nowNull = now.isNullOrEmpty() || (now.isString() && now.stringValue().isEmpty());
+    const bool beforeNull = before.isNullOrEmpty() || (before.isString() && before.stringValue().isEmpty());
+    if (nowNull || beforeNull)
+        return nowNull != beforeNull;
+    return !(now == before);
+}
+
 // Unquoted names come back in lower case from this server and in upper case from the system's;
 // a name with capitals was quoted and keeps its case.
 QString fieldNameOf(const char *name)
@@ -807,13 +890,49 @@ void UpdateSql::apply(Query &query, UpdateKind kind)
     applyValues(query, kind, values, r.original.empty() ? r.values : r.original);
 }
 
+QString UpdateSql::changedColumnsOnly(const Query &query, const QString &text, const std::vector<core::Variant> &values,
+                                     const std::vector<core::Variant> &original)
+{
+    const SetList set = splitSetList(text);
+    if (set.assignments.isEmpty())
+        return text;
+    QStringList kept;
+    bool anyChanged = false;
+    for (const QString &assignment : set.assignments) {
+        bool changed = false;
+        bool bindsField = false;
+        for (const QString &name : parameterNames(assignment)) {
+            const Field *field = query.findField(name);
+            if (!field || field->index() < 0)
+                continue;
+            bindsField = true;
+            changed = changed || changedValue(values[size_t(field->index())], original[size_t(field->index())]);
+        }
+        // An assignment of no field (a server clock, a constant) goes with whatever is written.
+        if (changed || !bindsField)
+            kept << assignment.trimmed();
+        anyChanged = anyChanged || changed;
+    }
+    if (!anyChanged)
+        return QString();
+    return set.head + QStringLiteral(" ") + kept.join(QStringLiteral(", ")) + QStringLiteral(" ") + set.tail;
+}
+
 void UpdateSql::applyValues(Query &query, UpdateKind kind, const std::vector<core::Variant> &values,
                             const std::vector<core::Variant> &original)
 {
     const QStringList &lines = kind == UpdateKind::Modify ? modifySql : kind == UpdateKind::Insert ? insertSql : deleteSql;
-    const QString text = lines.join(u'\n');
+    QString text = lines.join(u'\n');
     if (text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("Não há instrução de atualização para esta operação"));
+    if (kind == UpdateKind::Modify) {
+        // Only what was changed in this row is written: a column left alone may have been changed
+        // on the server since the row was read (another half, another station), and the stale value
+        // of this row must not overwrite it.
+        text = changedColumnsOnly(query, text, values, original);
+        if (text.isEmpty())
+            return;
+    }
     Params params;
     params.assignNames(parameterNames(text));
     for (Param &p : params) {

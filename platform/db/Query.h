@@ -192,7 +192,9 @@ private:
 };
 
 // The statements that write a query's cached changes: ":FIELD" is the new value and ":OLD_FIELD"
-// the value the server holds.
+// the value the server holds. A modification sets only the columns whose fields the row changed
+// (the assignments of the SET list that bind them, and those that bind no field), and nothing is
+// run for a row whose changes are all outside the list.
 class UpdateSql
 {
 public:
@@ -202,6 +204,11 @@ public:
 
     // Runs the statement of that kind for the current record of the query.
     void apply(Query &query, UpdateKind kind);
+
+    // The modify text with its SET list reduced to what changed from `original` to `values`; empty
+    // when nothing in the list changed.
+    static QString changedColumnsOnly(const Query &query, const QString &text, const std::vector<core::Variant> &values,
+                                      const std::vector<core::Variant> &original);
 
 private:
     friend class Query;

@@ -228,6 +228,22 @@
         <source>Fechar</source>
         <translation>Close</translation>
     </message>
+    <message>
+        <source>A conexão com o servidor do banco de dados caiu e foi refeita. A operação em andamento não foi gravada, e a tela foi recarregada do servidor.
+
+Confira os dados na tela e repita a operação (leitura, pesagem ou gravação).</source>
+        <translation>The connection to the database server was lost and has been made again. The operation in progress was not saved, and the screen was reloaded from the server.
+
+Check the data on the screen and repeat the operation (reading, weighing or saving).</translation>
+    </message>
+    <message>
+        <source>Não há conexão com o servidor do banco de dados. O que estava sendo gravado não foi gravado, e a tela mostra os dados lidos do servidor antes da queda.
+
+Verifique o cabo de rede desta estação e se o servidor está ligado; se o problema continuar, chame o suporte. Quando o servidor voltar, repita a operação: a conexão é refeita sozinha.</source>
+        <translation>There is no connection to the database server. What was being saved was not saved, and the screen shows the data read from the server before the loss.
+
+Check this station&apos;s network cable and that the server is on; if the problem persists, call support. When the server is back, repeat the operation: the connection is made again by itself.</translation>
+    </message>
 </context>
 <context>
     <name>TF_FiltroGlobal2</name>

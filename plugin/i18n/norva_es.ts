@@ -228,6 +228,22 @@
         <source>Fechar</source>
         <translation>Cerrar</translation>
     </message>
+    <message>
+        <source>A conexão com o servidor do banco de dados caiu e foi refeita. A operação em andamento não foi gravada, e a tela foi recarregada do servidor.
+
+Confira os dados na tela e repita a operação (leitura, pesagem ou gravação).</source>
+        <translation>La conexión con el servidor de la base de datos se cayó y fue rehecha. La operación en curso no fue grabada, y la pantalla fue recargada del servidor.
+
+Confiera los datos en la pantalla y repita la operación (lectura, pesaje o grabación).</translation>
+    </message>
+    <message>
+        <source>Não há conexão com o servidor do banco de dados. O que estava sendo gravado não foi gravado, e a tela mostra os dados lidos do servidor antes da queda.
+
+Verifique o cabo de rede desta estação e se o servidor está ligado; se o problema continuar, chame o suporte. Quando o servidor voltar, repita a operação: a conexão é refeita sozinha.</source>
+        <translation>No hay conexión con el servidor de la base de datos. Lo que se estaba grabando no fue grabado, y la pantalla muestra los datos leídos del servidor antes de la caída.
+
+Verifique el cable de red de esta estación y si el servidor está encendido; si el problema continúa, llame al soporte. Cuando el servidor vuelva, repita la operación: la conexión se rehace sola.</translation>
+    </message>
 </context>
 <context>
     <name>TF_FiltroGlobal2</name>

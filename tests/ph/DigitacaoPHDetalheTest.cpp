@@ -9,15 +9,19 @@
 #include "platform/serial/SerialPort.h"
 #include "platform/ui/Application.h"
 #include "plugin/U_Datamodule_Library.h"
+#include "plugin/U_Erro.h"
+#include "plugin/U_NORVA.h"
 #include "sim/DeviceSimulators.h"
 #include "sim/PtyDevice.h"
 #include "tests/framework/WidgetTest.h"
 #include "tests/support/DialogScript.h"
+#include "tests/support/PrivateCluster.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -26,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -464,6 +469,161 @@ TEST_F(DigitacaoPHDetalheTest, DesclassificacoesIncluidasEExcluidas)
         EXPECT_FALSE(d.Gauge1->isVisible());
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// "Conferir" ticked on half A reaches half B on the server at once; B's next pH post writes its pH
+// and leaves that flag alone. After "Selecionar Todos", the next post writes only its own half: the
+// flags and the pH that another station recorded meanwhile on other carcasses stay.
+TEST_F(DigitacaoPHDetalheTest, GravacaoDeItemEscreveSoOQueMudou)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const QString conferir = QStringLiteral(
+        "SELECT string_agg(COALESCE(conferir_pesagem::text, '-'), '' ORDER BY id_registro_abate, banda)"
+        "  FROM norva_pec.historico_abertura_camara_item");
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        itens.edit();
+        itens.fieldByName(QStringLiteral("CONFERIR_PESAGEM")).setAsInteger(1);
+        itens.checkBrowseMode();
+        EXPECT_EQ(noServidor(conferir), QStringLiteral("11----"));
+
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        EXPECT_EQ(atual(d, QStringLiteral("CONFERIR_PESAGEM")), QStringLiteral("0"));  // as read before the tick
+        leituraPH(d, QStringLiteral("pH 5.60 22.0C"));
+        EXPECT_EQ(phNoServidor(1, 2), QStringLiteral("5.60"));
+        EXPECT_EQ(noServidor(conferir), QStringLiteral("11----"));
+        EXPECT_EQ(atual(d, QStringLiteral("CONFERIR_PESAGEM")), QStringLiteral("1"));  // reloaded with the pH
+
+        d.btnMarcarTodosClick();
+        server.execSuper(QStringLiteral(
+            "UPDATE norva_pec.historico_abertura_camara_item SET conferir_pesagem = 1 WHERE id_registro_abate = 2;"
+            "UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 5.82 WHERE id_registro_abate = 3 AND banda = 1"));
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        leituraPH(d, QStringLiteral("pH 5.70 22.0C"));
+        EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("5.70"));
+        EXPECT_EQ(noServidor(conferir), QStringLiteral("1111--"));
+        EXPECT_EQ(phNoServidor(3, 1), QStringLiteral("5.82"));
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The server stops while a pH is being saved, on the host's own connection lent to the library.
+// The error dialog says so in Portuguese with what to do, and the screen drops the unsaved pH and
+// collection times; every action fails the same way while the server is away. Once it is back, the
+// next action makes the session again on the host's handle (role, company), reloads the screen and
+// asks for the operation again; then the readings are saved and classified as before.
+TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
+{
+    testsupport::PrivateCluster cluster;
+    cluster.execSuper(QString::fromUtf8(kPlanta));
+    cluster.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+
+    // The host's session as the host program prepares it, then adopted as DBSync does; the host
+    // takes it back before closing it.
+    db::Database &base = module->Database1;
+    struct SessaoDoHost
+    {
+        db::Database &base;
+        PGconn *conn;
+        PGconn *get() const { return conn; }
+        ~SessaoDoHost()
+        {
+            base.adoptHandle(nullptr);
+            PQfinish(conn);
+        }
+    } host{base, PQconnectdb((cluster.appConninfo() + QStringLiteral(" options='-c DateStyle=ISO,DMY'")).toUtf8().constData())};
+    ASSERT_EQ(PQstatus(host.get()), CONNECTION_OK);
+    const QByteArray senhaPapel = testsupport::ClusterSettings::get().rolePassword.toUtf8();
+    for (const char *preparo : {"SELECT compat.set_role_identified('NORVA_USER', $1)", "SELECT norva.set_nls_parameters()",
+                                "SELECT pkg_norva.set_empresa(1)"}) {
+        const char *valores[] = {senhaPapel.constData()};
+        PGresult *r = PQexecParams(host.get(), preparo, std::strchr(preparo, '$') ? 1 : 0, nullptr, valores, nullptr, nullptr, 0);
+        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+        PQclear(r);
+    }
+    base.close();
+    base.params = QStringList{QStringLiteral("DEFAULT COMPANY=1"), QStringLiteral("LANGUAGE=1")};
+    base.adoptHandle(host.get());
+
+    struct DialogoDeErro
+    {
+        TF_Erro dialogo;
+        DialogoDeErro()
+        {
+            ui::TApplication::instance().OnException = [this](QObject *s, const std::exception &e) { dialogo.Translate(s, e); };
+        }
+        ~DialogoDeErro() { ui::TApplication::instance().OnException = nullptr; }
+    } erro;
+    auto avisa = [&](DialogScript &script, const QString &inicio) {
+        script.modal(QStringLiteral("F_Erro"), [inicio](QDialog *dlg) {
+            const QString texto = static_cast<TF_Erro *>(dlg)->Memo1->toPlainText();
+            EXPECT_TRUE(texto.startsWith(inicio)) << texto.toStdString();
+            return int(ui::mrOk);
+        });
+    };
+    const QString semServidor = QStringLiteral("Não há conexão com o servidor do banco de dados.");
+    const QString refeita = QStringLiteral("A conexão com o servidor do banco de dados caiu e foi refeita.");
+    auto phServidor = [&] {
+        return cluster.scalarSuper(QStringLiteral("SELECT COALESCE(valor_ph::text, '-') FROM norva_pec.historico_abertura_camara_item"
+                                                  " WHERE id_registro_abate = 1 AND banda = 1"));
+    };
+
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        db::Query &abertura = lista->MainTable;
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QStringLiteral(" 01- 0001-1"));
+
+        // Stopped once the post's checks have run and stamped the collection times: the write fails.
+        const auto antes = itens.beforePost;
+        bool parar = true;
+        itens.beforePost = [&](db::Query &q) {
+            antes(q);
+            if (std::exchange(parar, false))
+                cluster.stop();
+        };
+        avisa(script, semServidor);
+        leituraPH(d, QStringLiteral("pH 5.90 22.0C"));
+        itens.beforePost = antes;
+        EXPECT_FALSE(parar);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(itens.fieldByName(QStringLiteral("VALOR_PH")).isNull());
+        EXPECT_FALSE(itens.updatesPending());
+        EXPECT_TRUE(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull());
+        EXPECT_TRUE(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).isNull());
+        EXPECT_EQ(abertura.state(), db::DataSetState::Edit);
+        EXPECT_TRUE(erro.dialogo.sMensagemTecnica.size() > 0);
+
+        avisa(script, semServidor);
+        leituraPH(d, QStringLiteral("pH 5.91 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(itens.state(), db::DataSetState::Browse);
+        EXPECT_TRUE(itens.fieldByName(QStringLiteral("VALOR_PH")).isNull());
+
+        cluster.start();
+        avisa(script, refeita);
+        leituraPH(d, QStringLiteral("pH 5.92 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QStringLiteral(" 01- 0001-1"));
+        EXPECT_TRUE(itens.fieldByName(QStringLiteral("VALOR_PH")).isNull());
+        EXPECT_EQ(phServidor(), QStringLiteral("-"));
+        EXPECT_EQ(base.handle(), host.get());
+
+        leituraPH(d, QStringLiteral("pH 5.93 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phServidor(), QStringLiteral("5.93"));
+        EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("EX"));
+        EXPECT_FALSE(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull());
+        EXPECT_EQ(EmpresaAtual().toInt(), 1);
+        db::Query papel;
+        papel.setSql(QStringLiteral("SELECT current_user AS papel"));
+        papel.open();
+        EXPECT_EQ(papel.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
+    });
 }
 
 } // namespace

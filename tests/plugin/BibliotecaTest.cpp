@@ -199,13 +199,86 @@ TEST_F(LibraryTest, ErrorsOfHandlersReachTheErrorDialogInTheServersWording)
     ui::guard(nullptr, [] { core::Abort(); });
 }
 
+// The translation itself finds the server gone and not taking connections: the dialog tells that,
+// once, in the user's words, and keeps the error it was asked to show as the technical text.
 TEST_F(LibraryTest, AnErrorInsideTheTranslationIsShownOnceAndDoesNotLoop)
 {
     SincronizaBanco(host.get());
-    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(PQbackendPID(host.get())));
-    DialogScript script;
-    script.message(QStringLiteral("connection"));
-    ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("falha qualquer")); });
+    // From another database: the current one cannot refuse connections.
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> admin(PQconnectdb(
+        server.superConninfo().replace(u'\'' + server.name() + u'\'', QStringLiteral("'postgres'")).toUtf8().constData()));
+    auto run = [&](const QString &sql) { PQclear(PQexec(admin.get(), sql.toUtf8().constData())); };
+    run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(server.name()));
+    run(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(host.get())));
+    QString shown;
+    {
+        DialogScript script;
+        script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
+            shown = F_Erro->Memo1->toPlainText();
+            return ui::mrOk;
+        });
+        ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("falha qualquer")); });
+    }
+    run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(server.name()));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Não há conexão com o servidor do banco de dados."))) << shown.toStdString();
+    EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("falha qualquer"));
+}
+
+// The host's connection, lost while the library works on it, is made again on the same handle with
+// the session the library relies on: the application role and the company made current last.
+TEST_F(LibraryTest, TheHostsConnectionIsMadeAgainWithRoleAndCompany)
+{
+    writeSession(QStringLiteral("('*BDE*DEFAULT COMPANY', '7', 1)"));
+    SincronizaBanco(host.get());
+    DataModule_Library->SetEmpresa(3);
+    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(host.get())));
+    db::Query q;
+    q.setSql(QStringLiteral("SELECT current_user AS papel, pkg_norva.get_empresa() AS empresa"));
+    try {
+        q.open();
+        FAIL() << "the statement that found the connection lost went on";
+    } catch (const db::EConnectionLost &e) {
+        EXPECT_TRUE(e.restored());
+    }
+    q.open();
+    EXPECT_EQ(DataModule_Library->Database1.handle(), host.get());
+    EXPECT_EQ(PQstatus(host.get()), CONNECTION_OK);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("EMPRESA")).asInteger(), 3);
+}
+
+// A lost connection is told in the user's language with what to do, and the server's wording is not
+// asked for; the technical text is libpq's.
+TEST_F(LibraryTest, ALostConnectionIsToldInTheUsersLanguage)
+{
+    SincronizaBanco(host.get());
+    const struct
+    {
+        int language;
+        bool restored;
+        const char *start;
+    } cases[] = {
+        {1, false, "Não há conexão com o servidor do banco de dados."},
+        {1, true, "A conexão com o servidor do banco de dados caiu e foi refeita."},
+        {2, false, "No hay conexión con el servidor de la base de datos."},
+        {2, true, "La conexión con el servidor de la base de datos se cayó y fue rehecha."},
+        {3, false, "There is no connection to the database server."},
+        {3, true, "The connection to the database server was lost and has been made again."},
+    };
+    const QString technical = QStringLiteral("server closed the connection unexpectedly");
+    for (const auto &c : cases) {
+        ui::LanguageDispatcher::instance().setLanguage(c.language);
+        QString shown;
+        DialogScript script;
+        script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
+            shown = F_Erro->Memo1->toPlainText();
+            return ui::mrOk;
+        });
+        ui::guard(nullptr, [&] { throw db::EConnectionLost(technical, c.restored); });
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.start))) << c.language << ' ' << shown.toStdString();
+        EXPECT_EQ(F_Erro->sMensagemTecnica, technical);
+    }
+    ui::LanguageDispatcher::instance().setLanguage(1);
 }
 
 TEST_F(LibraryTest, AccountingErrorsOpenTheInconsistencyScreenInsteadOfAMessage)

@@ -396,22 +396,141 @@ TEST_F(QueryTest, AFailingStatementInsideATransactionUndoesOnlyItself)
     EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(qtd::text, ',' ORDER BY id) FROM item")), QStringLiteral("50,2,60"));
 }
 
-TEST_F(QueryTest, ALostConnectionRaisesAClearErrorEachTime)
+// A post writes only the columns the row changed: another connection's change to another column of
+// the same item survives, and a row whose changes are all outside the SET list (a client-side tick)
+// or were undone runs no statement at all.
+TEST_F(QueryTest, APostWritesOnlyTheColumnsItChanged)
 {
-    const QString pid = QString::number(PQbackendPID(conn.get()));
-    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
     Query q;
-    q.setSql(QStringLiteral("SELECT 1 AS um"));
-    for (int attempt = 0; attempt < 2; ++attempt) {
+    UpdateStatements upd;
+    q.cachedUpdates = true;
+    q.updateObject = &upd;
+    q.setSql(QStringLiteral("SELECT id, nome, peso, qtd, 0 AS marcado FROM item ORDER BY id"));
+    q.open();
+
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> outra(server.connectAsSuperuser());
+    PQclear(PQexec(outra.get(), "UPDATE item SET qtd = 50 WHERE id = 1; DELETE FROM item WHERE id IN (2, 3)"));
+
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Contrafilé"));
+    q.post();
+    // Row 2 is gone on the server: a statement for it would find no row and fail.
+    q.next();
+    q.edit();
+    q.fieldByName(QStringLiteral("MARCADO")).setAsInteger(1);
+    q.post();
+    q.next();
+    q.edit();
+    q.fieldByName(QStringLiteral("PESO")).setAsFloat(99);
+    q.fieldByName(QStringLiteral("PESO")).setAsFloat(30);
+    q.post();
+    database.applyUpdates({&q});
+
+    EXPECT_EQ(scalar(QStringLiteral("SELECT nome || ' ' || peso || ' ' || qtd FROM item WHERE id = 1")),
+              QStringLiteral("Contrafilé 10.500 50"));
+    EXPECT_FALSE(q.updatesPending());
+}
+
+// The SET list is found at the top level only: strings, comments, sub-queries and parameters that
+// hold its keywords are left alone, and an assignment that binds no field goes with the others.
+TEST_F(QueryTest, TheSetListIsCutAtItsOwnCommas)
+{
+    Query q;
+    q.setSql(QStringLiteral("SELECT id, nome, peso, qtd FROM item ORDER BY id"));
+    q.open();
+    const std::vector<Variant> original{Variant(1), Variant(QStringLiteral("a")), Variant(1.0), Variant(1)};
+    const std::vector<Variant> nome{Variant(1), Variant(QStringLiteral("b")), Variant(1.0), Variant(1)};
+    const struct
+    {
+        const char *text;
+        const char *expected;  // with only NOME changed
+    } cases[] = {
+        {"update /*PRG# 1 set, where*/ item set\n  NOME = :NOME,\n  PESO = :PESO,\n  QTD = :QTD\nwhere\n  ID = :OLD_ID",
+         "update /*PRG# 1 set, where*/ item set NOME = :NOME where\n  ID = :OLD_ID"},
+        {"UPDATE item SET qtd = (SELECT max(qtd) FROM item WHERE nome = :NOME), nome = 'x, where', peso = :PESO WHERE id = 1",
+         "UPDATE item SET qtd = (SELECT max(qtd) FROM item WHERE nome = :NOME), nome = 'x, where' WHERE id = 1"},
+        {"UPDATE item SET peso = :PESO, data = LOCALTIMESTAMP, nome = :NOME", "UPDATE item SET data = LOCALTIMESTAMP, nome = :NOME "},
+        {"UPDATE item SET peso = :PESO WHERE id = :OLD_ID", ""},
+        {"DELETE FROM item WHERE id = :OLD_ID", "DELETE FROM item WHERE id = :OLD_ID"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(db::UpdateSql::changedColumnsOnly(q, QString::fromUtf8(c.text), nome, original), QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+// A connection found lost is made again at once on the same handle when the server answers, with
+// the after-connect statements run again; when it does not, every action fails (its listeners told to
+// drop what was not written) until the server takes connections again, and the first one after that
+// makes the session again and stops, so that the screens reload first.
+TEST_F(QueryTest, ALostConnectionIsMadeAgainOnTheSameHandle)
+{
+    QStringList events;
+    int connects = 0;
+    database.afterConnect = [&](db::Database &) {
+        ++connects;
+        Query q;
+        q.setSql(QStringLiteral("SET application_name = 'refeita'"));
+        q.execSql();
+    };
+    auto listener = database.onConnectionChange([&](bool connected) { events << (connected ? "back" : "lost"); });
+    // On another database: a database cannot refuse connections while it is the current one.
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> admin(PQconnectdb(
+        server.superConninfo().replace(u'\'' + server.name() + u'\'', QStringLiteral("'postgres'")).toUtf8().constData()));
+    ASSERT_EQ(PQstatus(admin.get()), CONNECTION_OK);
+    auto run = [&](const QString &sql) {
+        PGresult *r = PQexec(admin.get(), sql.toUtf8().constData());
+        const auto status = PQresultStatus(r);
+        PQclear(r);
+        ASSERT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql.toStdString();
+    };
+    auto terminate = [&] { run(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(conn.get()))); };
+    Query q;
+    q.setSql(QStringLiteral("SELECT current_setting('application_name') AS nome"));
+    auto attempt = [&]() -> QString {
         try {
+            q.close();
             q.open();
-            FAIL() << "the query ran on a terminated connection";
-        } catch (const db::EDatabaseError &e) {
-            EXPECT_TRUE(e.connectionLost()) << e.message().toStdString();
+            return q.fieldByName(QStringLiteral("NOME")).asString();
+        } catch (const db::EConnectionLost &e) {
+            EXPECT_TRUE(e.connectionLost());
             EXPECT_FALSE(e.message().isEmpty());
+            return e.restored() ? QStringLiteral("restored") : QStringLiteral("lost");
         }
-    }
-    EXPECT_FALSE(q.active());
+    };
+
+    // Inside a transaction: the transaction is gone with the session, and so is its change.
+    database.startTransaction();
+    Query change;
+    change.setSql(QStringLiteral("UPDATE item SET qtd = 70 WHERE id = 1"));
+    change.execSql();
+    terminate();
+    EXPECT_EQ(attempt(), QStringLiteral("restored"));
+    EXPECT_FALSE(database.inTransaction());
+    EXPECT_EQ(database.handle(), conn.get());
+    EXPECT_EQ(attempt(), QStringLiteral("refeita"));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT qtd FROM item WHERE id = 1")), QStringLiteral("1"));
+    EXPECT_EQ(events, QStringList{QStringLiteral("back")});
+    EXPECT_EQ(connects, 1);
+
+    // The server refuses connections for a while.
+    events.clear();
+    run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(server.name()));
+    terminate();
+    EXPECT_EQ(attempt(), QStringLiteral("lost"));
+    EXPECT_TRUE(database.connectionLost());
+    EXPECT_EQ(attempt(), QStringLiteral("lost"));
+    EXPECT_EQ(events, (QStringList{"lost", "lost"}));
+    run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(server.name()));
+    EXPECT_EQ(attempt(), QStringLiteral("restored"));
+    EXPECT_EQ(attempt(), QStringLiteral("refeita"));
+    EXPECT_EQ(events, (QStringList{"lost", "lost", "back"}));
+    EXPECT_EQ(connects, 2);
+
+    // A listener that is gone is not told.
+    listener.reset();
+    terminate();
+    EXPECT_EQ(attempt(), QStringLiteral("restored"));
+    EXPECT_EQ(events, (QStringList{"lost", "lost", "back"}));
 }
 
 TEST_F(QueryTest, ADatabaseOfItsOwnConnectsFromItsParametersAndRunsAfterConnectOnce)
