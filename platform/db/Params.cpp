@@ -94,14 +94,40 @@ void Params::assignNames(const QStringList &names)
     m_items = std::move(rebuilt);
 }
 
-namespace {
-
 bool isNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
 }
 
-} // namespace
+int skipLiteral(const QString &sql, int i)
+{
+    const int n = int(sql.size());
+    const QChar c = sql[i];
+    if (c == u'\'' || c == u'"') {
+        ++i;
+        while (i < n) {
+            if (sql[i] == c) {
+                if (i + 1 < n && sql[i + 1] == c) {
+                    i += 2;
+                    continue;
+                }
+                return i + 1;
+            }
+            ++i;
+        }
+        return n;
+    }
+    if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+        while (i < n && sql[i] != u'\n')
+            ++i;
+        return i;
+    }
+    if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+        return end < 0 ? n : end + 2;
+    }
+    return i;
+}
 
 // Walks a statement and reports parameters and literal colons; shared by the name scan and the
 // placeholder rewrite so both agree on what is a parameter.
@@ -116,28 +142,12 @@ static void scanStatement(const QString &sql, OnText onText, OnParam onParam, On
             onText(textStart, end);
     };
     while (i < n) {
+        if (const int after = skipLiteral(sql, i); after != i) {
+            i = after;
+            continue;
+        }
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            const QChar quote = c;
-            ++i;
-            while (i < n) {
-                if (sql[i] == quote) {
-                    if (i + 1 < n && sql[i + 1] == quote) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (c == u':') {
+        if (c == u':') {
             if (i + 1 < n && sql[i + 1] == u':') {
                 flush(i);
                 onColon();

@@ -118,11 +118,6 @@ core::Variant cellValue(FieldType type, Oid oid, const char *text, int length)
     }
 }
 
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
 // An UPDATE cut around its SET list: the text up to SET, the assignments, and the text from WHERE on.
 struct SetList
 {
@@ -142,25 +137,20 @@ SetList splitSetList(const QString &sql)
     QStringList pieces;
     bool update = false;
     for (int i = 0; i < n;) {
+        if (const int after = skipLiteral(sql, i); after != i) {
+            i = after;
+            continue;
+        }
         const QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            const int close = int(sql.indexOf(c, i + 1));
-            i = close < 0 ? n : close + 1;  // a doubled quote reads as two strings side by side
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            while (i < n && sql[i] != u'\n')
-                ++i;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (c == u'(' || c == u')') {
+        if (c == u'(' || c == u')') {
             depth += c == u'(' ? 1 : -1;
             ++i;
         } else if (c == u',' && depth == 0 && setEnd >= 0) {
             pieces << sql.mid(piece, i - piece);
             piece = ++i;
-        } else if (c.isLetter() && (i == 0 || (!isWordChar(sql[i - 1]) && sql[i - 1] != u':'))) {
+        } else if (c.isLetter() && (i == 0 || (!isNameChar(sql[i - 1]) && sql[i - 1] != u':'))) {
             int j = i;
-            while (j < n && isWordChar(sql[j]))
+            while (j < n && isNameChar(sql[j]))
                 ++j;
             const QStringView word = QStringView(sql).mid(i, j - i);
             if (!update && depth == 0) {

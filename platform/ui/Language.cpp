@@ -11,6 +11,15 @@ LanguageDispatcher &LanguageDispatcher::instance()
     return dispatcher;
 }
 
+LanguageDispatcher::~LanguageDispatcher()
+{
+    // The translations are the library's resources: none may stay installed in the host's application
+    // once the library is unloaded.
+    if (m_translator && QCoreApplication::instance())
+        QCoreApplication::removeTranslator(m_translator);
+    delete m_translator;
+}
+
 QString LanguageDispatcher::languageName(int language)
 {
     switch (language) {

@@ -12,6 +12,7 @@ class LanguageDispatcher
 {
 public:
     static LanguageDispatcher &instance();
+    ~LanguageDispatcher();
 
     int language() const { return m_language; }
     // Any value other than 2 or 3 gives Portuguese.

@@ -3,9 +3,19 @@
 
 PG_BIN=${PG_BIN:-/usr/lib/postgresql/15/bin}
 
+# The secrets a shell of these scripts may hold: none of them goes to a program that does not need it.
+pg_secret_variables=(NORVA_PGSUPERPASS NORVA_PASSWORD NORVA_ROLE_PASSWORD PGPASSWORD)
+# A command prefix that runs a program without them (simulators, the host program): "${without_secrets[@]}" prog.
+# A prefix, not a function, so that a program started in the background keeps the pid the caller gets.
+without_secrets=(env)
+for pg_secret in "${pg_secret_variables[@]}"; do without_secrets+=(-u "$pg_secret"); done
+unset pg_secret
+
 # Runs a command as the cluster's owner: the postgres system user when we are root, else ourselves.
+# The server inherits this environment for its whole life, so it gets only what it needs.
 pg_as_owner() {
-  if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "$@"; else "$@"; fi
+  local clean=(env -i "PATH=$PATH" "LANG=C.UTF-8")
+  if [[ $(id -u) -eq 0 ]]; then runuser -u postgres -- "${clean[@]}" "$@"; else "${clean[@]}" "$@"; fi
 }
 
 random_secret() { head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' | head -c "${1:-24}"; }
@@ -17,6 +27,7 @@ pg_cluster_start() {
   [[ $(id -u) -eq 0 ]] && chown postgres: "$dir"
   chmod 700 "$dir"
   export NORVA_PGHOST=$dir
+  export NORVA_PGLOG=$dir/server.log
   export NORVA_PGPORT=${NORVA_PGPORT:-5433}
   export NORVA_PGSUPERUSER=postgres
   export NORVA_PGSUPERPASS=${NORVA_PGSUPERPASS:-$(random_secret 24)}

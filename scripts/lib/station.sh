@@ -1,5 +1,6 @@
 # The station's device simulators (barcode reader and pH meter on pseudo-terminals whose input is a
 # pipe, a scale on TCP) and the host program. Sourced after scripts/lib/pg.sh and scripts/lib/demo.sh.
+# The simulators run without any secret; the host reads its passwords from the owner-only norva.ini.
 #
 #   station_start BUILD WORK     starts the simulators; exports NORVA_DEMO_LEITOR, NORVA_DEMO_PH,
 #                                NORVA_DEMO_BALANCA_PORTA for demo_load; pipes WORK/barcode.in, WORK/ph.in
@@ -13,7 +14,7 @@ station_endpoint=
 station_simulator() {  # work name fd program args...
   local work=$1 name=$2 fd=$3; shift 3
   mkfifo "$work/$name.in"
-  "$@" < "$work/$name.in" > "$work/$name.out" 2> "$work/$name.err" &
+  "${without_secrets[@]}" "$@" < "$work/$name.in" > "$work/$name.out" 2> "$work/$name.err" &
   station_pids+=($!)
   eval "exec $fd>\"$work/$name.in\""   # keeps the pipe open for the simulator's whole life
   local waited=0
@@ -31,7 +32,7 @@ station_start() {
   station_simulator "$work" ph 4 "$build/sim/norva-sim-ph" --stop '\r\n' || return 1
   export NORVA_DEMO_PH=$station_endpoint
   export NORVA_DEMO_BALANCA_PORTA=${NORVA_DEMO_BALANCA_PORTA:-$((NORVA_PGPORT + 1))}
-  "$build/sim/norva-sim-scale" --tcp "$NORVA_DEMO_BALANCA_PORTA" \
+  "${without_secrets[@]}" "$build/sim/norva-sim-scale" --tcp "$NORVA_DEMO_BALANCA_PORTA" \
     --script "0.0:stable x10, 60.2:unstable x3, 131.4:stable x20, 0.0:stable x10" > "$work/scale.out" 2>&1 &
   station_pids+=($!)
 }

@@ -25,8 +25,17 @@ station_start "$build" "$work"
 pg_superuser_psql -d postgres -c "CREATE DATABASE $db TEMPLATE $NORVA_PGTEMPLATE" >/dev/null
 demo_load "$db"
 station_config "$work" "$db"
-(unset NORVA_SERVER NORVA_USER_NAME NORVA_PASSWORD NORVA_ROLE_PASSWORD
- QT_QPA_PLATFORM=offscreen timeout 180 "$build/bin/norva-host" --screenshot "$work/tela.png" \
+# Neither the simulators nor the server's processes hold a secret in their environment.
+secrets=("$NORVA_PGSUPERPASS" "$NORVA_PASSWORD" "$NORVA_ROLE_PASSWORD")
+for pid in "${station_pids[@]}" "$(head -n 1 "$NORVA_PGHOST/data/postmaster.pid")"; do
+  for secret in "${secrets[@]}"; do
+    if tr '\0' '\n' < "/proc/$pid/environ" | grep -qF -- "$secret"; then
+      echo "process $pid ($(cat "/proc/$pid/comm")) has a secret in its environment" >&2; exit 1
+    fi
+  done
+done
+(unset NORVA_SERVER NORVA_USER_NAME
+ QT_QPA_PLATFORM=offscreen timeout 180 "${without_secrets[@]}" "$build/bin/norva-host" --screenshot "$work/tela.png" \
    --barcode-fifo "$work/barcode.in" --ph-fifo "$work/ph.in") | tee "$work/host.out"
 grep -q '^collection times ../../.... ..:..:.. - ' "$work/host.out" || { echo "the collection times were not stamped" >&2; exit 1; }
 

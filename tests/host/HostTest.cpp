@@ -1,8 +1,10 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,7 +28,12 @@ TEST(LoadedLibrary, DBSyncReadsTheSessionAndLibExitReleases)
         PQclear(r);
         ASSERT_TRUE(ok) << error.toStdString();
     };
-    exec(QStringLiteral("SELECT compat.set_role_identified('NORVA_USER', '%1')").arg(testsupport::ClusterSettings::get().rolePassword));
+    const QByteArray rolePassword = testsupport::ClusterSettings::get().rolePassword.toUtf8();
+    const char *values[] = {rolePassword.constData()};
+    PGresult *role = PQexecParams(host.get(), "SELECT compat.set_role_identified('NORVA_USER', $1)", 1, nullptr, values,
+                                  nullptr, nullptr, 0);
+    ASSERT_EQ(PQresultStatus(role), PGRES_TUPLES_OK) << PQresultErrorMessage(role);
+    PQclear(role);
     exec(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '3', 1), ('*BDE*DEFAULT COMPANY', '1', 2)"));
 
     void *library = dlopen(NORVA_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
@@ -44,6 +51,8 @@ TEST(LoadedLibrary, DBSyncReadsTheSessionAndLibExitReleases)
     EXPECT_EQ(QCoreApplication::translate("TF_Erro", "Mensagem"), QStringLiteral("Message"));
     libExit();
     dlclose(library);
+    // Nothing of the unloaded library stays in the host's application: its translations went with it.
+    EXPECT_EQ(QCoreApplication::translate("TF_Erro", "Mensagem"), QStringLiteral("Mensagem"));
     // The host's connection is the host's: still open and usable.
     exec(QStringLiteral("SELECT 1"));
 }
@@ -53,6 +62,37 @@ struct HostRun
     int exitCode;
     QString errors;
 };
+
+// The host's settings file, readable by its owner only, as scripts/run writes it.
+struct HostConfig
+{
+    HostConfig(const testsupport::TestDatabase &server, const QString &password, const QString &rolePassword)
+    {
+        const auto &cluster = testsupport::ClusterSettings::get();
+        path = folder.filePath(QStringLiteral("norva.ini"));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        file.write(QStringLiteral("[Banco]\nServidor=host=%1 port=%2 dbname=%3\nUsuario=%4\nSenha=%5\nPapel=NORVA_USER\nSenhaPapel=%6\n")
+                       .arg(cluster.host, cluster.port, server.name(), cluster.appUser, password, rolePassword)
+                       .toUtf8());
+    }
+    QTemporaryDir folder;
+    QString path;
+};
+
+// The host started as a station starts it: the settings file names the server and holds the passwords;
+// the environment holds no secret of the cluster, the login or the role.
+QProcessEnvironment hostEnvironment(const HostConfig &config)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"NORVA_PGSUPERPASS", "NORVA_PASSWORD", "NORVA_ROLE_PASSWORD", "PGPASSWORD", "NORVA_SERVER",
+                             "NORVA_USER_NAME"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("NORVA_CONFIG"), config.path);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
 
 HostRun runHost(const QStringList &arguments, const QProcessEnvironment &environment)
 {
@@ -68,11 +108,6 @@ TEST(HostProgram, ReportsAFailedLoadAMissingExportAndABadServerClearly)
 {
     testsupport::TestDatabase server;
     const auto &cluster = testsupport::ClusterSettings::get();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NORVA_SERVER"),
-                       QStringLiteral("host=%1 port=%2 dbname=%3").arg(cluster.host, cluster.port, server.name()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-
     struct Case
     {
         QStringList arguments;
@@ -84,10 +119,9 @@ TEST(HostProgram, ReportsAFailedLoadAMissingExportAndABadServerClearly)
         {{}, QStringLiteral("senha-errada"), QStringLiteral("cannot connect to the server")},
     };
     for (const auto &c : cases) {
-        QProcessEnvironment env = environment;
-        if (!c.serverPassword.isEmpty())
-            env.insert(QStringLiteral("NORVA_PASSWORD"), c.serverPassword);
-        const HostRun run = runHost(c.arguments, env);
+        const HostConfig config(server, c.serverPassword.isEmpty() ? cluster.appPassword : c.serverPassword,
+                                cluster.rolePassword);
+        const HostRun run = runHost(c.arguments, hostEnvironment(config));
         EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(c.expected)) << run.errors.toStdString();
         EXPECT_FALSE(run.errors.contains(QStringLiteral("senha-errada"))) << "a password is never shown";
@@ -95,6 +129,60 @@ TEST(HostProgram, ReportsAFailedLoadAMissingExportAndABadServerClearly)
     // The host's session parameters were written and are left for no one else.
     EXPECT_EQ(server.scalarSuper(QStringLiteral("SELECT count(*) FROM norva.norva_session WHERE name = '*BDE*PASSWORD'")),
               QStringLiteral("0"));
+}
+
+// After a refused and an accepted login, no secret is in the host's environment or in the server's log.
+TEST(HostProgram, SecretsStayOutOfTheHostsEnvironmentAndTheServersLog)
+{
+    testsupport::TestDatabase server;
+    const auto &cluster = testsupport::ClusterSettings::get();
+    const QString wrongRolePassword = QStringLiteral("ERRADA%1X").arg(QCoreApplication::applicationPid());
+    const QStringList secrets{cluster.superPassword, cluster.appPassword, cluster.rolePassword, wrongRolePassword};
+    auto holdsASecret = [&](const QByteArray &text) {
+        for (const QString &secret : secrets)
+            if (text.contains(secret.toUtf8()))
+                return true;
+        return false;
+    };
+
+    const HostConfig refused(server, cluster.appPassword, wrongRolePassword);
+    const HostRun failed = runHost({}, hostEnvironment(refused));
+    EXPECT_EQ(failed.exitCode, 2);
+    EXPECT_TRUE(failed.errors.contains(QStringLiteral("cannot prepare the session"))) << failed.errors.toStdString();
+    EXPECT_FALSE(holdsASecret(failed.errors.toUtf8()));
+
+    const HostConfig accepted(server, cluster.appPassword, cluster.rolePassword);
+    QProcess host;
+    host.setProcessEnvironment(hostEnvironment(accepted));
+    host.start(QStringLiteral(NORVA_HOST_PATH), {QStringLiteral("--modeless")});
+    ASSERT_TRUE(host.waitForStarted());
+    QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
+    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
+    const QByteArray environment = environ.readAll();
+    EXPECT_TRUE(environment.contains("NORVA_CONFIG=")) << "the environment of the host itself was read";
+    EXPECT_FALSE(holdsASecret(environment));
+
+    // The library is at work on the host's session once the host's own set-up statements are behind it.
+    const QString libraryAtWork = QStringLiteral(
+        "SELECT count(*) FROM pg_stat_activity WHERE datname = '%1' AND application_name = 'norva-host'"
+        "   AND query <> '' AND query NOT LIKE 'SELECT compat.set_role_identified%'"
+        "   AND query NOT LIKE 'SELECT norva.set_nls_parameters%' AND query NOT LIKE 'SELECT pkg_norva.set_empresa%'"
+        "   AND query NOT LIKE 'INSERT INTO norva.norva_session%'").arg(server.name());
+    bool atWork = false;
+    for (int attempt = 0; attempt < 600 && !atWork && host.state() == QProcess::Running; ++attempt) {
+        atWork = server.scalarSuper(libraryAtWork) != QStringLiteral("0");
+        if (!atWork)
+            host.waitForFinished(100);
+    }
+    EXPECT_TRUE(atWork) << host.readAllStandardError().toStdString();
+    host.kill();
+    host.waitForFinished();
+
+    QFile log(cluster.serverLog);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << cluster.serverLog.toStdString();
+    const QByteArray logged = log.readAll();
+    EXPECT_TRUE(logged.contains("ORA-01979")) << "the refused login was logged in this file";
+    EXPECT_FALSE(holdsASecret(logged));
 }
 
 } // namespace

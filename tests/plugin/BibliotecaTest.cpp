@@ -7,7 +7,9 @@
 #include "plugin/U_Datamodule_Library.h"
 #include "plugin/U_Erro.h"
 #include "platform/core/Exception.h"
+#include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Language.h"
 #include "tests/support/DialogScript.h"
@@ -73,7 +75,11 @@ TEST_F(LibraryTest, LoadCreatesTheGlobalObjectsAndLibExitEmptiesThem)
     EXPECT_EQ(F_PesquisaGlobal5->objectName(), QStringLiteral("F_PesquisaGlobal5"));
     EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), &DataModule_Library->Database1);
     EXPECT_FALSE(DataModule_Library->Database1.connected());
+    db::translateOracle(QStringLiteral("SELECT NVL(1, 0) FROM dual"));
+    ASSERT_GT(db::translationCacheSize(), 0);
     LiberaObjetosGlobais();
+    EXPECT_EQ(db::translationCacheSize(), 0) << "LibExit frees the statement caches";
+    EXPECT_EQ(db::statementCacheSize(), 0);
     EXPECT_EQ(F_PesquisaGlobal, nullptr);
     EXPECT_EQ(F_PesquisaGlobal2, nullptr);
     EXPECT_EQ(F_PesquisaGlobal5, nullptr);
