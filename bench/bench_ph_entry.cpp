@@ -259,6 +259,33 @@ void LeituraPH(benchmark::State &state)
 }
 BENCHMARK(LeituraPH)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// "Selecionar Todos" on the chamber's 2,000 halves, none ticked before (clearing them is not timed),
+// with the inspector's row current before and after.
+void SelecionarTodos(benchmark::State &state)
+{
+    TF_DigitacaoPHDetalhe &d = g_bancada->detalhe();
+    d.DataPacketLeitor->setStopString(QByteArrayLiteral("\r\n"));
+    d.DataPacketLeitor->feed(codigo(300, 'A'));
+    db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+    for (auto _ : state) {
+        state.PauseTiming();
+        d.btnDesmarcarTodosClick();
+        state.ResumeTiming();
+        d.btnMarcarTodosClick();
+    }
+    int marcados = 0;
+    for (int linha = 0; linha < itens.recordCount(); ++linha)
+        marcados += itens.valueAt(linha, itens.fieldByName(QStringLiteral("SELECIONADO")).index()).toInt();
+    if (marcados != 2 * kCarcacas || campo(d, "ID_REGISTRO_ABATE") != QLatin1String("300") || campo(d, "BANDA") != QLatin1String("1")
+        || d.cxGrid1DBTableView1->currentIndex().row() != itens.recNo() - 1 || g_bancada->dialogos.mensagens) {
+        std::fprintf(stderr, "%d ticked; row %s/%s, grid row %d of query row %d\n", marcados, qPrintable(campo(d, "ID_REGISTRO_ABATE")),
+                     qPrintable(campo(d, "BANDA")), d.cxGrid1DBTableView1->currentIndex().row(), itens.recNo() - 1);
+        state.SkipWithError("not every half was ticked, or the cursor moved");
+    }
+    d.btnDesmarcarTodosClick();
+}
+BENCHMARK(SelecionarTodos)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A statement of the screen as the server receives it: translated, parameters as $n.
 struct Comando
 {

@@ -571,6 +571,11 @@ void SetarPortaSerialBalanca(const TParametrizacaoPeriferico &p, const QString &
 
 double ValorMedicaoPH(const TParametrizacaoPeriferico &p, const QString &texto)
 {
+    return MedicaoPH(p, texto).value_or(0);
+}
+
+std::optional<double> MedicaoPH(const TParametrizacaoPeriferico &p, const QString &texto)
+{
     using namespace devices::texto;
     const QStringView campo = Copy(texto, p.PosicaoInicioMedicaoPH, p.TamanhoMedicaoPH);
     Buffer limpo;
@@ -579,9 +584,24 @@ double ValorMedicaoPH(const TParametrizacaoPeriferico &p, const QString &texto)
     semPrimeiro(limpo, u'.');
     double valor = 0;
     if (!core::TryStrToFloat(QString(limpo.constData(), limpo.size()), valor))
-        return 0;
+        return std::nullopt;
     const double ph = valor / std::pow(10.0, p.NumeroDecimaisMedicaoPH);
-    return std::isfinite(ph) ? ph : 0;
+    if (!std::isfinite(ph))
+        return std::nullopt;
+    return ph;
+}
+
+bool PHPossivel(double ph)
+{
+    return ph >= 0 && ph <= 14;
+}
+
+void AvisarLeitorDesconectado(const serial::SerialPort &porta, bool leitorPH)
+{
+    if (leitorPH)
+        avisarPortaInexistente(porta.portName());
+    else
+        avisarLeitorInexistente(porta.portName());
 }
 
 QString PastaTemporaria()

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QObject;
 
@@ -150,6 +151,14 @@ void LerPortaSerial(serial::SerialPort *porta, const QString &nomePorta, QString
 void SetarPortaSerialBalanca(const TParametrizacaoPeriferico &parametros, const QString &porta);
 // The pH value in a pH-meter packet; 0 when it is not a number.
 double ValorMedicaoPH(const TParametrizacaoPeriferico &parametros, const QString &texto);
+// The same value, or nothing when the packet's field is not a number, so that a caller can tell an
+// unreadable packet from a reading of 0.
+std::optional<double> MedicaoPH(const TParametrizacaoPeriferico &parametros, const QString &texto);
+// Whether a pH can be real: 0 to 14.
+bool PHPossivel(double ph);
+// Warns that a reader's port went away while it was open (a cable or adapter pulled out): the
+// barcode reader with W2, the pH meter with W1, as when it cannot be opened.
+void AvisarLeitorDesconectado(const serial::SerialPort &porta, bool leitorPH);
 // The station's working folder, created if missing; it ends with a separator.
 QString PastaTemporaria();
 // The characters 0 to 9 of the text, in order.

@@ -34,6 +34,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 TF_DigitacaoPHDetalhe *F_DigitacaoPHDetalhe = nullptr;
 
@@ -387,6 +388,12 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         ComPortAfterOpen(ComLedPH);
     });
     ui::on(ComPortLeitorPH, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLedPH); });
+    // A reader pulled out while open: its light is red already (closed); the inspector is told once,
+    // and the port opens again by itself when the reader is back.
+    ui::on(ComPortLeitor, &serial::SerialPort::connectionLost, this,
+           [this](const QString &) { AvisarLeitorDesconectado(*ComPortLeitor, false); });
+    ui::on(ComPortLeitorPH, &serial::SerialPort::connectionLost, this,
+           [this](const QString &) { AvisarLeitorDesconectado(*ComPortLeitorPH, true); });
     ui::on(DataPacketLeitor, &serial::DataPacket::textPacket, this,
            [this](const QString &texto) { DataPacketLeitorPacket(texto); });
     ui::on(DataPacketLeitorPH, &serial::DataPacket::textPacket, this,
@@ -483,6 +490,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         Coluna(QStringLiteral("cxGrid1DBTableView1BANDA"), QStringLiteral("BANDA"), QString(), false, true),
         Coluna(QStringLiteral("cxGGridConferirPesagem"), QStringLiteral("CONFERIR_PESAGEM"), QStringLiteral("Conferir"), false, false, true, QString(), 60),
     });
+    // The status is classified by the server: it takes neither typing nor the cursor until B_Edit.
+    cxGrid1DBTableView1->setColumnFocusable(colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO")), false);
     cxGrid1DBTableView1->canSelectRow = [this](int row) { return cxGrid1DBTableView1CanFocusRecord(row); };
     cxGrid1DBTableView1->customDrawCell = [this](int row, int column, QStyleOptionViewItem &option) {
         cxGrid1DBTableView1CustomDrawCell(row, column, option);
@@ -701,15 +710,39 @@ void TF_DigitacaoPHDetalhe::B_GravaClick()
 
 void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action)
 {
+    // What is closed here is opened again when the screen stays open (the question cancelled or the
+    // save failed), or its readings would be lost without a word.
+    const bool leitor = ComPortLeitor->isConnected() || ComPortLeitor->isReconnecting();
+    const bool leitorPH = ComPortLeitorPH->isConnected() || ComPortLeitorPH->isReconnecting();
+    const bool balancaRede = ClientSocketBalanca->isActive();
+    const bool balancaSerial = parametroPeriferico.TerminalSemPortaSerial == 0 && v_gerar_estoque_abate == QLatin1String("A")
+                               && ComPortBalanca->isConnected();
+    auto reabrir = [&] {
+        if (leitor)
+            AbrirLeitorCodigoBarras();
+        if (leitorPH)
+            AbrirLeitorPH();
+        if (balancaRede)
+            AbrirPortaBalanca(ClientSocketBalanca, parametroPeriferico);
+        if (balancaSerial)
+            AbrirPortaBalanca(ComPortBalanca, parametroPeriferico);
+    };
     FecharPorta(ComPortLeitor);
     FecharPorta(ComPortLeitorPH);
     FecharPorta(ClientSocketBalanca);
     if (parametroPeriferico.TerminalSemPortaSerial == 0 && v_gerar_estoque_abate == QLatin1String("A"))
         FecharPorta(ComPortBalanca);
-    Q_Historico_Abertura_Camara_Item.checkBrowseMode();
-    if (cxDBDateEditFechamento->isEnabled())
-        cxDBDateEditFechamento->setFocus();
-    TF_DetailGrid5::FormClose(Action);
+    try {
+        Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+        if (cxDBDateEditFechamento->isEnabled())
+            cxDBDateEditFechamento->setFocus();
+        TF_DetailGrid5::FormClose(Action);
+    } catch (...) {
+        reabrir();
+        throw;
+    }
+    if (Action == TCloseAction::caNone)
+        reabrir();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -721,6 +754,17 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
         return;
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     db::Query &abertura = MainTableLista();
+
+    // A typed pH outside 0 to 14 is refused as a read one is, before anything is written.
+    const db::Field &phDigitado = itens.fieldByName(QStringLiteral("VALOR_PH"));
+    if (Diferentes(phDigitado.oldValue(), phDigitado.newValue()) && !phDigitado.isNull()
+        && !PHPossivel(phDigitado.asFloat())) {
+        const QString digitado = QString::number(phDigitado.asFloat(), 'f', 2);
+        itens.cancel();
+        MensagemPadrao(QStringLiteral("Valor de pH inválido (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.").arg(digitado),
+                       27, true);
+        core::Abort();
+    }
 
     if (abertura.state() == db::DataSetState::Edit && RegistroAlterado(&abertura)) {
         Grava();
@@ -883,8 +927,9 @@ void TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CustomDrawCell(int row, int colum
     option.palette.setColor(QPalette::Text, Qt::white);
     option.state |= QStyle::State_Selected;
     if (column == 0) {
+        // The tick locks the pH of its row; it never unlocks a pH that only the station's meter writes.
         const bool marcado = itens.fieldByName(QStringLiteral("SELECIONADO")).asString() == QLatin1String("1");
-        cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("VALOR_PH")), marcado);
+        cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("VALOR_PH")), marcado || !m_digitaPH);
     }
 }
 
@@ -896,16 +941,17 @@ bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
     const int colunaPH = colunaItem(QStringLiteral("VALOR_PH"));
     if (grade->currentIndex().column() != colunaPH)
         return false;
+    // A typed pH is saved and classified on Enter, as a read one is, whatever the focus does next.
+    QWidget *editor = QApplication::focusWidget();
+    if (editor && editor != grade && grade->isAncestorOf(editor)) {
+        QMetaObject::invokeMethod(grade, "commitData", Q_ARG(QWidget *, editor));
+        QMetaObject::invokeMethod(grade, "closeEditor", Q_ARG(QWidget *, editor),
+                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
+    }
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    itens.checkBrowseMode();
     if (vFuncionamentoColetorPH == 0) {
-        // The typed value goes into the row and the row is posted before the next one is current.
-        QWidget *editor = QApplication::focusWidget();
-        if (editor && editor != grade && grade->isAncestorOf(editor)) {
-            QMetaObject::invokeMethod(grade, "commitData", Q_ARG(QWidget *, editor));
-            QMetaObject::invokeMethod(grade, "closeEditor", Q_ARG(QWidget *, editor),
-                                      Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-        }
-        db::Query &itens = Q_Historico_Abertura_Camara_Item;
-        itens.checkBrowseMode();
+        // pH values are typed down the list.
         if (itens.recNo() < itens.recordCount())
             itens.next();
         grade->setCurrentIndex(grade->gridModel()->index(itens.recNo() - 1, colunaPH));
@@ -930,27 +976,30 @@ void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
     } limpa{this};
     itens.checkBrowseMode();
     atualizandoPH = false;
-    std::vector<core::Variant> ordem;
-    const int colunaLote = colunaItem(QStringLiteral("LOTE_SEQ_BANDA"));
-    cxGrid1DBTableView1->forEachRow([&](int row) { ordem.push_back(cxGrid1DBTableView1->gridModel()->cellValue(row, colunaLote)); });
+    // The grid's rows are the query's rows, so each is reached by its position rather than searched
+    // for; and the inspector's row is current again afterwards.
+    std::vector<int> linhas;
+    cxGrid1DBTableView1->forEachRow([&](int row) { linhas.push_back(row); });
+    const db::Bookmark atual = itens.bookmark();
     itens.disableControls();
     struct Reabilita
     {
         db::Query &q;
         ~Reabilita() { q.enableControls(); }
     } reabilita{itens};
-    for (const core::Variant &lote : ordem) {
-        if (!itens.locate(QStringLiteral("LOTE_SEQ_BANDA"), lote))
-            continue;
-        db::Field &sel = itens.fieldByName(QStringLiteral("SELECIONADO"));
-        const int atual = sel.asInteger();
-        const int valor = novo(atual);
-        if (valor == atual)
+    db::Field &sel = itens.fieldByName(QStringLiteral("SELECIONADO"));
+    for (int linha : linhas) {
+        itens.setRecNo(linha + 1);
+        const int valorAtual = sel.asInteger();
+        const int valor = novo(valorAtual);
+        if (valor == valorAtual)
             continue;
         itens.edit();
         sel.setAsInteger(valor);
         itens.post();
     }
+    if (atual != 0 && itens.bookmarkValid(atual))
+        itens.gotoBookmark(atual);
     atualizandoPH = true;
 }
 
@@ -980,6 +1029,7 @@ void TF_DigitacaoPHDetalhe::B_EditClick()
     const int coluna = colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO"));
     const bool editavel = cxGrid1DBTableView1->gridModel()->columns()[size_t(coluna)].readOnly;
     cxGrid1DBTableView1->setColumnReadOnly(coluna, !editavel);
+    cxGrid1DBTableView1->setColumnFocusable(coluna, editavel);
     B_Edit->setToolTip(editavel ? QStringLiteral("Desativar Edição da coluna Status")
                                 : QStringLiteral("Ativar Edição da coluna Status"));
     B_Edit->setText(editavel ? QStringLiteral("Status *") : QStringLiteral("Status"));
@@ -1056,7 +1106,10 @@ void TF_DigitacaoPHDetalhe::AbrirLeitorPH()
 
 void TF_DigitacaoPHDetalhe::PermitirDigitarPH(bool permitir)
 {
-    cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("VALOR_PH")), !permitir);
+    m_digitaPH = permitir;
+    const int coluna = colunaItem(QStringLiteral("VALOR_PH"));
+    cxGrid1DBTableView1->setColumnReadOnly(coluna, !permitir);
+    cxGrid1DBTableView1->setColumnFocusable(coluna, permitir);
 }
 
 void TF_DigitacaoPHDetalhe::ComPortAfterOpen(QLabel *led)
@@ -1193,31 +1246,64 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
 
 void TF_DigitacaoPHDetalhe::RegistrarPH(const QString &texto)
 {
-    const double valor = ValorMedicaoPH(parametroPeriferico, texto);
-    TocarSomOK();
+    const std::optional<double> medicao = MedicaoPH(parametroPeriferico, texto);
+    // A pH outside 0 to 14 cannot be real: a fault of the meter or of the line, and nothing of it is kept.
+    if (medicao && !PHPossivel(*medicao)) {
+        MensagemPadrao(QStringLiteral("Leitura de pH inválida (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.")
+                           .arg(texto),
+                       27, true);
+        return;
+    }
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    // An unreadable packet records 0.00 on a half without a pH, but never takes the place of a pH.
+    if (!medicao && itens.active() && !itens.isEmpty() && !itens.fieldByName(QStringLiteral("VALOR_PH")).isNull()) {
+        MensagemPadrao(QStringLiteral("Leitura de pH ilegível (%1)! O pH registrado foi mantido.").arg(texto), 27, true);
+        return;
+    }
+    TocarSomOK();
     if (!itens.active() || itens.isEmpty())
         return;
     if (itens.state() != db::DataSetState::Edit)
         itens.edit();
-    itens.fieldByName(QStringLiteral("VALOR_PH")).setAsFloat(valor);
+    itens.fieldByName(QStringLiteral("VALOR_PH")).setAsFloat(medicao.value_or(0));
     itens.post();
 }
 
 void TF_DigitacaoPHDetalhe::DataPacketLeitorPHPacket(const QString &texto)
 {
+    m_leiturasPH.push_back(texto.trimmed());
+    RegistrarLeiturasPH();
+}
+
+void TF_DigitacaoPHDetalhe::RegistrarLeiturasPH()
+{
+    // A reading that arrives while another is being recorded (its message or question open) waits
+    // its turn: recording it inside the other would mix the two rows' edits.
+    if (m_registrandoPH || m_leiturasPH.empty())
+        return;
+    m_registrandoPH = true;
     struct Limpa
     {
         TF_DigitacaoPHDetalhe *f;
         ~Limpa()
         {
+            f->m_registrandoPH = false;
+            // Readings left behind by a failed one are recorded once its error has been shown.
+            if (!f->m_leiturasPH.empty())
+                QMetaObject::invokeMethod(
+                    f, [f = f] { ui::guard(f->DataPacketLeitorPH, [f] { f->RegistrarLeiturasPH(); }); },
+                    Qt::QueuedConnection);
             try {
                 f->LimparLeitorPH();
             } catch (...) {
             }
         }
     } limpa{this};
-    RegistrarPH(texto.trimmed());
+    while (!m_leiturasPH.empty()) {
+        const QString leitura = m_leiturasPH.front();
+        m_leiturasPH.pop_front();
+        RegistrarPH(leitura);
+    }
 }
 
 void TF_DigitacaoPHDetalhe::LimparLeitor()

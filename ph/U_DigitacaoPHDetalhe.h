@@ -9,6 +9,7 @@
 
 #include <QStringList>
 
+#include <deque>
 #include <memory>
 
 class QCheckBox;
@@ -212,6 +213,8 @@ public:
     bool LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda);
     void RegistrarPH(const QString &texto);
     void DataPacketLeitorPHPacket(const QString &texto);
+    // Records the readings waiting in arrival order, unless one is being recorded already.
+    void RegistrarLeiturasPH();
     void LimparLeitor();
     void LimparLeitorPH();
     void TocarSomOK();
@@ -256,4 +259,7 @@ private:
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
+    std::deque<QString> m_leiturasPH;  // pH readings waiting for the one being recorded
+    bool m_registrandoPH = false;
+    bool m_digitaPH = true;  // PermitirDigitarPH: false while the station's meter alone writes the pH
 };

@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <QSerialPort>
 #include <QSettings>
+#include <QTimer>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -115,21 +117,24 @@ qint32 SerialPort::classicBaudRateAt(int index)
 SerialPort::SerialPort(QObject *parent)
     : QObject(parent)
     , m_port(new QSerialPort(this))
+    , m_reconnectTimer(new QTimer(this))
 {
     connect(m_port, &QSerialPort::readyRead, this, &SerialPort::readAvailable);
     connect(m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
         if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError)
             return;
         const QString message = m_port->errorString();
-        // A device that vanishes (unplugged adapter, closed pseudo-terminal) ends the connection.
-        if (error == QSerialPort::ResourceError && m_port->isOpen()) {
-            fail(message);
-            close();
+        // A device that vanishes (unplugged adapter, closed pseudo-terminal) ends the connection: a
+        // hung-up terminal reads as end of file for ever, so leaving it open would poll it in a loop.
+        if (m_port->isOpen() && (error == QSerialPort::ResourceError || hungUp())) {
+            loseConnection(message);
             return;
         }
         if (m_port->isOpen())
             fail(message);
     });
+    m_reconnectTimer->setInterval(m_reconnectInterval);
+    connect(m_reconnectTimer, &QTimer::timeout, this, &SerialPort::reconnect);
 }
 
 SerialPort::~SerialPort()
@@ -230,6 +235,12 @@ bool SerialPort::open()
 {
     if (m_port->isOpen())
         close();
+    m_reconnectTimer->stop();
+    return openDevice();
+}
+
+bool SerialPort::openDevice()
+{
     const QString device = devicePath();
     if (device.isEmpty()) {
         fail(tr("Port %1 is not mapped to a device").arg(m_settings.portName));
@@ -271,6 +282,7 @@ void SerialPort::openOrThrow()
 
 void SerialPort::close()
 {
+    m_reconnectTimer->stop();
     const bool wasOpen = m_port->isOpen();
     if (wasOpen)
         m_port->close();
@@ -282,6 +294,53 @@ void SerialPort::close()
 bool SerialPort::isConnected() const
 {
     return m_port->isOpen();
+}
+
+bool SerialPort::isReconnecting() const
+{
+    return m_reconnectTimer->isActive();
+}
+
+void SerialPort::setReconnectInterval(int msecs)
+{
+    m_reconnectInterval = msecs;
+    if (msecs > 0)
+        m_reconnectTimer->setInterval(msecs);
+    else
+        m_reconnectTimer->stop();
+}
+
+bool SerialPort::hungUp() const
+{
+    pollfd descriptor{int(m_port->handle()), POLLIN, 0};
+    return descriptor.fd >= 0 && ::poll(&descriptor, 1, 0) > 0
+           && (descriptor.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+void SerialPort::loseConnection(const QString &message)
+{
+    m_errorString = message;
+    emit errorOccurred(message);
+    close();
+    if (m_reconnectInterval > 0)
+        m_reconnectTimer->start();
+    emit connectionLost(message);
+}
+
+void SerialPort::reconnect()
+{
+    // Each failed attempt stays quiet: the owner heard of the loss once and hears of the return
+    // through opened().
+    const QString lost = m_errorString;
+    const bool wasBlocked = blockSignals(true);
+    const bool back = openDevice();
+    blockSignals(wasBlocked);
+    if (!back) {
+        m_errorString = lost;
+        return;
+    }
+    m_reconnectTimer->stop();
+    emit opened();
 }
 
 qint64 SerialPort::write(const QByteArray &data)

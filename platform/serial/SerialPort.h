@@ -8,6 +8,7 @@
 #include <QString>
 
 class QSerialPort;
+class QTimer;
 
 namespace serial {
 
@@ -41,6 +42,10 @@ public:
 // The port name is looked up with resolvePortName in the port-map folder when the port opens,
 // so "COM1" reaches the device that PORTAS.INI names; a path is used as it is. While open, the
 // device is held with an exclusive flock, so canOpenExclusively reports it busy.
+//
+// A device that goes away while open (an unplugged adapter, a pseudo-terminal whose other end
+// closed) closes the port and emits connectionLost once; the port then tries to open the same name
+// again every reconnectInterval until it succeeds (opened) or is closed or opened by its owner.
 //
 // Settings file (storeSettings/loadSettings; one section per port, "ComPort" unless told):
 //
@@ -106,6 +111,11 @@ public:
     void openOrThrow();
     void close();
     bool isConnected() const;
+    // Waiting for a lost device to come back.
+    bool isReconnecting() const;
+    // Milliseconds between attempts to reopen a lost device; 0 does not reopen it.
+    int reconnectInterval() const { return m_reconnectInterval; }
+    void setReconnectInterval(int msecs);
 
     qint64 write(const QByteArray &data);
     // Drops what the driver holds in both directions.
@@ -127,12 +137,18 @@ signals:
     void closed();
     void dataReceived(const QByteArray &data);
     void errorOccurred(const QString &message);
+    // The device went away while open; the port is closed already.
+    void connectionLost(const QString &message);
 
 private:
     void applySettings();
     void readAvailable();
     void fail(const QString &message);
     void releaseLock();
+    bool openDevice();
+    bool hungUp() const;
+    void loseConnection(const QString &message);
+    void reconnect();
 
     QSerialPort *m_port;
     PortSettings m_settings;
@@ -140,6 +156,8 @@ private:
     QString m_errorString;
     int m_lockFd = -1;
     QByteArray *m_capture = nullptr;
+    QTimer *m_reconnectTimer;
+    int m_reconnectInterval = 2000;
 };
 
 } // namespace serial

@@ -184,6 +184,13 @@ void QueryModel::setColumnReadOnly(int column, bool readOnly)
     m_columns[size_t(column)].readOnly = readOnly;
 }
 
+void QueryModel::setColumnFocusable(int column, bool focusable)
+{
+    if (column < 0 || column >= int(m_columns.size()))
+        return;
+    m_columns[size_t(column)].focusable = focusable;
+}
+
 void QueryModel::setColumnVisible(int column, bool visible)
 {
     if (column < 0 || column >= int(m_columns.size()))
@@ -330,6 +337,37 @@ void DBGrid::setColumnVisible(int column, bool visible)
         setColumnHidden(column, !visible);
 }
 
+void DBGrid::setColumnFocusable(int column, bool focusable)
+{
+    m_model->setColumnFocusable(column, focusable);
+    const QModelIndex current = currentIndex();
+    if (!focusable && current.isValid() && current.column() == column) {
+        const int other = focusableColumnFrom(column, 1);
+        if (other >= 0)
+            setCurrentIndex(m_model->index(current.row(), other));
+    }
+}
+
+bool DBGrid::columnFocusable(int column) const
+{
+    const auto &columns = m_model->columns();
+    return column < 0 || column >= int(columns.size()) || columns[size_t(column)].focusable;
+}
+
+int DBGrid::focusableColumnFrom(int column, int step) const
+{
+    const QHeaderView *header = horizontalHeader();
+    const int start = header->visualIndex(column);
+    for (int direction : {step, -step}) {
+        for (int visual = start + direction; visual >= 0 && visual < m_model->columnCount(); visual += direction) {
+            const int candidate = header->logicalIndex(visual);
+            if (candidate >= 0 && !isColumnHidden(candidate) && columnFocusable(candidate))
+                return candidate;
+        }
+    }
+    return -1;
+}
+
 void DBGrid::setReadOnly(bool readOnly)
 {
     m_model->setReadOnly(readOnly);
@@ -403,6 +441,14 @@ void DBGrid::followQuery(int row)
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    if (current.isValid() && !columnFocusable(current.column())) {
+        const QHeaderView *header = horizontalHeader();
+        const bool leftwards = previous.isValid() && previous.row() == current.row()
+                               && header->visualIndex(previous.column()) > header->visualIndex(current.column());
+        const int other = focusableColumnFrom(current.column(), leftwards ? -1 : 1);
+        if (other >= 0)
+            setCurrentIndex(m_model->index(current.row(), other));
+    }
     if (m_syncing || !current.isValid() || !m_model->query() || !m_model->query()->active())
         return;
     if (previous.isValid() && current.row() == previous.row())

@@ -21,6 +21,7 @@ struct GridColumn
     bool visible = true;
     bool readOnly = false;
     bool checkBox = false;      // "1" ticked, "0" not
+    bool focusable = true;      // false: the current cell never rests in this column
     QString displayFormat;      // overrides the field's
     int width = 0;              // 0: as the contents need
     int band = -1;              // the band above the column's title, or none
@@ -53,6 +54,7 @@ public:
     // Changes one column's settings without reloading the rows (columns set with setColumns).
     void setColumnReadOnly(int column, bool readOnly);
     void setColumnVisible(int column, bool visible);
+    void setColumnFocusable(int column, bool focusable);
     bool readOnly() const { return m_readOnly; }
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -102,6 +104,9 @@ public:
     // One column editable (or tickable) or not, shown or not, from now on.
     void setColumnReadOnly(int column, bool readOnly) { m_model->setColumnReadOnly(column, readOnly); }
     void setColumnVisible(int column, bool visible);
+    // A column that cannot take the current cell: moving or clicking into it goes on to the nearest
+    // column that can, in the direction of the move.
+    void setColumnFocusable(int column, bool focusable);
 
     // Bands: a header row above the column titles; each column names its band (GridColumn::band).
     void setBands(std::vector<GridBand> bands);
@@ -138,6 +143,8 @@ protected:
 
 private:
     void followQuery(int row);
+    bool columnFocusable(int column) const;
+    int focusableColumnFrom(int column, int step) const;
     QueryModel *m_model;
     std::vector<GridBand> m_bands;
     int m_sortedColumn = -1;

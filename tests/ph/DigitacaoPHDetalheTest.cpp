@@ -5,6 +5,7 @@
 #include "framework/C_PesquisaMultiplaSelecao.h"
 #include "framework/U_MensagemPadrao.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 #include "platform/serial/DataPacket.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/ui/Application.h"
@@ -22,9 +23,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProgressBar>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -307,6 +310,275 @@ TEST_F(DigitacaoPHDetalheTest, LeituraDePHRecusadaParaCarcacaExpedidaOuDesossada
                 EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("VALOR_PH")).isNull());
             }
         }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// pH readings that cannot be real (outside 0 to 14, however the meter's field is scaled) are refused
+// in the standard message with the error sound and store nothing; an unreadable one never takes the
+// place of a recorded pH. A reading that arrives while a message is open waits and is then recorded.
+TEST_F(DigitacaoPHDetalheTest, LeituraDePHImpossivelOuIlegivelNaoGravaENaoSePerde)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const struct
+    {
+        const char *leitura;
+        const char *mensagem;  // empty: recorded
+        const char *noServidor;
+    } casos[] = {
+        {"pH 5.82 23.1C", "", "5.82"},
+        {"pH x.yz 23.1C", "Leitura de pH ilegível (pH x.yz 23.1C)! O pH registrado foi mantido.", "5.82"},
+        {"pH 1e30 23.1C", "Leitura de pH inválida (pH 1e30 23.1C)! O pH deve estar entre 0 e 14. Nada foi gravado.", "5.82"},
+        {"pH 9999 23.1C", "Leitura de pH inválida (pH 9999 23.1C)! O pH deve estar entre 0 e 14. Nada foi gravado.", "5.82"},
+        {"pH -1.5 23.1C", "Leitura de pH inválida (pH -1.5 23.1C)! O pH deve estar entre 0 e 14. Nada foi gravado.", "5.82"},
+        {"pH 1400 23.1C", "", "14.00"},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.leitura);
+            if (*c.mensagem) {
+                script.modal(QStringLiteral("F_MensagemPadrao"), [&c](QDialog *dlg) {
+                    auto *m = static_cast<TF_MensagemPadrao *>(dlg);
+                    EXPECT_EQ(m->lblMsg->text(), QString::fromUtf8(c.mensagem));
+                    EXPECT_EQ(m->lblMsg->font().pointSize(), 27);
+                    EXPECT_TRUE(m->DisparaSomErro);
+                    return int(ui::mrOk);
+                });
+            }
+            leituraPH(d, QString::fromLatin1(c.leitura));
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(phNoServidor(1, 1), QString::fromLatin1(c.noServidor));
+            EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
+        }
+
+        // A reading sent while the refusal is on the screen is recorded once it is closed.
+        script.modal(QStringLiteral("F_MensagemPadrao"), [&](QDialog *) {
+            leituraPH(d, QStringLiteral("pH 6.10 23.1C"));
+            EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("14.00"));
+            return int(ui::mrOk);
+        });
+        leituraPH(d, QStringLiteral("pH 1e30 23.1C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("6.10"));
+        EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("NE"));
+
+        // Typed by hand, an impossible pH is refused the same way.
+        script.modal(QStringLiteral("F_MensagemPadrao"), [](QDialog *dlg) {
+            EXPECT_EQ(static_cast<TF_MensagemPadrao *>(dlg)->lblMsg->text(),
+                      QStringLiteral("Valor de pH inválido (15.00)! O pH deve estar entre 0 e 14. Nada foi gravado."));
+            return int(ui::mrOk);
+        });
+        d.Q_Historico_Abertura_Camara_Item.edit();
+        d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("VALOR_PH")).setAsFloat(15);
+        EXPECT_THROW(d.Q_Historico_Abertura_Camara_Item.post(), core::EAbort);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("6.10"));
+        EXPECT_DOUBLE_EQ(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("VALOR_PH")).asFloat(), 6.10);
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A pH typed in the grid is saved and classified on Enter, in both ways of working: down the list
+// (the next row's pH cell follows) and one carcass at a time (after its barcode).
+TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    for (int coletor : {0, 1}) {
+        SCOPED_TRACE(coletor);
+        server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET digita_ph_coletor = %1").arg(coletor));
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL"));
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            ui::DBGrid *grade = d.cxGrid1DBTableView1;
+            const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
+            barcode(d, QStringLiteral("R0000000000001B1"));
+            const int linha = d.Q_Historico_Abertura_Camara_Item.recNo() - 1;
+            // The keys go to the active window's focused control: the list was the application's
+            // active window until now, whatever the platform's focus says.
+            QApplication::setActiveWindow(&d);
+            grade->setFocus();
+            grade->setCurrentIndex(grade->gridModel()->index(linha, colunaPH));
+            ASSERT_EQ(grade->currentIndex().column(), colunaPH);
+            grade->edit(grade->currentIndex());
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
+            QTest::keyClicks(editor, QStringLiteral("6") + core::formatSettings().decimalSeparator + QStringLiteral("31"));
+            QTest::keyClick(editor, Qt::Key_Return);
+            EXPECT_EQ(phNoServidor(1, 2), QStringLiteral("6.31"));
+            EXPECT_EQ(noServidor(QStringLiteral("SELECT resultado_classificacao FROM norva_pec.historico_abertura_camara_item"
+                                                " WHERE id_registro_abate = 1 AND banda = 2")),
+                      QStringLiteral("NE"));
+            db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+            EXPECT_EQ(itens.valueAt(linha, itens.fieldByName(QStringLiteral("RESULTADO_CLASSIFICACAO")).index()).toString(),
+                      QStringLiteral("NE"));
+            EXPECT_EQ(itens.state(), db::DataSetState::Browse);
+            if (coletor == 0) {
+                EXPECT_EQ(grade->currentIndex().row(), linha + 1);
+                EXPECT_EQ(grade->currentIndex().column(), colunaPH);
+            }
+        });
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+}
+
+// With a serial pH meter the pH column takes neither typing nor the cursor, and painting the grid
+// (ticking and unticking the row) does not undo that; the status column stays locked until B_Edit.
+// On a station that types its pH, the tick alone locks the row's pH.
+TEST_F(DigitacaoPHDetalheTest, ColunasPHEStatusTravadasMesmoDepoisDePintar)
+{
+    criarPortas(2);
+    server.execSuper(estacao(QStringLiteral("S"), QStringLiteral("COM1"), 1, QStringLiteral("COM2"), 0));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ui::DBGrid *grade = d.cxGrid1DBTableView1;
+        ui::QueryModel *modelo = grade->gridModel();
+        const int colunaPH = modelo->columnOfField(QStringLiteral("VALOR_PH"));
+        const int colunaStatus = modelo->columnOfField(QStringLiteral("RESULTADO_CLASSIFICACAO"));
+        const int colunaTick = modelo->columnOfField(QStringLiteral("SELECIONADO"));
+        const auto editavel = [&](int coluna) { return bool(modelo->flags(modelo->index(0, coluna)) & Qt::ItemIsEditable); };
+        const auto focavel = [&](int coluna) {
+            grade->setCurrentIndex(modelo->index(0, colunaTick));
+            grade->setCurrentIndex(modelo->index(0, coluna));
+            return grade->currentIndex().column() == coluna;
+        };
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        for (int tick : {0, 1, 0}) {
+            SCOPED_TRACE(tick);
+            itens.first();
+            itens.edit();
+            itens.fieldByName(QStringLiteral("SELECIONADO")).setAsInteger(tick);
+            itens.post();
+            d.grab();  // paints every visible cell, the current row's rule included
+            EXPECT_FALSE(editavel(colunaPH));
+            EXPECT_FALSE(focavel(colunaPH));
+            EXPECT_FALSE(editavel(colunaStatus));
+            EXPECT_FALSE(focavel(colunaStatus));
+        }
+        d.B_Edit->click();
+        EXPECT_TRUE(editavel(colunaStatus));
+        EXPECT_TRUE(focavel(colunaStatus));
+        d.B_Edit->click();
+        EXPECT_FALSE(focavel(colunaStatus));
+
+        // The same screen with the pH typed: the tick locks the row's pH, unticking frees it again.
+        d.PermitirDigitarPH(true);
+        for (int tick : {1, 0}) {
+            itens.edit();
+            itens.fieldByName(QStringLiteral("SELECIONADO")).setAsInteger(tick);
+            itens.post();
+            d.grab();
+            EXPECT_EQ(editavel(colunaPH), tick == 0) << tick;
+            EXPECT_TRUE(focavel(colunaPH));
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The tick-all buttons change every row and leave the cursor on the inspector's row.
+TEST_F(DigitacaoPHDetalheTest, MarcarTodosMantemALinhaAtual)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        const auto ticks = [&] {
+            QString t;
+            for (int linha = 0; linha < itens.recordCount(); ++linha)
+                t += itens.valueAt(linha, itens.fieldByName(QStringLiteral("SELECIONADO")).index()).toString();
+            return t;
+        };
+        barcode(d, QStringLiteral("R0000000000002A1"));
+        itens.edit();
+        itens.fieldByName(QStringLiteral("SELECIONADO")).setAsInteger(1);
+        itens.post();
+        const struct
+        {
+            QPushButton *botao;
+            const char *ticks;
+        } passos[] = {{d.btnInverterTodos, "110111"}, {d.btnMarcarTodos, "111111"}, {d.btnDesmarcarTodos, "000000"}};
+        for (const auto &p : passos) {
+            SCOPED_TRACE(p.botao->objectName().toStdString());
+            p.botao->click();
+            EXPECT_EQ(ticks(), QString::fromLatin1(p.ticks));
+            EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QStringLiteral(" 01- 0002-1"));
+            EXPECT_EQ(d.cxGrid1DBTableView1->currentIndex().row(), itens.recNo() - 1);
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// "Sair" with "Cancelar" on the closing question keeps the screen open with its readers working:
+// what the close closed is open again, lights green, and the next scan and reading are recorded.
+TEST_F(DigitacaoPHDetalheTest, CancelarAoFecharReabreOsLeitores)
+{
+    criarPortas(2);
+    server.execSuper(estacao(QStringLiteral("S"), QStringLiteral("COM1"), 1, QStringLiteral("COM2"), 0));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_TRUE(d.ComPortLeitor->isConnected());
+        ASSERT_TRUE(d.ComPortLeitorPH->isConnected());
+        lista->MainTable.fieldByName(QStringLiteral("SEQUENCIA_ABERTURA")).setAsInteger(7);
+        script.message(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrCancel);
+        d.B_Sair->click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(d.ComPortLeitor->isConnected());
+        EXPECT_TRUE(d.ComPortLeitorPH->isConnected());
+        EXPECT_EQ(d.ComLed3->toolTip(), QStringLiteral("Ativo"));
+        EXPECT_EQ(d.ComLedPH->toolTip(), QStringLiteral("Ativo"));
+
+        sim::BarcodeSimulator leitor;
+        sim::PhMeterSimulator medidor;
+        QObject::connect(&leitor, &sim::BarcodeSimulator::transmit, ptys[0].get(), &sim::PtyDevice::write);
+        QObject::connect(&medidor, &sim::PhMeterSimulator::transmit, ptys[1].get(), &sim::PtyDevice::write);
+        leitor.sendCode(sim::BarcodeSimulator::carcassCode(3, u'B', 1));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return atual(d, QStringLiteral("LOTE_SEQ_BANDA")) == QLatin1String(" 01- 0003-2"); }));
+        medidor.sendReading(5.71);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phNoServidor(3, 2) == QLatin1String("5.71"); }));
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A pH meter pulled out mid-packet: the light turns red, the inspector is warned once, nothing is
+// left polling the dead line, and when the meter is plugged in again its readings are recorded.
+TEST_F(DigitacaoPHDetalheTest, MedidorDesconectadoApagaALuzAvisaUmaVezEVolta)
+{
+    criarPortas(2);
+    server.execSuper(estacao(QStringLiteral("S"), QStringLiteral("COM1"), 1, QStringLiteral("COM2"), 0));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_TRUE(d.ComPortLeitorPH->isConnected());
+        d.ComPortLeitorPH->setReconnectInterval(20);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        QSignalSpy falhas(d.ComPortLeitorPH, &serial::SerialPort::errorOccurred);
+        script.message(QStringLiteral("Porta de Comunicação parametrizada \"COM2\" não existe ou está indisponível."), ui::IDOK,
+                       QStringLiteral(".:: Advertência ::."));
+        ptys[1]->write("pH 5.");
+        ptys[1]->close();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return script.pending() == 0; }));
+        EXPECT_EQ(d.ComLedPH->toolTip(), QStringLiteral("Inativo"));
+        EXPECT_FALSE(d.ComPortLeitorPH->isConnected());
+        EXPECT_EQ(d.ComLed3->toolTip(), QStringLiteral("Ativo"));
+        // A line still polled would fail on every turn of the event loop (and warn again).
+        for (int volta = 0; volta < 200; ++volta)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(falhas.count(), 1);
+
+        ASSERT_TRUE(ptys[1]->open());
+        QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
+        mapa.setValue(QStringLiteral("Portas/COM2"), ptys[1]->slavePath());
+        mapa.sync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.ComPortLeitorPH->isConnected(); }));
+        EXPECT_EQ(d.ComLedPH->toolTip(), QStringLiteral("Ativo"));
+        sim::PhMeterSimulator medidor;
+        QObject::connect(&medidor, &sim::PhMeterSimulator::transmit, ptys[1].get(), &sim::PtyDevice::write);
+        medidor.sendReading(5.64);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return phNoServidor(1, 1) == QLatin1String("5.64"); }));
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

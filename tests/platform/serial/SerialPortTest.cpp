@@ -111,6 +111,63 @@ TEST_F(PtyPort, WaitForDataReturnsWhatATalkingDeviceSends)
     EXPECT_EQ(got, QByteArray("\x02S00"));
 }
 
+// A device that goes away mid-packet (a closed pseudo-terminal behaves as an unplugged adapter): the
+// port closes and says so once, no read loop is left behind, the half packet is dropped, and the port
+// opens again by itself when the device is back.
+TEST_F(PtyPort, ADeviceThatHangsUpClosesThePortOnceAndReopensWhenBack)
+{
+    serial::DataPacket packet;
+    packet.setPort(&m_port);
+    packet.setStopString("\r\n");
+    m_port.setReconnectInterval(20);
+    ASSERT_TRUE(m_port.open()) << m_port.errorString().toStdString();
+    QSignalSpy lost(&m_port, &SerialPort::connectionLost);
+    QSignalSpy errors(&m_port, &SerialPort::errorOccurred);
+    QSignalSpy closed(&m_port, &SerialPort::closed);
+    QSignalSpy opened(&m_port, &SerialPort::opened);
+    QSignalSpy packets(&packet, &serial::DataPacket::textPacket);
+
+    m_pty.write("pH 5.");
+    QCoreApplication::processEvents();
+    m_pty.close();
+    ASSERT_TRUE(waitForCount(lost, 1));
+    EXPECT_FALSE(m_port.isConnected());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(m_port.isReconnecting());
+    // A descriptor left polled would fail again on every turn of the event loop.
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(m_port.errorString().isEmpty());
+
+    // The device is back (the adapter plugged in again) under the same name.
+    ASSERT_TRUE(m_pty.open()) << m_pty.errorString().toStdString();
+    QSettings map(m_dir.filePath(QString::fromLatin1(serial::PortMapFileName)), QSettings::IniFormat);
+    map.setValue(QStringLiteral("Portas/COM5"), m_pty.slavePath());
+    map.sync();
+    ASSERT_TRUE(waitForCount(opened, 1));
+    EXPECT_TRUE(m_port.isConnected());
+    EXPECT_FALSE(m_port.isReconnecting());
+    m_pty.write("pH 6.10\r\n");
+    ASSERT_TRUE(waitForCount(packets, 1));
+    EXPECT_EQ(packets.at(0).at(0).toString(), QStringLiteral("pH 6.10"));
+}
+
+// Closing the port by hand ends the waiting for a lost device.
+TEST_F(PtyPort, ClosingByHandStopsReopeningALostDevice)
+{
+    m_port.setReconnectInterval(20);
+    ASSERT_TRUE(m_port.open());
+    QSignalSpy lost(&m_port, &SerialPort::connectionLost);
+    m_pty.close();
+    ASSERT_TRUE(waitForCount(lost, 1));
+    m_port.close();
+    EXPECT_FALSE(m_port.isReconnecting());
+    EXPECT_FALSE(m_port.isConnected());
+}
+
 TEST(SerialPortOpen, AnUnmappedNameFailsWithAnError)
 {
     SerialPort port;
