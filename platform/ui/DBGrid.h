@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QTableView>
 
 #include <functional>
@@ -22,7 +23,8 @@ struct GridColumn
     bool readOnly = false;
     bool checkBox = false;      // "1" ticked, "0" not
     QString displayFormat;      // overrides the field's
-    int width = 0;              // 0: as the contents need
+    int width = 0;              // the least width; wider when the title or the first rows need it
+    QStringList pickList;       // the values offered by the cell's combo, when it has one
     int band = -1;              // the band above the column's title, or none
 };
 
@@ -137,6 +139,8 @@ protected:
 
 private:
     void followQuery(int row);
+    // Widens the columns whose title or first rows do not fit.
+    void fitColumns();
     QueryModel *m_model;
     std::vector<GridBand> m_bands;
     int m_sortedColumn = -1;
