@@ -191,7 +191,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         l->setObjectName(nome);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(80);
+        // As wide as its text, never cut: an inspector's or a chamber's whole name.
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return l;
     };
     auto limpaAgora = [&](QToolButton *&limpa, QToolButton *&agora, const QString &nome, ui::DBDateTimeEdit *e,

@@ -491,12 +491,17 @@ TEST_F(DigitacaoPHDetalheTest, TabPercorreODetalheNaOrdemVisual)
         QStringLiteral("cxDBDateEditAbertura"), QStringLiteral("DBEditSequenciaAbertura"), QStringLiteral("DBCheckMaturacao"),
         QStringLiteral("cxDBDateEditInicioColeta"), QStringLiteral("cxDBDateEditFimColeta"), QStringLiteral("cxGrid1DBTableView1"),
         QStringLiteral("btnMarcarTodos"), QStringLiteral("btnDesmarcarTodos"), QStringLiteral("btnInverterTodos"),
-        QStringLiteral("edtTara"), QStringLiteral("grdAnomalias"), QStringLiteral("RBCamara"), QStringLiteral("RbPH"),
+        // The two radio buttons are one stop, the checked one; the arrows choose between them.
+        QStringLiteral("edtTara"), QStringLiteral("grdAnomalias"), QStringLiteral("RBCamara"),
         QStringLiteral("btnAdicionaAnomalia"), QStringLiteral("btnExcluiAnomalia")};
     DialogScript script;
     abreDetalhe(
         script,
         [&](TF_DigitacaoPHDetalhe &d) {
+            // Shown by the test's script, not modally, the detail shares its activation with the list:
+            // it is made the active window itself, as its modal loop would.
+            EXPECT_EQ(d.focusWidget(), d.cxGrid1DBTableView1);
+            QApplication::setActiveWindow(&d);
             EXPECT_EQ(QApplication::focusWidget(), d.cxGrid1DBTableView1);
             EXPECT_TRUE(d.cxDBDateEditFechamento->isNullValue());
             EXPECT_FALSE(d.cxDBDateEditAbertura->isNullValue());
@@ -563,7 +568,7 @@ TEST_F(DigitacaoPHDetalheTest, TextosStatusETeclasSemPesagem)
 
             // Weighing off: F3 and F6 show nothing (the script fails on any dialog) and raise nothing.
             for (int tecla : {int(Qt::Key_F3), int(Qt::Key_F6)})
-                QTest::keyClick(QApplication::focusWidget(), Qt::Key(tecla));
+                QTest::keyClick(d.cxGrid1DBTableView1, Qt::Key(tecla));
             EXPECT_EQ(script.pending(), 0);
 
             EXPECT_LE(d.width(), 1280);
