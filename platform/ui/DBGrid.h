@@ -24,8 +24,8 @@ struct GridColumn
     bool checkBox = false;      // "1" ticked, "0" not
     QString displayFormat;      // overrides the field's
     int width = 0;              // the least width; wider when the title or the first rows need it
-    QStringList pickList;       // the values offered by the cell's combo, when it has one
     int band = -1;              // the band above the column's title, or none
+    QStringList pickList;       // the values offered by the cell's combo, when it has one
 };
 
 // A caption over a group of columns, in a header row above the column titles.

@@ -4,6 +4,7 @@
 #include "ph/U_DigitacaoPHDetalhe.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Language.h"
 #include "plugin/U_Datamodule_Library.h"
 #include "tests/framework/WidgetTest.h"
 #include "tests/support/DialogScript.h"
@@ -67,6 +68,8 @@ protected:
         qputenv("TMPDIR", QFile::encodeName(raiz.path()));
         server.execSuper(QString::fromUtf8(kPlanta));
         module = std::make_unique<TDataModule_Library>();
+        // Portuguese, as DBSync sets it from the session.
+        ui::LanguageDispatcher::instance().setLanguage(1);
         ui::TApplication::instance().OnException = [](QObject *, const std::exception &e) {
             ADD_FAILURE() << e.what();
         };
