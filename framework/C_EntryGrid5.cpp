@@ -234,8 +234,10 @@ void TF_EntryGrid5::MainTableAfterDelete()
 
 void TF_EntryGrid5::B_LocalizaClick()
 {
+    // The focused control completes its pending edit and keeps the focus: taking the focus away
+    // would make the control run its exit (a refresh again) and leave the user on no control.
     if (QWidget *focused = QApplication::focusWidget(); focused && focused->window() == this)
-        focused->clearFocus();
+        ui::commitPendingEdit(focused);
 }
 
 void TF_EntryGrid5::B_FiltroClick()

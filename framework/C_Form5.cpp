@@ -9,6 +9,8 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kToolBarPanelHeight = 37;
@@ -20,14 +22,22 @@ constexpr int kBevelHeight = 2;
 TToolButton::TToolButton(const QString &name, const QString &caption, const QString &hint, QSize size,
                          QWidget *parent)
     : QToolButton(parent)
+    , m_size(size)
 {
     setObjectName(name);
     setText(caption);
     setToolTip(hint);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setAutoRaise(true);
-    setFixedSize(size);
+    setFixedHeight(size.height());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFocusPolicy(Qt::NoFocus);
+}
+
+QSize TToolButton::sizeHint() const
+{
+    // The tool bar's width, or wider when the caption needs it: a caption is never cut.
+    return QSize(std::max(m_size.width(), QToolButton::sizeHint().width()), m_size.height());
 }
 
 TToolBar::TToolBar(QSize buttonSize, QWidget *parent)

@@ -10,13 +10,18 @@ class QAbstractItemView;
 class QMenu;
 class QVBoxLayout;
 
-// A button of a form's tool bar: fixed size, text only, never taking the focus, so that clicking
-// it leaves the focus (and a pending edit) where it is.
+// A button of a form's tool bar: the bar's height, the bar's width or wider when its caption needs
+// it, text only, never taking the focus, so that clicking it leaves the focus (and a pending edit)
+// where it is.
 class TToolButton : public QToolButton
 {
     Q_OBJECT
 public:
     TToolButton(const QString &name, const QString &caption, const QString &hint, QSize size, QWidget *parent);
+    QSize sizeHint() const override;
+
+private:
+    QSize m_size;
 };
 
 // The tool bar of the system's forms: a row of TToolButton of one size after a 1-pixel separator.

@@ -2,10 +2,10 @@
 
 #include "ph/U_DigitacaoPHDetalhe.h"
 #include "platform/core/Exception.h"
+#include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "plugin/U_NORVA.h"
 
-#include <QDateEdit>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -36,7 +36,8 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
     : TF_EntryGrid5(parent)
 {
     setObjectName(QStringLiteral("F_DigitacaoPH"));
-    resize(900, 560);
+    // Room for the whole tool bar and every column at the plant's 1280 × 1024.
+    resize(1100, 700);
     F_DigitacaoPH = this;
 
     Q_LinhaProducao.setSql(QStringList{
@@ -140,10 +141,8 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
     auto *filtro = new QHBoxLayout;
     auto *rotuloData = new QLabel(clientArea());
     rotuloData->setObjectName(QStringLiteral("lblDataAbate"));
-    cxDateEdit1 = new QDateEdit(clientArea());
+    cxDateEdit1 = new ui::DateEdit(clientArea());
     cxDateEdit1->setObjectName(QStringLiteral("cxDateEdit1"));
-    cxDateEdit1->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    cxDateEdit1->setCalendarPopup(true);
     auto *rotuloLinha = new QLabel(clientArea());
     rotuloLinha->setObjectName(QStringLiteral("lblLinhaProducao"));
     DBLookupComboBox1 = new ui::DBLookupComboBox(clientArea());
@@ -208,8 +207,10 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
         else if (campo == QLatin1String("LIBERADA"))
             LiberadaClick(index.row());
     });
-    // The filter refreshes when the date changes, when the date edit is left and when a line is chosen.
+    // The filter refreshes when the date changes, when the date edit is left after a change and when
+    // a line is chosen.
     ui::on(cxDateEdit1, &QDateEdit::dateChanged, this, [this](const QDate &) {
+        m_dataAlterada = true;
         if (isVisible())
             B_Localiza->click();
     });
@@ -257,9 +258,12 @@ void TF_DigitacaoPH::retranslate()
     TF_EntryGrid5::retranslate();
     setWindowTitle(tr("Digitação de PH"));
     B_Altera->setText(tr("&Preencher Planilha"));
+    B_Altera->setToolTip(tr("Abre a planilha da abertura selecionada para digitar o pH"));
     B_Pesquisa_Principal->setText(tr("Pesqui&sa"));
     B_Filtro->setText(tr("Imprimir Planilha &Coleta"));
+    B_Filtro->setToolTip(tr("Imprime a planilha de coleta das aberturas marcadas"));
     B_Print->setText(tr("&Imprimir Planilha Preenchida"));
+    B_Print->setToolTip(tr("Imprime a planilha preenchida das aberturas marcadas"));
     b_SelecionarTodos->setText(tr("Selecionar Todos"));
     b_DesmarcarTodos->setText(tr("Desmarcar Todos"));
     b_InverterSelecao->setText(tr("Inverter Seleção"));
@@ -291,15 +295,21 @@ void TF_DigitacaoPH::montaColunas()
 
 bool TF_DigitacaoPH::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == cxDateEdit1 && event->type() == QEvent::FocusOut) {
+    if (watched == cxDateEdit1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        // The calendar pop-up and another window taking the focus (the pH entry it opens) neither
+        // enter nor leave the date edit.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && isVisible())
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return false;
+        if (event->type() == QEvent::FocusIn) {
+            m_dataAlterada = false;
+        } else if (m_dataAlterada && isVisible()) {
+            m_dataAlterada = false;
             B_Localiza->click();
+        }
         return false;
     }
-    // Key presses reach the form's key preview through the application, not through this filter.
-    if (watched == cxDateEdit1)
-        return false;
+    // The date edit's key presses go on to the form's key preview (Enter moves on).
     return TF_EntryGrid5::eventFilter(watched, event);
 }
 
@@ -320,6 +330,15 @@ void TF_DigitacaoPH::FormShow()
 
 void TF_DigitacaoPH::B_LocalizaClick()
 {
+    // A refresh started by what this one does (a message, a focus change) would generate again.
+    if (m_atualizando)
+        return;
+    m_atualizando = true;
+    struct Fim
+    {
+        bool &atualizando;
+        ~Fim() { atualizando = false; }
+    } fim{m_atualizando};
     TF_EntryGrid5::B_LocalizaClick();
     const core::Variant linha = DBLookupComboBox1->keyValue();
     const core::TDateTime dataAbate = core::TDateTime::fromDate(cxDateEdit1->date());

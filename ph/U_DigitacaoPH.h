@@ -2,12 +2,12 @@
 
 #include "framework/C_EntryGrid5.h"
 #include "platform/core/Variant.h"
+#include "platform/ui/DateEdit.h"
 
 #include <QPointer>
 
 #include <functional>
 
-class QDateEdit;
 class QPushButton;
 class TF_DigitacaoPH;
 class TF_DigitacaoPHDetalhe;
@@ -30,7 +30,7 @@ public:
     QString bkpSQL;
     core::Variant empresaLinha;
 
-    QDateEdit *cxDateEdit1;
+    ui::DateEdit *cxDateEdit1;
     ui::DBLookupComboBox *DBLookupComboBox1;
     db::Query Q_LinhaProducao;
     ui::DataSource *DS_LinhaProducao;
@@ -68,6 +68,9 @@ private:
     void marcaImprimir(const std::function<int(int atual, double id)> &novoValor);
     void montaColunas();
     bool m_utilizaLiberacao = false;
+    // The date was changed since the date edit was entered: leaving it refreshes once more.
+    bool m_dataAlterada = false;
+    bool m_atualizando = false;
     QObject *m_remetente = nullptr;
     double m_ultimoInvertido = 0;
 };

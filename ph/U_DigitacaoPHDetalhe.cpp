@@ -12,6 +12,7 @@
 #include "platform/serial/DataPacket.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Sound.h"
 #include "plugin/Biblioteca.h"
@@ -23,9 +24,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -39,6 +42,9 @@
 TF_DigitacaoPHDetalhe *F_DigitacaoPHDetalhe = nullptr;
 
 namespace {
+
+// The tare's display: three decimals with the workstation's separators.
+const QString kFormatoTara = QStringLiteral(",0.000");
 
 const QString kOperacaoExpedida = QStringLiteral("Operação não permitida! Carcaça já foi Expedida!");
 const QString kOperacaoDesossada =
@@ -77,8 +83,28 @@ QPushButton *Botao(const QString &nome, const QString &texto, QWidget *parent)
 {
     auto *b = new QPushButton(texto, parent);
     b->setObjectName(nome);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab like every control; a click leaves the focus (and a pending edit) where it is.
+    b->setFocusPolicy(Qt::TabFocus);
+    b->setAutoDefault(false);
     return b;
+}
+
+// The glyphs of B_Edit: a pencil to allow editing the status, the pencil struck through to stop it.
+QPixmap GlifoEdicao(bool riscado)
+{
+    QPixmap glifo(16, 16);
+    glifo.fill(Qt::transparent);
+    QPainter p(&glifo);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x80, 0x50, 0x10), 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4, 12), QPointF(12, 4));
+    p.setPen(QPen(Qt::black, 1));
+    p.drawLine(QPointF(2, 14), QPointF(4, 12));
+    if (riscado) {
+        p.setPen(QPen(QColor(0xC0, 0, 0), 2));
+        p.drawLine(QPointF(2, 2), QPointF(14, 14));
+    }
+    return glifo;
 }
 
 ui::GridColumn Coluna(const QString &nome, const QString &campo, const QString &titulo, bool visivel, bool somenteLeitura,
@@ -93,6 +119,15 @@ ui::GridColumn Coluna(const QString &nome, const QString &campo, const QString &
     c.checkBox = caixa;
     c.displayFormat = formato;
     c.width = largura;
+    return c;
+}
+
+// "Status": a combo of the server's classification codes, editable only after B_Edit.
+ui::GridColumn ColunaStatus()
+{
+    ui::GridColumn c = Coluna(QStringLiteral("cxGrid1DBTableView1RESULTADO_CLASSIFICACAO"), QStringLiteral("RESULTADO_CLASSIFICACAO"),
+                              QStringLiteral("Status"), true, true, false, QString(), 60);
+    c.pickList = {QStringLiteral("EX"), QStringLiteral("NR"), QStringLiteral("NE")};
     return c;
 }
 
@@ -111,7 +146,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     , objBalanca(std::make_unique<TBalanca>())
 {
     setObjectName(QStringLiteral("F_DigitacaoPHDetalhe"));
-    resize(1000, 720);
+    // The plant's workstations show 1280 × 1024: the screen takes most of it.
+    resize(1240, 940);
     // Openings are made by the server only: the detail never inserts one.
     B_Novo->hide();
     Novo1->setVisible(false);
@@ -156,7 +192,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         l->setObjectName(nome);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(80);
+        // As wide as its text, never cut: an inspector's or a chamber's whole name.
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return l;
     };
     auto limpaAgora = [&](QToolButton *&limpa, QToolButton *&agora, const QString &nome, ui::DBDateTimeEdit *e,
@@ -216,6 +253,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
                 h->addWidget(x);
         return w;
     };
+    // Row by row, left to right: the order Tab and Enter follow; the collection times come last,
+    // just above the items they stamp.
     int linha = 0;
     cab->addWidget(Rotulo(QStringLiteral("Data Abate"), Panel1), linha, 0);
     cab->addWidget(DBTextDataAbate, linha, 1);
@@ -228,20 +267,23 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     cab->addWidget(par(cxDBDateEditFechamento, btnLimpaFechamento, btnAgoraFechamento), linha, 1);
     cab->addWidget(Rotulo(QStringLiteral("Sequência Fechamento"), Panel1), linha, 2);
     cab->addWidget(DBEditSequenciaFechamento, linha, 3);
-    cab->addWidget(Rotulo(QStringLiteral("Data Início Coleta"), Panel1), linha, 4);
-    cab->addWidget(par(cxDBDateEditInicioColeta, btnLimpaInicioColeta, btnAgoraInicioColeta), linha, 5);
+    cab->addWidget(Rotulo(QStringLiteral("Inspetor de Qualidade"), Panel1), linha, 4);
+    cab->addWidget(par(DBEdit2, SpeedButton2, DBTextInspetor), linha, 5);
     ++linha;
     cab->addWidget(Rotulo(QStringLiteral("Data/Hora Abertura"), Panel1), linha, 0);
     cab->addWidget(cxDBDateEditAbertura, linha, 1);
     cab->addWidget(Rotulo(QStringLiteral("Sequência Abertura"), Panel1), linha, 2);
     cab->addWidget(DBEditSequenciaAbertura, linha, 3);
-    cab->addWidget(Rotulo(QStringLiteral("Data Final Coleta"), Panel1), linha, 4);
-    cab->addWidget(par(cxDBDateEditFimColeta, btnLimpaFimColeta, btnAgoraFimColeta), linha, 5);
-    ++linha;
-    cab->addWidget(Rotulo(QStringLiteral("Inspetor de Qualidade"), Panel1), linha, 0);
-    cab->addWidget(par(DBEdit2, SpeedButton2, DBTextInspetor), linha, 1, 1, 3);
     cab->addWidget(DBCheckMaturacao, linha, 5);
     ++linha;
+    cab->addWidget(Rotulo(QStringLiteral("Data Início Coleta"), Panel1), linha, 0);
+    cab->addWidget(par(cxDBDateEditInicioColeta, btnLimpaInicioColeta, btnAgoraInicioColeta), linha, 1);
+    cab->addWidget(Rotulo(QStringLiteral("Data Final Coleta"), Panel1), linha, 2);
+    cab->addWidget(par(cxDBDateEditFimColeta, btnLimpaFimColeta, btnAgoraFimColeta), linha, 3);
+    ++linha;
+    cab->setColumnStretch(1, 1);
+    cab->setColumnStretch(3, 2);
+    cab->setColumnStretch(5, 2);
 
     // Reader lights.
     ComLed3 = new QLabel(Panel1);
@@ -297,8 +339,16 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
                                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     meio->addWidget(cxGrid1DBTableView1, 1);
     auto *lado = new QVBoxLayout;
-    B_Edit = BotaoPequeno(QStringLiteral("B_Edit"), QStringLiteral("Status"), QStringLiteral("Ativar Edição da coluna Status"),
-                          clientArea());
+    Image1 = new QLabel(clientArea());
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(GlifoEdicao(false));
+    Image1->hide();
+    Image2 = new QLabel(clientArea());
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(GlifoEdicao(true));
+    Image2->hide();
+    B_Edit = BotaoPequeno(QStringLiteral("B_Edit"), QString(), QStringLiteral("Ativar Edição da coluna Status"), clientArea());
+    B_Edit->setIcon(Image1->pixmap());
     B_Edit->setCheckable(false);
     btnMarcarTodos = Botao(QStringLiteral("btnMarcarTodos"), QStringLiteral("Selecionar Todos"), clientArea());
     btnDesmarcarTodos = Botao(QStringLiteral("btnDesmarcarTodos"), QStringLiteral("Desmarcar Todos"), clientArea());
@@ -309,17 +359,17 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     grbPesagem = new QGroupBox(QStringLiteral("Pesagem"), clientArea());
     grbPesagem->setObjectName(QStringLiteral("grbPesagem"));
     auto *gp = new QGridLayout(grbPesagem);
-    gp->addWidget(Rotulo(QStringLiteral("Tara"), grbPesagem), 0, 0);
+    gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 0, 0);
     edtTara = new QLineEdit(grbPesagem);
     edtTara->setObjectName(QStringLiteral("edtTara"));
-    edtTara->setText(QStringLiteral("0.000"));
+    edtTara->setText(core::FormatFloat(kFormatoTara, 0));
     gp->addWidget(edtTara, 0, 1);
     lado->addWidget(grbPesagem);
     btnAbrirPesagem = Botao(QStringLiteral("btnAbrirPesagem"), QStringLiteral("F1-&Abrir Pesagem"), clientArea());
-    btnEstorno = Botao(QStringLiteral("btnEstorno"), QStringLiteral("F2-&Estorno"), clientArea());
-    btnSegundaVia = Botao(QStringLiteral("btnSegundaVia"), QStringLiteral("F3-&Segunda Via"), clientArea());
-    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("F5-&Confirmar"), clientArea());
-    btnBalanca = Botao(QStringLiteral("btnBalanca"), QStringLiteral("F6-&Balança"), clientArea());
+    btnEstorno = Botao(QStringLiteral("btnEstorno"), QStringLiteral("F2-&E&storno"), clientArea());
+    btnSegundaVia = Botao(QStringLiteral("btnSegundaVia"), QStringLiteral("F3-2a &Via Etq. Garrão"), clientArea());
+    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("<F5> - &Confirma"), clientArea());
+    btnBalanca = Botao(QStringLiteral("btnBalanca"), QStringLiteral("F6-Balança"), clientArea());
     btnBaixarCarcaca = Botao(QStringLiteral("btnBaixarCarcaca"), QStringLiteral("F4-Baixar &Carcaça"), clientArea());
     for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnConfirma, btnBalanca, btnBaixarCarcaca})
         lado->addWidget(b);
@@ -482,7 +532,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         Coluna(QStringLiteral("cxGrid1DBTableView1LOTE_SEQ_BANDA"), QStringLiteral("LOTE_SEQ_BANDA"), QStringLiteral("Lote/Sequência/Banda"), true, true, false, QString(), 150),
         Coluna(QStringLiteral("cxGrid1DBTableView1NUMERO_DIA"), QStringLiteral("NUMERO_DIA"), QStringLiteral("Nº D.I.A."), true, true, false, QString(), 110),
         Coluna(QStringLiteral("cxGrid1DBTableView1VALOR_PH"), QStringLiteral("VALOR_PH"), QStringLiteral("pH"), true, false, false, QStringLiteral("0.00;(0.00)"), 70),
-        Coluna(QStringLiteral("cxGrid1DBTableView1RESULTADO_CLASSIFICACAO"), QStringLiteral("RESULTADO_CLASSIFICACAO"), QStringLiteral("Status"), true, true, false, QString(), 60),
+        ColunaStatus(),
         Coluna(QStringLiteral("cxGrid1DBTableView1SIGLA_DESTINO"), QStringLiteral("SIGLA_DESTINO"), QStringLiteral("Procedência"), true, true, false, QString(), 90),
         Coluna(QStringLiteral("cxGrid1DBTableView1PESO_LIQUIDO"), QStringLiteral("PESO_LIQUIDO"), QStringLiteral("Peso Resfriado"), false, true, false, QStringLiteral("##,###,##0.0"), 100),
         Coluna(QStringLiteral("cxGrid1DBTableView1ID_HIST_ABERTURA_CAMARA_ITEM"), QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), QString(), false, true),
@@ -582,7 +632,13 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     if (db::Database *base = db::Database::find(Q_Historico_Abertura_Camara_Item.databaseName))
         m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarItens(conectado); });
 
-    FirstTabField = cxDBDateEditFechamento;
+    ui::setTabOrder({cxDBDateEditFechamento, DBEditSequenciaFechamento, DBEdit2, cxDBDateEditAbertura, DBEditSequenciaAbertura,
+                     DBCheckMaturacao, cxDBDateEditInicioColeta, cxDBDateEditFimColeta, edtCodBar, cxGrid1DBTableView1,
+                     btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos, edtTara, btnAbrirPesagem, btnEstorno, btnSegundaVia,
+                     btnConfirma, btnBalanca, btnBaixarCarcaca, grdAnomalias, RBCamara, RbPH, btnAdicionaAnomalia,
+                     btnExcluiAnomalia});
+    // The screen opens on the items, where the readings go; the header is a Shift+Tab away.
+    FirstTabField = cxGrid1DBTableView1;
     retranslate();
 }
 
@@ -649,7 +705,7 @@ void TF_DigitacaoPHDetalhe::FormShow()
 
     cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO")), true);
     B_Edit->setToolTip(QStringLiteral("Ativar Edição da coluna Status"));
-    B_Edit->setText(QStringLiteral("Status"));
+    B_Edit->setIcon(Image1->pixmap());
 
     // Devices of the station.
     CarregarParametrizacaoPeriferico(Lista.empresaLinha->toInt(), NomeEstacao(), parametroPeriferico);
@@ -693,6 +749,9 @@ void TF_DigitacaoPHDetalhe::HabilitarPesagem(bool ligar)
                                                        btnBaixarCarcaca, btnBalanca})
         w->setVisible(ligar);
     cxGrid1DBTableView1->setColumnVisible(colunaItem(QStringLiteral("PESO_LIQUIDO")), ligar);
+    // Without weighing its keys (F3, F6) find their buttons disabled and do nothing.
+    for (QPushButton *b : {btnSegundaVia, btnBalanca})
+        b->setEnabled(ligar);
     if (ligar)
         LimparPesagem();
     else
@@ -1032,7 +1091,7 @@ void TF_DigitacaoPHDetalhe::B_EditClick()
     cxGrid1DBTableView1->setColumnFocusable(coluna, editavel);
     B_Edit->setToolTip(editavel ? QStringLiteral("Desativar Edição da coluna Status")
                                 : QStringLiteral("Ativar Edição da coluna Status"));
-    B_Edit->setText(editavel ? QStringLiteral("Status *") : QStringLiteral("Status"));
+    B_Edit->setIcon((editavel ? Image2 : Image1)->pixmap());
 }
 
 void TF_DigitacaoPHDetalhe::cxGgridConferirPesagem(const QString &)
@@ -1215,9 +1274,9 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
     qryTaraGrupoEspecie.paramByName(QStringLiteral("p_id_registro_abate")).setAsInteger(idRegistroAbate);
     qryTaraGrupoEspecie.open();
     if (!qryTaraGrupoEspecie.isEmpty())
-        edtTara->setText(QString::number(qryTaraGrupoEspecie.fieldByName(QStringLiteral("TARA")).asFloat(), 'f', 3));
+        edtTara->setText(core::FormatFloat(kFormatoTara, qryTaraGrupoEspecie.fieldByName(QStringLiteral("TARA")).asFloat()));
     else if (!Q_ParametroGado.isEmpty())
-        edtTara->setText(QString::number(Q_ParametroGado.fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat(), 'f', 3));
+        edtTara->setText(core::FormatFloat(kFormatoTara, Q_ParametroGado.fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat()));
 
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     if (itens.locate(QStringLiteral("ID_REGISTRO_ABATE;BANDA"), {core::Variant(idRegistroAbate), core::Variant(banda)})) {
@@ -1424,8 +1483,14 @@ bool TF_DigitacaoPHDetalhe::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut) {
         if (watched == edtCodBar)
             ui::guard(edtCodBar, [this] { edtCodBarExit(); });
-        else if (watched == cxDBDateEditFimColeta)
-            ui::guard(cxDBDateEditFimColeta, [this] { cxDBDateEditFimColetaExit(); });
+        else if (watched == cxDBDateEditFimColeta) {
+            // Going back with Shift+Tab, a click elsewhere, the calendar pop-up or another window go
+            // where the user chose.
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason != Qt::BacktabFocusReason && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason
+                && reason != Qt::ActiveWindowFocusReason)
+                ui::guard(cxDBDateEditFimColeta, [this] { cxDBDateEditFimColetaExit(); });
+        }
     }
     if (event->type() == QEvent::KeyPress && watched == DBEdit2
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F3) {

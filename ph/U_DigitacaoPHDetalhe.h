@@ -124,6 +124,8 @@ public:
     db::UpdateSql Upd_Historico_Abertura_Camara_Item;
     ui::DBGrid *cxGrid1DBTableView1;
     QToolButton *B_Edit;
+    QLabel *Image1;  // B_Edit's glyph while the status cannot be edited
+    QLabel *Image2;  // and while it can
     QPushButton *btnMarcarTodos;
     QPushButton *btnDesmarcarTodos;
     QPushButton *btnInverterTodos;

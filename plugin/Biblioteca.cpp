@@ -34,6 +34,8 @@ void CriaObjetosGlobais()
     TF_EntryGrid5::AbreFiltroGlobal2 = &TF_FiltroGlobal2::Abre;
     DataModule_Library = app.CreateForm<TDataModule_Library>();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
+    // Portuguese until DBSync reads the session's language.
+    ui::LanguageDispatcher::instance().setLanguage(1);
 }
 
 void SincronizaBanco(PGconn *handle)

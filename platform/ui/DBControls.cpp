@@ -1,6 +1,7 @@
 #include "DBControls.h"
 
 #include "Application.h"
+#include "DateEdit.h"
 
 #include <QKeyEvent>
 
@@ -215,6 +216,8 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
     , m_link([this] { refresh(); })
     , m_list([this] { reloadList(); })
 {
+    // Locating a row of the list query (to read the chosen line's columns) must not reload the list.
+    m_list.followsRecord = false;
     on(this, &QComboBox::activated, this, [this](int index) {
         if (!m_loading && index >= 0)
             m_link.write(m_keys[size_t(index)]);
@@ -225,6 +228,7 @@ void DBLookupComboBox::reloadList()
 {
     if (m_loading)
         return;
+    const core::Variant chosen = keyValue();
     m_loading = true;
     clear();
     m_keys.clear();
@@ -237,6 +241,8 @@ void DBLookupComboBox::reloadList()
             m_keys.push_back(list->valueAt(row, key.index()));
         }
     }
+    if (!m_link.field() && m_link.fieldName().isEmpty() && !chosen.isNull())
+        setKeyValue(chosen);
     m_loading = false;
     refresh();
 }
@@ -334,6 +340,23 @@ void DBDateTimeEdit::focusOutEvent(QFocusEvent *event)
 {
     QDateTimeEdit::focusOutEvent(event);
     guard(this, [this] { store(); });
+}
+
+bool DBDateTimeEdit::focusNextPrevChild(bool next)
+{
+    // The window's focus chain, not QDateTimeEdit's walk over the parts of the date.
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DBDateTimeEdit::keyPressEvent(QKeyEvent *event)
+{
+    // QDateTimeEdit takes Tab for its own walk over the parts, and keeps it while the edit is empty.
+    bool next = true;
+    if (isTabKey(event, next)) {
+        QWidget::focusNextPrevChild(next);
+        return;
+    }
+    QDateTimeEdit::keyPressEvent(event);
 }
 
 } // namespace ui

@@ -65,8 +65,12 @@ public:
     void activeChanged() override { m_refresh(); }
     void dataSetChanged() override { m_refresh(); }
     void recordChanged(db::Field *) override { m_refresh(); }
-    void dataSetScrolled() override { m_refresh(); }
-    void stateChanged() override { m_refresh(); }
+    void dataSetScrolled() override { if (followsRecord) m_refresh(); }
+    void stateChanged() override { if (followsRecord) m_refresh(); }
+
+    // Whether another current record or state tells the control (a list of rows shown whole
+    // does not change when its query scrolls).
+    bool followsRecord = true;
     void dataSetDestroyed() override;
 
 private:
@@ -140,7 +144,8 @@ public:
     void setListSource(DataSource *source) { m_list.setDataSource(source); }
     QString keyField;
     QString listField;
-    // Reads the list query again (it follows the list query by itself when that one reopens).
+    // Reads the list query again (it follows the list query by itself when that one reopens); the
+    // entry chosen stays chosen when the new list still has its key.
     void reloadList();
     // The key of the chosen entry (Null when none); a combo without a data field keeps its own.
     core::Variant keyValue() const;
@@ -165,9 +170,14 @@ public:
     void setDataSource(DataSource *source) { m_link.setDataSource(source); }
     void setDataField(const QString &name) { m_link.setFieldName(name); }
     bool isNullValue() const { return dateTime() == minimumDateTime(); }
+    // Writes a changed date into the field now.
+    void updateRecord() { store(); }
 
 protected:
     void focusOutEvent(QFocusEvent *event) override;
+    // Tab leaves the control, also when it is empty: the parts are reached with the arrow keys.
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void refresh();

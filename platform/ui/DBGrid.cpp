@@ -2,9 +2,13 @@
 
 #include "Application.h"
 
+#include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
+#include <QStyle>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace ui {
 
@@ -229,6 +233,16 @@ class CellDelegate : public QStyledItemDelegate
 {
 public:
     explicit CellDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const auto &columns = m_grid->gridModel()->columns();
+        if (index.column() < int(columns.size()) && !columns[size_t(index.column())].pickList.isEmpty()) {
+            auto *combo = new QComboBox(parent);
+            combo->addItems(columns[size_t(index.column())].pickList);
+            return combo;
+        }
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -252,6 +266,9 @@ public:
         setSectionsClickable(true);
         setHighlightSections(true);
     }
+
+    // The width a column's title needs.
+    int titleWidth(int logicalIndex) const { return sectionSizeFromContents(logicalIndex).width(); }
 
     QSize sizeHint() const override
     {
@@ -314,15 +331,39 @@ DBGrid::DBGrid(QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->setDefaultSectionSize(20);
     verticalHeader()->hide();
+    // Tab leaves the grid for the next control; the cells are walked with the arrows and Enter.
+    setTabKeyNavigation(false);
     connect(m_model, &QueryModel::currentRowChanged, this, &DBGrid::followQuery);
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
         const auto &columns = m_model->columns();
-        for (size_t i = 0; i < columns.size(); ++i) {
+        for (size_t i = 0; i < columns.size(); ++i)
             setColumnHidden(int(i), !columns[i].visible);
-            if (columns[i].width > 0)
-                setColumnWidth(int(i), columns[i].width);
-        }
+        fitColumns();
     });
+}
+
+void DBGrid::fitColumns()
+{
+    // The first rows stand for the rest: measuring every row of a long list at each reload would cost
+    // more than the reload.
+    constexpr int kRowsMeasured = 50;
+    const auto &columns = m_model->columns();
+    auto *header = static_cast<BandedHeader *>(horizontalHeader());
+    const QFontMetrics metrics(font());
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    const int rows = std::min(m_model->rowCount(), kRowsMeasured);
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (!columns[i].visible)
+            continue;
+        int width = std::max(columns[i].width, header->titleWidth(int(i)));
+        if (columns[i].checkBox)
+            width = std::max(width, style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + margin);
+        else
+            for (int row = 0; row < rows; ++row)
+                width = std::max(width, metrics.horizontalAdvance(m_model->cellText(row, int(i))) + margin);
+        if (columnWidth(int(i)) < width || columns[i].width > 0)
+            setColumnWidth(int(i), width);
+    }
 }
 
 void DBGrid::setColumns(std::vector<GridColumn> columns)

@@ -3,6 +3,7 @@
 #include "platform/db/Query.h"
 
 #include <QAbstractTableModel>
+#include <QStringList>
 #include <QTableView>
 
 #include <functional>
@@ -23,8 +24,9 @@ struct GridColumn
     bool checkBox = false;      // "1" ticked, "0" not
     bool focusable = true;      // false: the current cell never rests in this column
     QString displayFormat;      // overrides the field's
-    int width = 0;              // 0: as the contents need
+    int width = 0;              // the least width; wider when the title or the first rows need it
     int band = -1;              // the band above the column's title, or none
+    QStringList pickList;       // the values offered by the cell's combo, when it has one
 };
 
 // A caption over a group of columns, in a header row above the column titles.
@@ -145,6 +147,8 @@ private:
     void followQuery(int row);
     bool columnFocusable(int column) const;
     int focusableColumnFrom(int column, int step) const;
+    // Widens the columns whose title or first rows do not fit.
+    void fitColumns();
     QueryModel *m_model;
     std::vector<GridBand> m_bands;
     int m_sortedColumn = -1;

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "Language.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
@@ -27,17 +29,30 @@ QMessageBox::Icon iconOf(MsgDlgType type)
     }
 }
 
+// A text in the workstation's language: Portuguese, Spanish, English.
+QString inLanguage(const char *portuguese, const char *spanish, const char *english)
+{
+    switch (LanguageDispatcher::instance().language()) {
+    case 2:
+        return QString::fromUtf8(spanish);
+    case 3:
+        return QString::fromUtf8(english);
+    default:
+        return QString::fromUtf8(portuguese);
+    }
+}
+
 QString captionOf(MsgDlgType type)
 {
     switch (type) {
     case MsgDlgType::Warning:
-        return QStringLiteral("Aviso");
+        return inLanguage("Aviso", "Advertencia", "Warning");
     case MsgDlgType::Error:
-        return QStringLiteral("Erro");
+        return inLanguage("Erro", "Error", "Error");
     case MsgDlgType::Information:
-        return QStringLiteral("Informação");
+        return inLanguage("Informação", "Información", "Information");
     case MsgDlgType::Confirmation:
-        return QStringLiteral("Confirmação");
+        return inLanguage("Confirmação", "Confirmación", "Confirm");
     default:
         return QApplication::applicationName();
     }
@@ -50,26 +65,27 @@ int runMessage(const QString &caption, const QString &text, MsgDlgType type, Msg
     struct Choice
     {
         MsgDlgButton button;
-        const char *label;
+        const char *name;  // the button's component name, the same in every language
+        QString label;
         QMessageBox::ButtonRole role;
         int result;
     };
-    static const Choice choices[] = {
-        {mbYes, "&Sim", QMessageBox::YesRole, mrYes},
-        {mbNo, "&Não", QMessageBox::NoRole, mrNo},
-        {mbOK, "OK", QMessageBox::AcceptRole, mrOk},
-        {mbCancel, "Cancelar", QMessageBox::RejectRole, mrCancel},
-        {mbAbort, "&Abortar", QMessageBox::RejectRole, mrAbort},
-        {mbRetry, "&Repetir", QMessageBox::AcceptRole, mrRetry},
-        {mbIgnore, "&Ignorar", QMessageBox::AcceptRole, mrIgnore},
+    const Choice choices[] = {
+        {mbYes, "Sim", inLanguage("&Sim", "&Sí", "&Yes"), QMessageBox::YesRole, mrYes},
+        {mbNo, "Não", inLanguage("&Não", "&No", "&No"), QMessageBox::NoRole, mrNo},
+        {mbOK, "OK", inLanguage("OK", "Aceptar", "OK"), QMessageBox::AcceptRole, mrOk},
+        {mbCancel, "Cancelar", inLanguage("Cancelar", "Cancelar", "Cancel"), QMessageBox::RejectRole, mrCancel},
+        {mbAbort, "Abortar", inLanguage("&Abortar", "&Anular", "&Abort"), QMessageBox::RejectRole, mrAbort},
+        {mbRetry, "Repetir", inLanguage("&Repetir", "&Reintentar", "&Retry"), QMessageBox::AcceptRole, mrRetry},
+        {mbIgnore, "Ignorar", inLanguage("&Ignorar", "&Ignorar", "&Ignore"), QMessageBox::AcceptRole, mrIgnore},
     };
     QHash<QAbstractButton *, int> results;
     QPushButton *first = nullptr;
     for (const Choice &c : choices) {
         if (!(buttons & c.button))
             continue;
-        QPushButton *b = box.addButton(QString::fromUtf8(c.label), c.role);
-        b->setObjectName(QString::fromUtf8(c.label).remove(u'&'));
+        QPushButton *b = box.addButton(c.label, c.role);
+        b->setObjectName(QString::fromUtf8(c.name));
         results.insert(b, c.result);
         if (!first)
             first = b;

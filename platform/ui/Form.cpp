@@ -1,5 +1,8 @@
 #include "Form.h"
 
+#include "DBControls.h"
+
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -163,14 +166,53 @@ void focusNextControl(QWidget *window)
     QWidget *current = QApplication::focusWidget();
     if (!current || current->window() != window)
         current = window;
+    // The parts of a composite control (the text box of a date edit, whose focus comes back to the
+    // date edit) are not the next control.
+    auto partOfCurrent = [current, window](QWidget *w) {
+        if (current != window && current->isAncestorOf(w))
+            return true;
+        while (w->focusProxy())
+            w = w->focusProxy();
+        return w == current;
+    };
     QWidget *next = current->nextInFocusChain();
     while (next && next != current) {
-        if (next->window() == window && next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)) {
+        if (next->window() == window && next->isEnabled() && next->isVisible() && (next->focusPolicy() & Qt::TabFocus)
+            && !partOfCurrent(next)) {
             next->setFocus(Qt::TabFocusReason);
             return;
         }
         next = next->nextInFocusChain();
     }
+}
+
+void setTabOrder(std::initializer_list<QWidget *> controls)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *control : controls) {
+        if (previous)
+            QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+}
+
+void commitPendingEdit(QWidget *focused)
+{
+    if (!focused)
+        return;
+    if (auto *edit = qobject_cast<DBEdit *>(focused)) {
+        edit->updateRecord();
+        return;
+    }
+    if (auto *dateEdit = qobject_cast<DBDateTimeEdit *>(focused)) {
+        dateEdit->updateRecord();
+        return;
+    }
+    for (QWidget *w = focused->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+        if (auto *view = qobject_cast<QAbstractItemView *>(w)) {
+            QMetaObject::invokeMethod(view, "commitData", Q_ARG(QWidget *, focused));
+            return;
+        }
 }
 
 } // namespace ui

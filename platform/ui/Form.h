@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
 class QAction;
 class QKeyEvent;
 
@@ -68,5 +70,12 @@ private:
 
 // Moves the focus from the focused control of a window to the next one in tab order.
 void focusNextControl(QWidget *window);
+
+// Sets the Tab order of a form: each control after the one before it.
+void setTabOrder(std::initializer_list<QWidget *> controls);
+
+// Writes the pending edit of the focused control into its field without moving the focus: the
+// typed text of a data-aware edit, the date of a data-aware date edit, the open editor of a grid.
+void commitPendingEdit(QWidget *focused);
 
 } // namespace ui

@@ -1,6 +1,8 @@
 #include "Language.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 namespace ui {
@@ -32,14 +34,28 @@ QString LanguageDispatcher::languageName(int language)
     }
 }
 
+QLocale LanguageDispatcher::localeOf(int language)
+{
+    switch (language) {
+    case 2:
+        return QLocale(QLocale::Spanish, QLocale::Spain);
+    case 3:
+        return QLocale(QLocale::English, QLocale::UnitedStates);
+    default:
+        return QLocale(QLocale::Portuguese, QLocale::Brazil);
+    }
+}
+
 void LanguageDispatcher::setLanguage(int language)
 {
     if (language != 2 && language != 3)
         language = 1;
-    if (m_translator) {
-        QCoreApplication::removeTranslator(m_translator);
-        delete m_translator;
-        m_translator = nullptr;
+    for (QTranslator **installed : {&m_translator, &m_qtTranslator}) {
+        if (*installed) {
+            QCoreApplication::removeTranslator(*installed);
+            delete *installed;
+            *installed = nullptr;
+        }
     }
     m_language = language;
     // Every form takes its new texts now, not at some later turn of the event loop.
@@ -47,6 +63,18 @@ void LanguageDispatcher::setLanguage(int language)
     {
         ~Deliver() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); }
     } deliver;
+    // Qt's own texts (calendar, standard dialogs and buttons) and the names of days and months follow
+    // the workstation's language too; a workstation without Qt's translations keeps Qt's English.
+    const QLocale locale = localeOf(language);
+    QLocale::setDefault(locale);
+    auto *qtTranslator = new QTranslator;
+    if (qtTranslator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+        && QCoreApplication::installTranslator(qtTranslator)) {
+        m_qtTranslator = qtTranslator;
+    } else {
+        delete qtTranslator;
+    }
     if (language == 1)
         return;
     // The translations are compiled into the library as resources (:/i18n/norva_es.qm, norva_en.qm).

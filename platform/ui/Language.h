@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 class QTranslator;
@@ -7,7 +8,8 @@ class QTranslator;
 namespace ui {
 
 // Switches the language of every translatable form at run time: 1 Portuguese (the texts in the
-// source), 2 Spanish, 3 English. Forms set their texts again when told (Form::retranslate).
+// source), 2 Spanish, 3 English. Forms set their texts again when told (Form::retranslate); Qt's
+// own dialogs and the calendar follow through Qt's translations and the default locale.
 class LanguageDispatcher
 {
 public:
@@ -18,10 +20,13 @@ public:
     // Any value other than 2 or 3 gives Portuguese.
     void setLanguage(int language);
     static QString languageName(int language);  // "Portuguese", "Spanish", "English"
+    // The locale of a language: pt_BR, es_ES, en_US.
+    static QLocale localeOf(int language);
 
 private:
     int m_language = 1;
     QTranslator *m_translator = nullptr;
+    QTranslator *m_qtTranslator = nullptr;
 };
 
 } // namespace ui

@@ -134,6 +134,18 @@
         <source>A impressão das planilhas não está disponível nesta instalação.</source>
         <translation>Sheet printing is not available in this installation.</translation>
     </message>
+    <message>
+        <source>Abre a planilha da abertura selecionada para digitar o pH</source>
+        <translation>Opens the sheet of the selected opening to enter the pH</translation>
+    </message>
+    <message>
+        <source>Imprime a planilha de coleta das aberturas marcadas</source>
+        <translation>Prints the collection sheet of the ticked openings</translation>
+    </message>
+    <message>
+        <source>Imprime a planilha preenchida das aberturas marcadas</source>
+        <translation>Prints the filled sheet of the ticked openings</translation>
+    </message>
 </context>
 <context>
     <name>TF_EntryGrid5</name>

@@ -134,6 +134,18 @@
         <source>A impressão das planilhas não está disponível nesta instalação.</source>
         <translation>La impresión de las planillas no está disponible en esta instalación.</translation>
     </message>
+    <message>
+        <source>Abre a planilha da abertura selecionada para digitar o pH</source>
+        <translation>Abre la planilla de la apertura seleccionada para digitar el pH</translation>
+    </message>
+    <message>
+        <source>Imprime a planilha de coleta das aberturas marcadas</source>
+        <translation>Imprime la planilla de recolección de las aperturas marcadas</translation>
+    </message>
+    <message>
+        <source>Imprime a planilha preenchida das aberturas marcadas</source>
+        <translation>Imprime la planilla llenada de las aperturas marcadas</translation>
+    </message>
 </context>
 <context>
     <name>TF_EntryGrid5</name>

@@ -19,7 +19,9 @@
 #include "tests/support/PrivateCluster.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -29,6 +31,7 @@
 #include <QSignalBlocker>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -264,11 +267,11 @@ TEST_F(DigitacaoPHDetalheTest, CodigoDeBarrasComProblemaAvisaENaoGrava)
                 EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QString::fromLatin1(c.lote));
                 EXPECT_EQ(som.beeps, beeps + 1);
                 EXPECT_TRUE(d.leuEtiqueta);
-                EXPECT_EQ(d.edtTara->text(), QStringLiteral("2.350"));  // the species group's tare
+                EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,350"));  // the species group's tare
             }
             EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
         }
-        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2.500"));  // no carcass: the company's tare
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,500"));  // no carcass: the company's tare
     });
     EXPECT_EQ(noServidor(QStringLiteral("SELECT count(valor_ph) FROM norva_pec.historico_abertura_camara_item")),
               QStringLiteral("0"));
@@ -896,6 +899,127 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
         papel.open();
         EXPECT_EQ(papel.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
     });
+
+// The opening as a keyboard user meets it: the closing time empty, the opening time filled, an
+// inspector with a long name.
+void preparaCabecalho(testsupport::TestDatabase &server, TF_DigitacaoPH &lista)
+{
+    server.execSuper(QStringLiteral(
+        "INSERT INTO norva_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (900, 4711, 'MARIA APARECIDA DOS SANTOS OLIVEIRA');"
+        "UPDATE norva_pec.historico_abertura_camara SET id_entidade_funcionario = 900,"
+        " data_abertura_camara = CURRENT_DATE + interval '6 hours 30 minutes'"));
+    lista.B_Localiza->click();
+}
+
+// Tab and Enter walk the header, the items, their buttons and the disqualifications in the order
+// shown, out of empty and filled date-time edits alike, and around again; the screen opens on the
+// items. Shift+Tab walks back through the header.
+TEST_F(DigitacaoPHDetalheTest, TabPercorreODetalheNaOrdemVisual)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const QStringList ordem = {
+        QStringLiteral("cxDBDateEditFechamento"), QStringLiteral("DBEditSequenciaFechamento"), QStringLiteral("DBEdit2"),
+        QStringLiteral("cxDBDateEditAbertura"), QStringLiteral("DBEditSequenciaAbertura"), QStringLiteral("DBCheckMaturacao"),
+        QStringLiteral("cxDBDateEditInicioColeta"), QStringLiteral("cxDBDateEditFimColeta"), QStringLiteral("cxGrid1DBTableView1"),
+        QStringLiteral("btnMarcarTodos"), QStringLiteral("btnDesmarcarTodos"), QStringLiteral("btnInverterTodos"),
+        // The two radio buttons are one stop, the checked one; the arrows choose between them.
+        QStringLiteral("edtTara"), QStringLiteral("grdAnomalias"), QStringLiteral("RBCamara"),
+        QStringLiteral("btnAdicionaAnomalia"), QStringLiteral("btnExcluiAnomalia")};
+    DialogScript script;
+    abreDetalhe(
+        script,
+        [&](TF_DigitacaoPHDetalhe &d) {
+            // Shown by the test's script, not modally, the detail shares its activation with the list:
+            // it is made the active window itself, as its modal loop would.
+            EXPECT_EQ(d.focusWidget(), d.cxGrid1DBTableView1);
+            QApplication::setActiveWindow(&d);
+            EXPECT_EQ(QApplication::focusWidget(), d.cxGrid1DBTableView1);
+            EXPECT_TRUE(d.cxDBDateEditFechamento->isNullValue());
+            EXPECT_FALSE(d.cxDBDateEditAbertura->isNullValue());
+            for (int tecla : {int(Qt::Key_Tab), int(Qt::Key_Return)}) {
+                SCOPED_TRACE(tecla == Qt::Key_Tab ? "Tab" : "Enter");
+                d.cxDBDateEditFechamento->setFocus();
+                QStringList visitados;
+                for (int i = 0; i < ordem.size() + 1; ++i) {
+                    QWidget *foco = QApplication::focusWidget();
+                    ASSERT_TRUE(foco) << visitados.join(u' ').toStdString();
+                    visitados << foco->objectName();
+                    // Enter in the items moves between their cells: that walk leaves them with Tab.
+                    const bool grade = dataGridOf(foco) != nullptr;
+                    QTest::keyClick(foco, grade ? Qt::Key_Tab : Qt::Key(tecla));
+                }
+                EXPECT_EQ(visitados.join(u' ').toStdString(), (ordem + QStringList{ordem.first()}).join(u' ').toStdString());
+            }
+            d.cxGrid1DBTableView1->setFocus();
+            for (int i = 8; i > 0; --i) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+                EXPECT_EQ(QApplication::focusWidget()->objectName().toStdString(), ordem[i - 1].toStdString());
+            }
+        },
+        [&] { preparaCabecalho(server, *lista); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The status is a combo of the server's codes once B_Edit allows it, B_Edit shows a glyph, the
+// weighing keys do nothing without weighing, and nothing is cut at the plant's screen size.
+TEST_F(DigitacaoPHDetalheTest, TextosStatusETeclasSemPesagem)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    DialogScript script;
+    abreDetalhe(
+        script,
+        [&](TF_DigitacaoPHDetalhe &d) {
+            ui::DBGrid *grade = d.cxGrid1DBTableView1;
+            const int status = grade->gridModel()->columnOfField(QStringLiteral("RESULTADO_CLASSIFICACAO"));
+            const QModelIndex celula = grade->model()->index(0, status);
+            const auto glifo = [&d](QLabel *imagem) {
+                return d.B_Edit->icon().pixmap(16, 16).toImage() == imagem->pixmap().toImage();
+            };
+            EXPECT_TRUE(d.B_Edit->text().isEmpty());
+            EXPECT_TRUE(glifo(d.Image1));
+            EXPECT_FALSE(glifo(d.Image2));
+            EXPECT_FALSE(grade->model()->flags(celula) & Qt::ItemIsEditable);
+            QTest::mouseClick(d.B_Edit, Qt::LeftButton);
+            EXPECT_TRUE(glifo(d.Image2));
+            EXPECT_EQ(d.B_Edit->toolTip(), QStringLiteral("Desativar Edição da coluna Status"));
+            ASSERT_TRUE(grade->model()->flags(celula) & Qt::ItemIsEditable);
+            grade->setCurrentIndex(celula);
+            grade->edit(celula);
+            auto *combo = grade->viewport()->findChild<QComboBox *>();
+            ASSERT_TRUE(combo);
+            QStringList itens;
+            for (int i = 0; i < combo->count(); ++i)
+                itens << combo->itemText(i);
+            EXPECT_EQ(itens, (QStringList{QStringLiteral("EX"), QStringLiteral("NR"), QStringLiteral("NE")}));
+            EXPECT_EQ(combo->currentText(), atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")));
+            QTest::keyClick(combo, Qt::Key_Escape);
+            QTest::mouseClick(d.B_Edit, Qt::LeftButton);
+            EXPECT_TRUE(glifo(d.Image1));
+            EXPECT_EQ(d.B_Edit->toolTip(), QStringLiteral("Ativar Edição da coluna Status"));
+
+            // Weighing off: F3 and F6 show nothing (the script fails on any dialog) and raise nothing.
+            for (int tecla : {int(Qt::Key_F3), int(Qt::Key_F6)})
+                QTest::keyClick(d.cxGrid1DBTableView1, Qt::Key(tecla));
+            EXPECT_EQ(script.pending(), 0);
+
+            EXPECT_LE(d.width(), 1280);
+            EXPECT_LE(d.height(), 1024);
+            for (QLabel *texto : {d.DBTextInspetor, d.DBTextCamara, d.DBTextLinha, d.DBTextDataAbate}) {
+                SCOPED_TRACE(texto->objectName().toStdString());
+                EXPECT_FALSE(texto->text().isEmpty());
+                EXPECT_GE(texto->width(), texto->sizeHint().width());
+            }
+            EXPECT_EQ(d.DBTextInspetor->text(), QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA"));
+            for (ui::DBGrid *g : {d.cxGrid1DBTableView1, d.grdAnomalias}) {
+                for (int c : g->visibleColumns()) {
+                    SCOPED_TRACE(g->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+                    EXPECT_GE(g->columnWidth(c), g->horizontalHeader()->sectionSizeHint(c));
+                }
+                EXPECT_LE(g->horizontalHeader()->length(), g->viewport()->width());
+            }
+        },
+        [&] { preparaCabecalho(server, *lista); });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace

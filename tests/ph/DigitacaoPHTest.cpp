@@ -3,11 +3,16 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DateEdit.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Language.h"
 #include "plugin/U_Datamodule_Library.h"
 #include "tests/framework/WidgetTest.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QCalendarWidget>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalBlocker>
@@ -400,6 +405,188 @@ TEST_F(DigitacaoPHTest, MaturacaoRecusadaComQuartosExpedidosOuDesossados)
             aberturas.cancel();
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The generation routine counted on the server: each call of it leaves a row in a table of its own.
+void contaGeracoes(testsupport::TestDatabase &server)
+{
+    server.execSuper(QStringLiteral(
+        "CREATE TABLE public.geracoes (n serial, id_linha numeric, data_abate timestamp);"
+        "GRANT INSERT ON public.geracoes TO PUBLIC; GRANT USAGE ON SEQUENCE public.geracoes_n_seq TO PUBLIC;"
+        "ALTER FUNCTION pkg_historico_abertura_camara.gera_historico_abertura_camara(numeric, timestamp)"
+        "  RENAME TO gera_historico_abertura_camara_contada;"
+        "CREATE FUNCTION pkg_historico_abertura_camara.gera_historico_abertura_camara(p_linha numeric, p_data timestamp)"
+        " RETURNS void LANGUAGE plpgsql AS $$ BEGIN"
+        "   INSERT INTO public.geracoes (id_linha, data_abate) VALUES (p_linha, p_data);"
+        "   PERFORM pkg_historico_abertura_camara.gera_historico_abertura_camara_contada(p_linha, p_data);"
+        " END $$;"));
+}
+
+// The line chosen in the combo stays chosen: the grid shows its openings, a refresh keeps it, and
+// the detail reads its company.
+TEST_F(DigitacaoPHTest, LinhaEscolhidaFicaNoFiltroENaGrade)
+{
+    contaGeracoes(server);
+    mostraLista();
+    ui::DBLookupComboBox *combo = lista->DBLookupComboBox1;
+    ASSERT_EQ(combo->count(), 2);
+    ASSERT_EQ(combo->currentText(), QStringLiteral("ABATE"));
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Down);  // the keyboard's way of choosing "OUTRO ABATE"
+    const QString linhaDois = QStringLiteral("SELECT string_agg(DISTINCT id_linha::text, ',') FROM public.geracoes WHERE n > 1");
+    for (const char *passo : {"escolhida", "atualizada"}) {
+        SCOPED_TRACE(passo);
+        EXPECT_EQ(combo->currentText(), QStringLiteral("OUTRO ABATE"));
+        EXPECT_EQ(combo->keyValue().toString(), QStringLiteral("2"));
+        EXPECT_EQ(lista->Q_LinhaProducao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger(), 2);
+        ASSERT_EQ(linhas(), 1);
+        EXPECT_EQ(celula(0, "DESCRICAO_CAMARA"), QStringLiteral("CAMARA A"));
+        EXPECT_EQ(lista->MainTable.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).asInteger(), 2);
+        EXPECT_EQ(noServidor(linhaDois), QStringLiteral("2"));
+        lista->B_Localiza->click();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Typing in the date edit: a change refreshes once, leaving after a change once more; entering and
+// leaving without a change refreshes nothing, so the "Imprimir" ticks stay. Tab leaves the date edit
+// for the line combo, and the focus never drops to nothing.
+TEST_F(DigitacaoPHTest, DataNoTecladoAtualizaNaMudancaENaSaida)
+{
+    contaGeracoes(server);
+    mostraLista();
+    const auto geracoes = [this] { return noServidor(QStringLiteral("SELECT count(*) FROM public.geracoes")).toInt(); };
+    ASSERT_EQ(geracoes(), 1);
+    ASSERT_EQ(linhas(), 3);
+    clicaCaixa(0, "IMPRIMIR");
+    clicaCaixa(2, "IMPRIMIR");
+    ui::DateEdit *data = lista->cxDateEdit1;
+    const QDate hoje = data->date();
+    const struct
+    {
+        const char *passo;
+        QWidget *alvo;            // where the key goes (the focused control)
+        int tecla;
+        Qt::KeyboardModifiers mod;
+        int geracoes;             // calls of the routine after the key
+        const char *foco;         // the focused control after the key
+        const char *marcas;       // the ticks after the key ("" when the rows changed)
+    } casos[] = {
+        {"volta do grid ao combo", lista->cxGrid1, Qt::Key_Tab, Qt::ShiftModifier, 1, "DBLookupComboBox1", "101"},
+        {"entra na data", lista->DBLookupComboBox1, Qt::Key_Tab, Qt::ShiftModifier, 1, "cxDateEdit1", "101"},
+        {"sai sem mudar", data, Qt::Key_Tab, Qt::NoModifier, 1, "DBLookupComboBox1", "101"},
+        {"volta à data", lista->DBLookupComboBox1, Qt::Key_Tab, Qt::ShiftModifier, 1, "cxDateEdit1", "101"},
+        {"a data recua", data, Qt::Key_Down, Qt::NoModifier, 2, "cxDateEdit1", ""},
+        {"a data volta", data, Qt::Key_Up, Qt::NoModifier, 3, "cxDateEdit1", "000"},
+        {"sai depois de mudar", data, Qt::Key_Tab, Qt::NoModifier, 4, "DBLookupComboBox1", "000"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.passo);
+        ASSERT_TRUE(c.alvo->hasFocus()) << QApplication::focusWidget();
+        QTest::keyClick(c.alvo, Qt::Key(c.tecla), c.mod);
+        EXPECT_EQ(geracoes(), c.geracoes);
+        QWidget *foco = QApplication::focusWidget();
+        EXPECT_EQ(foco ? foco->objectName() : QStringLiteral("(nenhum)"), QString::fromLatin1(c.foco));
+        if (*c.marcas) {
+            EXPECT_EQ(marcas("IMPRIMIR"), QString::fromLatin1(c.marcas));
+        }
+    }
+    EXPECT_EQ(data->date(), hoje);
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_abate = CURRENT_DATE)::text FROM public.geracoes ORDER BY n DESC LIMIT 1")),
+              QStringLiteral("true"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Tab walks every control of the list in the order shown, Shift+Tab the other way, and Enter moves
+// on like Tab; the tool bar's buttons are clicked, never focused.
+TEST_F(DigitacaoPHTest, TabPercorreATelaNaOrdemVisual)
+{
+    mostraLista();
+    const QStringList ordem = {QStringLiteral("cxDateEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("cxGrid1"),
+                               QStringLiteral("b_SelecionarTodos"), QStringLiteral("b_DesmarcarTodos"),
+                               QStringLiteral("b_InverterSelecao")};
+    const struct
+    {
+        const char *como;
+        int tecla;
+        Qt::KeyboardModifiers mod;
+        int passo;
+    } casos[] = {
+        {"Tab", Qt::Key_Tab, Qt::NoModifier, 1},
+        {"Shift+Tab", Qt::Key_Tab, Qt::ShiftModifier, -1},
+        {"Enter", Qt::Key_Return, Qt::NoModifier, 1},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.como);
+        lista->cxDateEdit1->setFocus();
+        QStringList visitados, esperados;
+        for (int i = 0; i <= ordem.size(); ++i) {
+            QWidget *foco = QApplication::focusWidget();
+            ASSERT_TRUE(foco) << visitados.join(u' ').toStdString();
+            visitados << foco->objectName();
+            esperados << ordem[int((i * c.passo + ordem.size()) % ordem.size())];
+            // Enter on the grid moves between its cells: the walk with Enter goes around it.
+            if (c.tecla == Qt::Key_Return && foco == lista->cxGrid1)
+                QTest::keyClick(foco, Qt::Key_Tab);
+            else
+                QTest::keyClick(foco, Qt::Key(c.tecla), c.mod);
+        }
+        EXPECT_EQ(visitados.join(u' ').toStdString(), esperados.join(u' ').toStdString());
+    }
+}
+
+// Captions, hints and titles fit and say what the buttons do; the calendar and Qt's own texts speak
+// the workstation's language.
+TEST_F(DigitacaoPHTest, TextosInteirosENaLinguaDaEstacao)
+{
+    mostraLista();
+    for (TToolButton *b : lista->findChildren<TToolButton *>()) {
+        if (!b->isVisible())
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        QString texto = b->text();
+        texto.remove(u'&');
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(texto) + 6);
+        EXPECT_EQ(b->height(), 26);
+        EXPECT_GE(b->width(), 70);
+    }
+    EXPECT_EQ(lista->B_Altera->toolTip(), QStringLiteral("Abre a planilha da abertura selecionada para digitar o pH"));
+    EXPECT_EQ(lista->B_Filtro->toolTip(), QStringLiteral("Imprime a planilha de coleta das aberturas marcadas"));
+    EXPECT_EQ(lista->B_Print->toolTip(), QStringLiteral("Imprime a planilha preenchida das aberturas marcadas"));
+    EXPECT_LE(lista->width(), 1280);
+    EXPECT_LE(lista->height(), 1024);
+    ui::DBGrid *grade = lista->cxGrid1;
+    for (int c : grade->visibleColumns()) {
+        SCOPED_TRACE(grade->model()->headerData(c, Qt::Horizontal).toString().toStdString());
+        EXPECT_GE(grade->columnWidth(c), grade->horizontalHeader()->sectionSizeHint(c));
+        for (int r = 0; r < linhas(); ++r)
+            EXPECT_GT(grade->columnWidth(c), grade->fontMetrics().horizontalAdvance(grade->gridModel()->cellText(r, c)));
+    }
+    EXPECT_LE(grade->horizontalHeader()->length(), grade->viewport()->width());
+
+    const struct
+    {
+        int idioma;
+        const char *mes;       // December in the calendar
+        const char *cancelar;  // Qt's own "Cancel"
+        const char *aviso;     // the caption of a warning
+    } casos[] = {
+        {1, "dezembro", "Cancelar", "Aviso"},
+        {2, "diciembre", "Cancelar", "Advertencia"},
+        {3, "December", "Cancel", "Warning"},
+        {1, "dezembro", "Cancelar", "Aviso"},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.idioma);
+        ui::LanguageDispatcher::instance().setLanguage(c.idioma);
+        TF_DigitacaoPH outra;
+        EXPECT_EQ(outra.cxDateEdit1->calendarWidget()->locale().standaloneMonthName(12), QString::fromUtf8(c.mes));
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QString::fromUtf8(c.cancelar));
+        DialogScript script;
+        script.message(QStringLiteral("?"), ui::mrOk, QString::fromUtf8(c.aviso));
+        ui::MessageDlg(QStringLiteral("?"), ui::MsgDlgType::Warning, ui::mbOK);
+        EXPECT_EQ(script.pending(), 0);
+    }
 }
 
 } // namespace
