@@ -440,6 +440,57 @@ bool Query::locate(const QString &keyFields, const std::vector<core::Variant> &v
     return false;
 }
 
+bool Query::refreshRows(const Query &changes, const QString &keyField, const QStringList &orderFields)
+{
+    checkActive();
+    if (m_state != DataSetState::Browse || !changes.active())
+        return false;
+    std::vector<int> source;  // the column of `changes` for each of ours
+    source.reserve(m_fields.size());
+    for (Field *f : m_fields) {
+        const Field *from = changes.findField(f->fieldName());
+        if (!from)
+            return false;
+        source.push_back(from->index());
+    }
+    const size_t key = size_t(fieldByName(keyField).index());
+    std::vector<size_t> order;
+    for (const QString &name : orderFields)
+        order.push_back(size_t(fieldByName(name).index()));
+
+    std::map<size_t, std::vector<core::Variant>> refreshed;  // by row index
+    for (const Row &change : changes.m_rows) {
+        std::vector<core::Variant> values;
+        values.reserve(source.size());
+        for (int c : source)
+            values.push_back(change.values[size_t(c)]);
+        const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                      [&](const Row &r) { return r.values[key] == values[key]; });
+        if (row == m_rows.end() || row->status != UpdateStatus::Unmodified || !row->original.empty()
+            || !refreshed.emplace(size_t(row - m_rows.begin()), std::move(values)).second)
+            return false;
+    }
+    auto valuesAt = [&](size_t i) -> const std::vector<core::Variant> & {
+        const auto it = refreshed.find(i);
+        return it != refreshed.end() ? it->second : m_rows[i].values;
+    };
+    for (const auto &[i, values] : refreshed) {
+        const std::vector<core::Variant> &before = m_rows[i].values;
+        if (std::all_of(order.begin(), order.end(), [&](size_t c) { return before[c] == values[c]; }))
+            continue;
+        // Ordered by its first key alone, which must not have changed, the row keeps its place.
+        const size_t first = order.front();
+        if (!(before[first] == values[first]) || (i > 0 && valuesAt(i - 1)[first] == values[first])
+            || (i + 1 < m_rows.size() && valuesAt(i + 1)[first] == values[first]))
+            return false;
+    }
+    for (auto &[i, values] : refreshed)
+        m_rows[i].values = std::move(values);
+    if (!refreshed.empty())
+        notify([](DataLink *l) { l->dataSetChanged(); });
+    return true;
+}
+
 Bookmark Query::bookmark() const
 {
     return m_cursor >= 0 && m_cursor < int(m_rows.size()) ? m_rows[size_t(m_cursor)].id : 0;
