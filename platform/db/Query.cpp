@@ -402,28 +402,44 @@ bool Query::locate(const QString &keyFields, const std::vector<core::Variant> &v
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     if (names.size() != int(values.size()))
         throw EDatabaseError(QStringLiteral("Número de valores diferente do número de campos em Locate"));
-    std::vector<Field *> keys;
-    std::vector<core::Variant> wanted;
+    // Each wanted value is prepared once, so that a row costs a few comparisons of plain values.
+    struct Key
+    {
+        size_t index;
+        bool text;
+        core::Variant value;
+        QString string;
+    };
+    std::vector<Key> keys;
     for (int i = 0; i < names.size(); ++i) {
         Field &f = fieldByName(names[i].trimmed());
-        keys.push_back(&f);
         const core::Variant &v = values[size_t(i)];
-        wanted.push_back(f.dataType() == FieldType::String || v.isNullOrEmpty() ? v : f.coerce(v));
+        Key &k = keys.emplace_back(Key{size_t(f.index()), f.dataType() == FieldType::String,
+                                       f.dataType() == FieldType::String || v.isNullOrEmpty() ? v : f.coerce(v), QString()});
+        if (k.text)
+            k.string = k.value.toString();
     }
+    const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    auto isText = [](const core::Variant &v) { return v.type() == core::VarType::UString || v.type() == core::VarType::String; };
+    auto isWhole = [](const core::Variant &v) { return v.type() == core::VarType::Integer || v.type() == core::VarType::Int64; };
     auto matches = [&](const Row &row) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const core::Variant &have = row.values[size_t(keys[k]->index())];
-            const core::Variant &want = wanted[k];
+        for (const Key &k : keys) {
+            const core::Variant &have = row.values[k.index];
+            const core::Variant &want = k.value;
             if (want.isNullOrEmpty() || have.isNullOrEmpty()) {
                 if (want.isNullOrEmpty() != have.isNullOrEmpty())
                     return false;
                 continue;
             }
-            if (keys[k]->dataType() == FieldType::String) {
-                const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                const QString h = have.toString();
-                const QString w = want.toString();
-                if (options.partialKey ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+            if (k.text) {
+                const QString h = isText(have) ? have.stringValue() : have.toString();
+                if (options.partialKey ? !h.startsWith(k.string, cs) : h.compare(k.string, cs) != 0)
+                    return false;
+            } else if (have.type() == core::VarType::Double && want.type() == core::VarType::Double) {
+                if (have.doubleValue() != want.doubleValue())
+                    return false;
+            } else if (isWhole(have) && isWhole(want)) {
+                if (have.intValue() != want.intValue())
                     return false;
             } else if (!(have == want)) {
                 return false;
