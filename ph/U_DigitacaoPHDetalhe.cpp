@@ -856,11 +856,12 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
 }
 
 // The items written since `desde` put in place of the ones shown; false when only a reopen shows the
-// same: nothing loaded since `desde`, items added or removed on the server, or ticks a reopen clears.
+// same: nothing loaded since `desde`, items added or removed on the server, or cached changes and
+// ticks a reopen clears.
 bool TF_DigitacaoPHDetalhe::AtualizarItensAlterados(const core::Variant &desde, std::int64_t itensNoServidor)
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
-    if (desde.isNullOrEmpty() || !itens.active() || itens.recordCount() != itensNoServidor)
+    if (desde.isNullOrEmpty() || !itens.active() || itens.updatesPending() || itens.recordCount() != itensNoServidor)
         return false;
     const int selecionado = itens.fieldByName(QStringLiteral("SELECIONADO")).index();
     for (int row = 0; row < itens.recordCount(); ++row)
