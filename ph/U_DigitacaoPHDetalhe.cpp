@@ -499,6 +499,18 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         QStringLiteral("where"),
         QStringLiteral("  ID_HIST_ABERTURA_CAMARA_ITEM = :OLD_ID_HIST_ABERTURA_CAMARA_ITEM"),
     };
+    Q_VersaoItens.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 8011*/ pg_snapshot_xmin(pg_current_snapshot()) versao_itens, COUNT(*) itens"),
+        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item"),
+        QStringLiteral(" WHERE id_historico_abertura_camara = :id_historico_abertura_camara"),
+    });
+    QStringList alterados;
+    for (const QString &linha : sql) {
+        alterados << linha;
+        if (linha.trimmed() == QLatin1String("AND h.id_historico_abertura_camara = :id_historico_abertura_camara"))
+            alterados << QStringLiteral("   AND h.versao >= :versao_itens");
+    }
+    Q_ItensAlterados.setSql(alterados);
     Q_Historico_Abertura_Camara_Item.beforePost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemBeforePost(); };
     Q_Historico_Abertura_Camara_Item.afterPost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemAfterPost(); };
     Q_Historico_Abertura_Camara_Item.defineField(QStringLiteral("SELECIONADO")).onChange = [this](db::Field &f) {
@@ -927,8 +939,16 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
         ~Reabilita() { q.enableControls(); }
     } reabilita{itens};
     try {
-        itens.close();
-        itens.open();
+        Q_VersaoItens.close();
+        Q_VersaoItens.paramByName(QStringLiteral("id_historico_abertura_camara"))
+            .setValue(itens.paramByName(QStringLiteral("id_historico_abertura_camara")).value());
+        Q_VersaoItens.open();
+        const core::Variant versao = Q_VersaoItens.fieldByName(QStringLiteral("VERSAO_ITENS")).value();
+        if (!AtualizarItensAlterados(m_versaoItens, Q_VersaoItens.fieldByName(QStringLiteral("ITENS")).value().toInt64())) {
+            itens.close();
+            itens.open();
+        }
+        m_versaoItens = versao;
         // The saved position: the bookmark when it survived the reload, else the same item.
         if (BookMark != 0 && itens.bookmarkValid(BookMark))
             itens.gotoBookmark(BookMark);
@@ -947,6 +967,8 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
 void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    // What was loaded before the loss is not a base to read only the changes from.
+    m_versaoItens = core::Variant();
     if (itens.active()) {
         itens.cancel();
         itens.cancelUpdates();
@@ -962,6 +984,27 @@ void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
     if (!itens.isEmpty())
         ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
                          BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
+}
+
+// The items written since `desde` put in place of the ones shown; false when only a reopen shows the
+// same: nothing loaded since `desde`, items added or removed on the server, or cached changes and
+// ticks a reopen clears.
+bool TF_DigitacaoPHDetalhe::AtualizarItensAlterados(const core::Variant &desde, std::int64_t itensNoServidor)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (desde.isNullOrEmpty() || !itens.active() || itens.updatesPending() || itens.recordCount() != itensNoServidor)
+        return false;
+    const int selecionado = itens.fieldByName(QStringLiteral("SELECIONADO")).index();
+    for (int row = 0; row < itens.recordCount(); ++row)
+        if (!(itens.valueAt(row, selecionado) == core::Variant(0)))
+            return false;
+    Q_ItensAlterados.close();
+    Q_ItensAlterados.paramByName(QStringLiteral("id_historico_abertura_camara"))
+        .setValue(itens.paramByName(QStringLiteral("id_historico_abertura_camara")).value());
+    Q_ItensAlterados.paramByName(QStringLiteral("versao_itens")).setValue(desde);
+    Q_ItensAlterados.open();
+    return itens.refreshRows(Q_ItensAlterados, QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"),
+                             {QStringLiteral("LOTE_SEQ_BANDA"), QStringLiteral("STATUS")});
 }
 
 bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CanFocusRecord(int row)

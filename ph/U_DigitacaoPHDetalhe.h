@@ -258,6 +258,12 @@ private:
     void RecarregarItens(bool conectado);
     std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
     core::Variant m_itemSalvo;  // the item of BookMark, found again by its key after a reload
+    // After a reading only the items written since the last load are read again (their version is not
+    // older than the oldest transaction running when that load began, `m_versaoItens`).
+    db::Query Q_VersaoItens;
+    db::Query Q_ItensAlterados;
+    core::Variant m_versaoItens;
+    bool AtualizarItensAlterados(const core::Variant &desde, std::int64_t itensNoServidor);
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);

@@ -480,28 +480,44 @@ bool Query::locate(const QString &keyFields, const std::vector<core::Variant> &v
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     if (names.size() != int(values.size()))
         throw EDatabaseError(QStringLiteral("Número de valores diferente do número de campos em Locate"));
-    std::vector<Field *> keys;
-    std::vector<core::Variant> wanted;
+    // Each wanted value is prepared once, so that a row costs a few comparisons of plain values.
+    struct Key
+    {
+        size_t index;
+        bool text;
+        core::Variant value;
+        QString string;
+    };
+    std::vector<Key> keys;
     for (int i = 0; i < names.size(); ++i) {
         Field &f = fieldByName(names[i].trimmed());
-        keys.push_back(&f);
         const core::Variant &v = values[size_t(i)];
-        wanted.push_back(f.dataType() == FieldType::String || v.isNullOrEmpty() ? v : f.coerce(v));
+        Key &k = keys.emplace_back(Key{size_t(f.index()), f.dataType() == FieldType::String,
+                                       f.dataType() == FieldType::String || v.isNullOrEmpty() ? v : f.coerce(v), QString()});
+        if (k.text)
+            k.string = k.value.toString();
     }
+    const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    auto isText = [](const core::Variant &v) { return v.type() == core::VarType::UString || v.type() == core::VarType::String; };
+    auto isWhole = [](const core::Variant &v) { return v.type() == core::VarType::Integer || v.type() == core::VarType::Int64; };
     auto matches = [&](const Row &row) {
-        for (size_t k = 0; k < keys.size(); ++k) {
-            const core::Variant &have = row.values[size_t(keys[k]->index())];
-            const core::Variant &want = wanted[k];
+        for (const Key &k : keys) {
+            const core::Variant &have = row.values[k.index];
+            const core::Variant &want = k.value;
             if (want.isNullOrEmpty() || have.isNullOrEmpty()) {
                 if (want.isNullOrEmpty() != have.isNullOrEmpty())
                     return false;
                 continue;
             }
-            if (keys[k]->dataType() == FieldType::String) {
-                const auto cs = options.caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
-                const QString h = have.toString();
-                const QString w = want.toString();
-                if (options.partialKey ? !h.startsWith(w, cs) : h.compare(w, cs) != 0)
+            if (k.text) {
+                const QString h = isText(have) ? have.stringValue() : have.toString();
+                if (options.partialKey ? !h.startsWith(k.string, cs) : h.compare(k.string, cs) != 0)
+                    return false;
+            } else if (have.type() == core::VarType::Double && want.type() == core::VarType::Double) {
+                if (have.doubleValue() != want.doubleValue())
+                    return false;
+            } else if (isWhole(have) && isWhole(want)) {
+                if (have.intValue() != want.intValue())
                     return false;
             } else if (!(have == want)) {
                 return false;
@@ -516,6 +532,57 @@ bool Query::locate(const QString &keyFields, const std::vector<core::Variant> &v
         }
     }
     return false;
+}
+
+bool Query::refreshRows(const Query &changes, const QString &keyField, const QStringList &orderFields)
+{
+    checkActive();
+    if (m_state != DataSetState::Browse || !changes.active())
+        return false;
+    std::vector<int> source;  // the column of `changes` for each of ours
+    source.reserve(m_fields.size());
+    for (Field *f : m_fields) {
+        const Field *from = changes.findField(f->fieldName());
+        if (!from)
+            return false;
+        source.push_back(from->index());
+    }
+    const size_t key = size_t(fieldByName(keyField).index());
+    std::vector<size_t> order;
+    for (const QString &name : orderFields)
+        order.push_back(size_t(fieldByName(name).index()));
+
+    std::map<size_t, std::vector<core::Variant>> refreshed;  // by row index
+    for (const Row &change : changes.m_rows) {
+        std::vector<core::Variant> values;
+        values.reserve(source.size());
+        for (int c : source)
+            values.push_back(change.values[size_t(c)]);
+        const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                      [&](const Row &r) { return r.values[key] == values[key]; });
+        if (row == m_rows.end() || row->status != UpdateStatus::Unmodified || !row->original.empty()
+            || !refreshed.emplace(size_t(row - m_rows.begin()), std::move(values)).second)
+            return false;
+    }
+    auto valuesAt = [&](size_t i) -> const std::vector<core::Variant> & {
+        const auto it = refreshed.find(i);
+        return it != refreshed.end() ? it->second : m_rows[i].values;
+    };
+    for (const auto &[i, values] : refreshed) {
+        const std::vector<core::Variant> &before = m_rows[i].values;
+        if (std::all_of(order.begin(), order.end(), [&](size_t c) { return before[c] == values[c]; }))
+            continue;
+        // Ordered by its first key alone, which must not have changed, the row keeps its place.
+        const size_t first = order.front();
+        if (!(before[first] == values[first]) || (i > 0 && valuesAt(i - 1)[first] == values[first])
+            || (i + 1 < m_rows.size() && valuesAt(i + 1)[first] == values[first]))
+            return false;
+    }
+    for (auto &[i, values] : refreshed)
+        m_rows[i].values = std::move(values);
+    if (!refreshed.empty())
+        notify([](DataLink *l) { l->dataSetChanged(); });
+    return true;
 }
 
 Bookmark Query::bookmark() const

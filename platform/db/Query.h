@@ -105,6 +105,13 @@ public:
         return locate(keyField, std::vector<core::Variant>{value}, options);
     }
 
+    // Puts the rows of `changes` (an open query of the same columns) in place of this query's rows with
+    // the same `keyField`, as a reopen would show them, without a reopen. Only when that is certain:
+    // every row is here unchanged in the cache and keeps its place under `orderFields` (the first of
+    // them unchanged and unlike its neighbours', or none changed). Otherwise nothing changes and false
+    // is returned, and the caller reopens.
+    bool refreshRows(const Query &changes, const QString &keyField, const QStringList &orderFields);
+
     Bookmark bookmark() const;
     bool bookmarkValid(Bookmark b) const;
     void gotoBookmark(Bookmark b);  // raises "Registro não encontrado" when it is gone

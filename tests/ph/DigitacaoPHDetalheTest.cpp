@@ -680,6 +680,64 @@ TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// After a reading the screen reads again only the items written since its last load; what it shows
+// is what a reopen shows, with changes of another station to items and to the rows read with them. A
+// change that moves rows, or an item removed, makes it reopen (its rows are then new records).
+TEST_F(DigitacaoPHDetalheTest, ItensRelidosAposLeituraSaoOsDeUmaReabertura)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const struct
+    {
+        const char *outraEstacao;  // run on another connection before the reading
+        const char *codigo;
+        const char *leitura;
+        bool soAlterados;  // the rows kept their records: only the written ones were read
+    } casos[] = {
+        {"", "R0000000000001A1", "pH 5.62 23.1C", false},
+        {"UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 6.40 WHERE id_registro_abate = 3 AND banda = 2;"
+         "UPDATE norva_pec.registro_abate SET procedencia_final = 1 WHERE id_registro_abate = 2;"
+         "UPDATE norva_pec.dia SET numero_dia = '512000099' WHERE id_dia = 1",
+         "R0000000000001B1", "pH 6.31 23.1C", true},
+        {"UPDATE norva_pec.destino_abate SET sigla = 'EU' WHERE id_destino_abate = 2", "R0000000000002B1", "pH 5.70 23.1C",
+         true},
+        {"UPDATE norva_pec.registro_abate SET sequencia_abate = 9 WHERE id_registro_abate = 1", "R0000000000003B1",
+         "pH 5.80 23.1C", false},
+        {"DELETE FROM norva_pec.historico_abertura_camara_item WHERE id_registro_abate = 2 AND banda = 2",
+         "R0000000000001A1", "pH 5.90 23.1C", false},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.codigo);
+            if (*c.outraEstacao)
+                server.execSuper(QString::fromLatin1(c.outraEstacao));
+            barcode(d, QString::fromLatin1(c.codigo));
+            const db::Bookmark lida = itens.bookmark();
+            leituraPH(d, QString::fromLatin1(c.leitura));
+            EXPECT_EQ(itens.bookmarkValid(lida), c.soAlterados);
+            EXPECT_EQ(atual(d, QStringLiteral("ID_REGISTRO_ABATE")).toInt(), QString::fromLatin1(c.codigo).mid(1, 13).toInt());
+
+            db::Query reaberta;
+            reaberta.setSql(itens.sql());
+            reaberta.paramByName(QStringLiteral("id_historico_abertura_camara"))
+                .setValue(itens.paramByName(QStringLiteral("id_historico_abertura_camara")).value());
+            reaberta.open();
+            ASSERT_EQ(itens.recordCount(), reaberta.recordCount());
+            for (int row = 0; row < itens.recordCount(); ++row)
+                for (db::Field *f : itens.fields()) {
+                    const core::Variant mostrado = itens.valueAt(row, f->index());
+                    const core::Variant relido = reaberta.valueAt(row, reaberta.fieldByName(f->fieldName()).index());
+                    EXPECT_TRUE(mostrado == relido) << "row " << row << " " << f->fieldName().toStdString() << ": "
+                                                    << mostrado.toString().toStdString() << " shown, "
+                                                    << relido.toString().toStdString() << " on the server";
+                }
+        }
+    });
+    EXPECT_EQ(phNoServidor(3, 2), QStringLiteral("5.80"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // Disqualifications: a motive added to the current half disqualifies it; removed, the server gives
 // the half its status back. With two halves ticked the motive goes to each of them.
 TEST_F(DigitacaoPHDetalheTest, DesclassificacoesIncluidasEExcluidas)

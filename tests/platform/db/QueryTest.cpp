@@ -362,6 +362,65 @@ TEST_F(QueryTest, LocateAndBookmarks)
     EXPECT_EQ(q.recNo(), 2);
 }
 
+// Rows written on the server are put in place of the loaded ones only where a reopen would show the
+// rows in the same places: otherwise (a row that would move, a row not loaded, a cached change)
+// nothing changes.
+TEST_F(QueryTest, RefreshRowsOnlyWhereAReopenKeepsThePlaces)
+{
+    Query q;
+    UpdateStatements upd;
+    q.cachedUpdates = true;
+    q.updateObject = &upd;
+    q.setSql(QStringList{QStringLiteral("SELECT id, nome, peso, qtd FROM item"), QStringLiteral("ORDER BY qtd, nome")});
+    q.open();
+    const db::Bookmark segunda = (q.setRecNo(2), q.bookmark());
+    const struct
+    {
+        const char *noServidor;
+        const char *alteradas;
+        bool emLugar;
+    } casos[] = {
+        {"UPDATE item SET peso = 21, nome = 'Zzz' WHERE id = 2", "id IN (2, 3)", true},
+        {"UPDATE item SET qtd = 5 WHERE id = 1", "id = 1", false},
+        {"UPDATE item SET qtd = 2 WHERE id = 3", "id = 3", false},
+        {"INSERT INTO item (id, nome, qtd) VALUES (4, 'Cupim', 4)", "id = 4", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.noServidor);
+        std::vector<Variant> mostrados;
+        for (int row = 0; row < q.recordCount(); ++row)
+            for (int f = 0; f < q.fieldCount(); ++f)
+                mostrados.push_back(q.valueAt(row, f));
+        server.execSuper(QString::fromLatin1(c.noServidor));
+        Query alteradas;
+        alteradas.setSql(QStringList{QStringLiteral("SELECT id, nome, peso, qtd FROM item WHERE ") + QString::fromLatin1(c.alteradas),
+                                     QStringLiteral("ORDER BY qtd, nome")});
+        alteradas.open();
+        EXPECT_EQ(q.refreshRows(alteradas, QStringLiteral("ID"), {QStringLiteral("QTD"), QStringLiteral("NOME")}), c.emLugar);
+        if (!c.emLugar) {
+            size_t i = 0;
+            for (int row = 0; row < q.recordCount(); ++row)
+                for (int f = 0; f < q.fieldCount(); ++f)
+                    EXPECT_TRUE(q.valueAt(row, f) == mostrados[i++]) << row << "/" << f;
+        }
+    }
+    // The first change is shown on the record it was on.
+    EXPECT_TRUE(q.bookmarkValid(segunda));
+    q.gotoBookmark(segunda);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NOME")).asString(), QStringLiteral("Zzz"));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO")).asFloat(), 21);
+
+    // A row with a cached change is not overwritten.
+    q.edit();
+    q.fieldByName(QStringLiteral("PESO")).setAsFloat(22);
+    q.post();
+    Query alteradas;
+    alteradas.setSql(QStringLiteral("SELECT id, nome, peso, qtd FROM item WHERE id = 2"));
+    alteradas.open();
+    EXPECT_FALSE(q.refreshRows(alteradas, QStringLiteral("ID"), {QStringLiteral("QTD"), QStringLiteral("NOME")}));
+    EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("PESO")).asFloat(), 22);
+}
+
 TEST_F(QueryTest, NavigationFlagsAndScrollEvents)
 {
     Query q;
