@@ -21,10 +21,10 @@ struct GridColumn
     bool visible = true;
     bool readOnly = false;
     bool checkBox = false;      // "1" ticked, "0" not
-    bool focusable = true;      // false: the current cell never rests in this column
     QString displayFormat;      // overrides the field's
     int width = 0;              // 0: as the contents need
     int band = -1;              // the band above the column's title, or none
+    bool focusable = true;      // false: the current cell never rests in this column
 };
 
 // A caption over a group of columns, in a header row above the column titles.
