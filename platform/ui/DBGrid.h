@@ -22,11 +22,11 @@ struct GridColumn
     bool visible = true;
     bool readOnly = false;
     bool checkBox = false;      // "1" ticked, "0" not
-    bool focusable = true;      // false: the current cell never rests in this column
     QString displayFormat;      // overrides the field's
     int width = 0;              // the least width; wider when the title or the first rows need it
     int band = -1;              // the band above the column's title, or none
     QStringList pickList;       // the values offered by the cell's combo, when it has one
+    bool focusable = true;      // false: the current cell never rests in this column
 };
 
 // A caption over a group of columns, in a header row above the column titles.

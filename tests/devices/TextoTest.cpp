@@ -63,6 +63,20 @@ TEST(ValorMedicaoPH, CortaLimpaConverteEDivide)
     }
 }
 
+// A field that is not a number is told apart from a reading of 0, which the screen records.
+TEST(MedicaoPH, IlegivelNaoEZero)
+{
+    core::ScopedFormatSettings regional(separador(u','));
+    TParametrizacaoPeriferico p;
+    p.PosicaoInicioMedicaoPH = 4;
+    p.TamanhoMedicaoPH = 4;
+    p.NumeroDecimaisMedicaoPH = 2;
+    EXPECT_EQ(MedicaoPH(p, QStringLiteral("pH 0.00 23.1C")), std::optional<double>(0));
+    EXPECT_EQ(MedicaoPH(p, QStringLiteral("pH 1e30 23.1C")), std::optional<double>(1e28));
+    for (const char *ilegivel : {"pH x.yz 23.1C", "pH", "pH ----"})
+        EXPECT_EQ(MedicaoPH(p, QString::fromLatin1(ilegivel)), std::nullopt) << ilegivel;
+}
+
 TEST(SomenteDigitos, GuardaSo0a9EmOrdem)
 {
     const struct
