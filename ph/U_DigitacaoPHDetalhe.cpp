@@ -192,7 +192,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
         // As wide as its text, never cut: an inspector's or a chamber's whole name.
-        l->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Preferred);
+        l->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         return l;
     };
     auto limpaAgora = [&](QToolButton *&limpa, QToolButton *&agora, const QString &nome, ui::DBDateTimeEdit *e,
@@ -216,7 +216,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     lblCamara = Rotulo(QStringLiteral("Câmara"), Panel1);
     lblCamara->setObjectName(QStringLiteral("lblCamara"));
     DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("CODIGO_CAMARA"));
-    DBEdit1->setFixedWidth(70);
+    DBEdit1->setFixedWidth(54);
     SpeedButton1 = BotaoPequeno(QStringLiteral("SpeedButton1"), QStringLiteral("..."), QString(), Panel1);
     DBTextCamara = texto(QStringLiteral("DBTextCamara"));
     cxDBDateEditFechamento = dataHora(QStringLiteral("cxDBDateEditFechamento"), QStringLiteral("DATA_FECHAMENTO_CAMARA"));
@@ -226,7 +226,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     cxDBDateEditAbertura = dataHora(QStringLiteral("cxDBDateEditAbertura"), QStringLiteral("DATA_ABERTURA_CAMARA"));
     DBEditSequenciaAbertura = edit(QStringLiteral("DBEditSequenciaAbertura"), QStringLiteral("SEQUENCIA_ABERTURA"));
     DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("CODIGO_ENTIDADE"));
-    DBEdit2->setFixedWidth(70);
+    DBEdit2->setFixedWidth(54);
     SpeedButton2 = BotaoPequeno(QStringLiteral("SpeedButton2"), QStringLiteral("..."), QString(), Panel1);
     DBTextInspetor = texto(QStringLiteral("DBTextInspetor"));
     DBTextLinha = texto(QStringLiteral("DBTextLinha"));
