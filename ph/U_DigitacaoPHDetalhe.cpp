@@ -147,7 +147,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
 {
     setObjectName(QStringLiteral("F_DigitacaoPHDetalhe"));
     // The plant's workstations show 1280 × 1024: the screen takes most of it.
-    resize(1240, 940);
+    resize(1270, 940);
     // Openings are made by the server only: the detail never inserts one.
     B_Novo->hide();
     Novo1->setVisible(false);
@@ -217,7 +217,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     lblCamara = Rotulo(QStringLiteral("Câmara"), Panel1);
     lblCamara->setObjectName(QStringLiteral("lblCamara"));
     DBEdit1 = edit(QStringLiteral("DBEdit1"), QStringLiteral("CODIGO_CAMARA"));
-    DBEdit1->setMaximumWidth(70);
+    DBEdit1->setFixedWidth(54);
     SpeedButton1 = BotaoPequeno(QStringLiteral("SpeedButton1"), QStringLiteral("..."), QString(), Panel1);
     DBTextCamara = texto(QStringLiteral("DBTextCamara"));
     cxDBDateEditFechamento = dataHora(QStringLiteral("cxDBDateEditFechamento"), QStringLiteral("DATA_FECHAMENTO_CAMARA"));
@@ -227,7 +227,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     cxDBDateEditAbertura = dataHora(QStringLiteral("cxDBDateEditAbertura"), QStringLiteral("DATA_ABERTURA_CAMARA"));
     DBEditSequenciaAbertura = edit(QStringLiteral("DBEditSequenciaAbertura"), QStringLiteral("SEQUENCIA_ABERTURA"));
     DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("CODIGO_ENTIDADE"));
-    DBEdit2->setMaximumWidth(70);
+    DBEdit2->setFixedWidth(54);
     SpeedButton2 = BotaoPequeno(QStringLiteral("SpeedButton2"), QStringLiteral("..."), QString(), Panel1);
     DBTextInspetor = texto(QStringLiteral("DBTextInspetor"));
     DBTextLinha = texto(QStringLiteral("DBTextLinha"));
@@ -281,9 +281,10 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     cab->addWidget(Rotulo(QStringLiteral("Data Final Coleta"), Panel1), linha, 2);
     cab->addWidget(par(cxDBDateEditFimColeta, btnLimpaFimColeta, btnAgoraFimColeta), linha, 3);
     ++linha;
+    // The names (chamber, line, inspector) take the room the sequences and times do not need.
     cab->setColumnStretch(1, 1);
-    cab->setColumnStretch(3, 2);
-    cab->setColumnStretch(5, 2);
+    cab->setColumnStretch(3, 1);
+    cab->setColumnStretch(5, 4);
 
     // Reader lights.
     ComLed3 = new QLabel(Panel1);

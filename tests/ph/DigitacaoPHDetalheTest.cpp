@@ -1060,6 +1060,8 @@ TEST_F(DigitacaoPHDetalheTest, TextosStatusETeclasSemPesagem)
                 QTest::keyClick(d.cxGrid1DBTableView1, Qt::Key(tecla));
             EXPECT_EQ(script.pending(), 0);
 
+            // Laid out with the texts of the opening, the screen still fits the plant's 1280 × 1024.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             EXPECT_LE(d.width(), 1280);
             EXPECT_LE(d.height(), 1024);
             for (QLabel *texto : {d.DBTextInspetor, d.DBTextCamara, d.DBTextLinha, d.DBTextDataAbate}) {

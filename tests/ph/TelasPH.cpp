@@ -104,6 +104,8 @@ TEST_F(Telas, ListaEDetalhe)
     testsupport::DialogScript script;
     script.modal(QStringLiteral("F_DigitacaoPHDetalhe"), [](QDialog *d) {
         EXPECT_TRUE(frameworktest::showActive(d));
+        // The texts set while showing are laid out before the picture.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         EXPECT_TRUE(d->grab().save(arquivo("detalhe.png")));
         return int(ui::mrCancel);
     });
