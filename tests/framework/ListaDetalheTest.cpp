@@ -534,8 +534,8 @@ TEST_F(ListaDetalheTest, DataAwareControlsShowAndWriteTheirFields)
     data->setDataSource(&dsVenda);
     data->setDataField(QStringLiteral("VALIDADE"));
     auto *grade = new ui::DBGrid(&janela);
-    grade->setColumns({{QStringLiteral("ColId"), QStringLiteral("ID"), QStringLiteral("Venda"), true, false, false, {}, 0, 0, {}},
-                       {QStringLiteral("ColCodigo"), QStringLiteral("CODIGO"), QStringLiteral("Produto"), true, false, false, {}, 0, 1, {}}});
+    grade->setColumns({{QStringLiteral("ColId"), QStringLiteral("ID"), QStringLiteral("Venda"), true, false, false, {}, 0, 0, {}, true},
+                       {QStringLiteral("ColCodigo"), QStringLiteral("CODIGO"), QStringLiteral("Produto"), true, false, false, {}, 0, 1, {}, true}});
     grade->setQuery(&venda);
     const int semBandas = grade->horizontalHeader()->sizeHint().height();
     grade->setBands({{QStringLiteral("Venda")}, {QStringLiteral("Produto vendido")}});
