@@ -957,6 +957,7 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
         papel.open();
         EXPECT_EQ(papel.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
     });
+}
 
 // The opening as a keyboard user meets it: the closing time empty, the opening time filled, an
 // inspector with a long name.
