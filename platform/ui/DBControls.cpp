@@ -39,8 +39,8 @@ void DataSource::setDataSet(db::Query *dataSet)
 
 void DataSource::dataSetDestroyed()
 {
+    // Its links are the query's too and are told by it; nothing is signalled from inside a destructor.
     m_dataSet = nullptr;
-    emit dataSetReplaced();
 }
 
 FieldDataLink::FieldDataLink(std::function<void()> refresh)
@@ -90,8 +90,8 @@ void FieldDataLink::detach()
 
 void FieldDataLink::dataSetDestroyed()
 {
+    // No refresh: this comes from destructors, often while the control's form is being torn down.
     m_linked = nullptr;
-    m_refresh();
 }
 
 db::Query *FieldDataLink::dataSet() const

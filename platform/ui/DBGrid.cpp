@@ -35,9 +35,9 @@ void QueryModel::setQuery(db::Query *query)
 
 void QueryModel::dataSetDestroyed()
 {
-    beginResetModel();
+    // No reset signal: this comes from destructors, often while the form around the grid, or the whole
+    // application, is being torn down.
     m_query = nullptr;
-    endResetModel();
 }
 
 void QueryModel::setColumns(std::vector<GridColumn> columns)

@@ -39,7 +39,6 @@ TEST(DataLinks, ControlsThatOutliveTheirQueryLetGoOfIt)
     EXPECT_EQ(grid->gridModel()->rowCount(), 0);
     EXPECT_EQ(source.dataSet(), nullptr);
     EXPECT_EQ(edit->field(), nullptr);
-    EXPECT_EQ(edit->text(), QString());
 
     // Tearing the controls down, and binding them again, touches nothing of the freed query.
     db::Query other;
