@@ -156,9 +156,16 @@ TEST(HostProgram, SecretsStayOutOfTheHostsEnvironmentAndTheServersLog)
     host.setProcessEnvironment(hostEnvironment(accepted));
     host.start(QStringLiteral(NORVA_HOST_PATH), {QStringLiteral("--modeless")});
     ASSERT_TRUE(host.waitForStarted());
-    QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
-    ASSERT_TRUE(environ.open(QIODevice::ReadOnly));
-    const QByteArray environment = environ.readAll();
+    // Read until the host's own environment is there: just after the start, the process may still be
+    // between its fork and its exec.
+    QByteArray environment;
+    for (int attempt = 0; attempt < 100 && !environment.contains("NORVA_CONFIG="); ++attempt) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(host.processId()));
+        if (environ.open(QIODevice::ReadOnly))
+            environment = environ.readAll();
+        if (!environment.contains("NORVA_CONFIG="))
+            host.waitForFinished(20);
+    }
     EXPECT_TRUE(environment.contains("NORVA_CONFIG=")) << "the environment of the host itself was read";
     EXPECT_FALSE(holdsASecret(environment));
 
