@@ -959,12 +959,14 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
     });
 }
 
-// The opening as a keyboard user meets it: the closing time empty, the opening time filled, an
-// inspector with a long name.
+// The opening as a keyboard user meets it: the closing time empty, the opening time filled, and the
+// plant's long names for the inspector, the chamber and the line.
 void preparaCabecalho(testsupport::TestDatabase &server, TF_DigitacaoPH &lista)
 {
     server.execSuper(QStringLiteral(
         "INSERT INTO norva_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (900, 4711, 'MARIA APARECIDA DOS SANTOS OLIVEIRA');"
+        "UPDATE norva_mat.camara SET descricao = 'CÂMARA 01 - RESFRIAMENTO' WHERE id_camara = 1;"
+        "UPDATE norva_pcp.linha_producao SET descricao = 'ABATE BOVINOS - LINHA 1' WHERE id_linha_producao = 1;"
         "UPDATE norva_pec.historico_abertura_camara SET id_entidade_funcionario = 900,"
         " data_abertura_camara = CURRENT_DATE + interval '6 hours 30 minutes'"));
     lista.B_Localiza->click();
@@ -1071,6 +1073,8 @@ TEST_F(DigitacaoPHDetalheTest, TextosStatusETeclasSemPesagem)
                 EXPECT_GE(texto->width(), texto->sizeHint().width());
             }
             EXPECT_EQ(d.DBTextInspetor->text(), QStringLiteral("MARIA APARECIDA DOS SANTOS OLIVEIRA"));
+            EXPECT_EQ(d.DBTextCamara->text(), QStringLiteral("CÂMARA 01 - RESFRIAMENTO"));
+            EXPECT_EQ(d.DBTextLinha->text(), QStringLiteral("ABATE BOVINOS - LINHA 1"));
             for (ui::DBGrid *g : {d.cxGrid1DBTableView1, d.grdAnomalias}) {
                 for (int c : g->visibleColumns()) {
                     SCOPED_TRACE(g->model()->headerData(c, Qt::Horizontal).toString().toStdString());
