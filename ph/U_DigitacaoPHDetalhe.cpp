@@ -267,8 +267,10 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     cab->addWidget(par(cxDBDateEditFechamento, btnLimpaFechamento, btnAgoraFechamento), linha, 1);
     cab->addWidget(Rotulo(QStringLiteral("Sequência Fechamento"), Panel1), linha, 2);
     cab->addWidget(DBEditSequenciaFechamento, linha, 3);
-    cab->addWidget(Rotulo(QStringLiteral("Inspetor de Qualidade"), Panel1), linha, 4);
-    cab->addWidget(par(DBEdit2, SpeedButton2, DBTextInspetor), linha, 5);
+    ++linha;
+    // The inspector's full name has a row of its own: beside the chamber's it widens the header past the screen.
+    cab->addWidget(Rotulo(QStringLiteral("Inspetor de Qualidade"), Panel1), linha, 0);
+    cab->addWidget(par(DBEdit2, SpeedButton2, DBTextInspetor), linha, 1, 1, 3);
     ++linha;
     cab->addWidget(Rotulo(QStringLiteral("Data/Hora Abertura"), Panel1), linha, 0);
     cab->addWidget(cxDBDateEditAbertura, linha, 1);
