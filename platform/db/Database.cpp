@@ -6,6 +6,7 @@
 #include <QScopedValueRollback>
 #include <QTime>
 
+#include <atomic>
 #include <charconv>
 #include <mutex>
 
@@ -137,7 +138,7 @@ void Database::open()
     m_owns = true;
     m_inTransaction = false;
     m_lost = false;
-    m_setupDone.clear();
+    forgetSession();
     if (afterConnect)
         afterConnect(*this);
 }
@@ -151,7 +152,7 @@ void Database::close()
     m_owns = false;
     m_inTransaction = false;
     m_savepointDepth = 0;
-    m_setupDone.clear();
+    forgetSession();
     m_lost = false;
 }
 
@@ -212,7 +213,7 @@ bool Database::resetConnection()
     m_lost = false;
     m_inTransaction = false;
     m_savepointDepth = 0;
-    m_setupDone.clear();
+    forgetSession();
     try {
         if (afterConnect)
             afterConnect(*this);
@@ -240,7 +241,7 @@ void Database::raiseConnectionLost(const QString &message)
     m_lost = true;
     m_inTransaction = false;
     m_savepointDepth = 0;
-    m_setupDone.clear();
+    forgetSession();
     if (m_restoring)
         throw EConnectionLost(message, false);
     bool restored = false;
@@ -282,7 +283,7 @@ void Database::raiseFromResult(PGresult *result)
     throw EDatabaseError(message, state);
 }
 
-PgResult Database::execute(const QByteArray &sql, const std::vector<const Param *> &params)
+PgResult Database::execute(const QByteArray &sql, const std::vector<const Param *> &params, Reuse reuse)
 {
     PGconn *conn = ensureConnected();
 
@@ -351,8 +352,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
         if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
             raiseFromResult(sp.get());
     }
-    PgResult result(PQexecParams(conn, sql.constData(), int(n), types.data(), values.data(), lengths.data(),
-                                 formats.data(), 0));
+    PgResult result = run(conn, sql, types, values.data(), lengths.data(), formats.data(), reuse);
     auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_FATAL_ERROR && n > 0
         && qstrcmp(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE), "42P18") == 0) {
@@ -363,8 +363,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
         for (Oid &type : types)
             if (type == kUnknownOid)
                 type = kTextOid;
-        result = PgResult(PQexecParams(conn, sql.constData(), int(n), types.data(), values.data(), lengths.data(),
-                                       formats.data(), 0));
+        result = run(conn, sql, types, values.data(), lengths.data(), formats.data(), reuse);
         status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     }
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -374,6 +373,74 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
     }
     if (guarded)
         PgResult(PQexec(conn, "RELEASE SAVEPOINT norva_statement"));
+    return result;
+}
+
+void Database::forgetSession()
+{
+    m_setupDone.clear();
+    m_prepared.clear();
+    m_runOnce.clear();
+}
+
+namespace {
+
+bool errorIs(const PGresult *result, const char *sqlState)
+{
+    return result && PQresultStatus(result) == PGRES_FATAL_ERROR
+           && qstrcmp(PQresultErrorField(result, PG_DIAG_SQLSTATE), sqlState) == 0;
+}
+
+// Names of prepared statements are unique in the process, so that two databases sharing a lent
+// connection never take each other's.
+QByteArray nextStatementName()
+{
+    static std::atomic<quint64> next{0};
+    return QByteArrayLiteral("norva_stmt_") + QByteArray::number(++next);
+}
+
+} // namespace
+
+PgResult Database::run(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, const char *const *values,
+                       const int *lengths, const int *formats, Reuse reuse)
+{
+    const int n = int(types.size());
+    QByteArray key;
+    if (reuse == Reuse::Prepare) {
+        key.reserve(sql.size() + 1 + n * qsizetype(sizeof(Oid)));
+        key.append(sql).append('\0').append(reinterpret_cast<const char *>(types.data()), n * qsizetype(sizeof(Oid)));
+    }
+    QByteArray name = reuse == Reuse::Prepare ? m_prepared.value(key) : QByteArray();
+    // A statement is prepared the second time it runs: one-off texts never take the server's memory.
+    if (name.isEmpty() && reuse == Reuse::Prepare && m_prepared.size() < preparedCapacity()
+        && !m_runOnce.contains(key)) {
+        if (m_runOnce.size() >= 4 * preparedCapacity())
+            m_runOnce.clear();
+        m_runOnce.insert(key);
+    } else if (name.isEmpty() && reuse == Reuse::Prepare && m_prepared.size() < preparedCapacity()) {
+        name = nextStatementName();
+        PgResult prepared(PQprepare(conn, name.constData(), sql.constData(), n, types.data()));
+        if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            return prepared;  // the statement's own error, as running it would have given
+        m_runOnce.remove(key);
+        m_prepared.insert(key, name);
+    }
+    if (name.isEmpty())
+        return PgResult(PQexecParams(conn, sql.constData(), n, types.data(), values, lengths, formats, 0));
+    PgResult result(PQexecPrepared(conn, name.constData(), n, values, lengths, formats, 0));
+    // Somebody else's DISCARD or DEALLOCATE on a lent connection, or a table whose columns changed
+    // under the prepared statement: it runs unprepared this time and is prepared afresh later.
+    if (errorIs(result.get(), "26000") || errorIs(result.get(), "0A000")) {
+        m_prepared.remove(key);
+        if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
+            if (!m_inTransaction)
+                return result;
+            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT norva_statement"));
+        }
+        if (!errorIs(result.get(), "26000"))
+            PgResult(PQexec(conn, ("DEALLOCATE " + name).constData()));
+        return PgResult(PQexecParams(conn, sql.constData(), n, types.data(), values, lengths, formats, 0));
+    }
     return result;
 }
 

@@ -81,13 +81,19 @@ public:
     void closeDataSets();
 
     // Runs one statement with bound parameters ($1..$n already in the text). A failing statement
-    // inside a transaction undoes only itself, as the server of the system does.
-    PgResult execute(const QByteArray &sql, const std::vector<const Param *> &params);
+    // inside a transaction undoes only itself, as the server of the system does. With `Reuse::Prepare`
+    // a statement run a second time on the connection is prepared there, so that the server parses and
+    // plans it once rather than at every run.
+    enum class Reuse { Once, Prepare };
+    PgResult execute(const QByteArray &sql, const std::vector<const Param *> &params, Reuse reuse = Reuse::Once);
     // Runs a statement without parameters, raising on failure.
     PgResult executeText(const QString &sql);
 
     // Set-up statements already run on the current connection (see Translation::setupKey).
     bool setupDone(const QString &key) const { return m_setupDone.contains(key); }
+    // Statements prepared on the current connection (see Reuse::Prepare), at most preparedCapacity().
+    qsizetype preparedCount() const { return m_prepared.size(); }
+    static constexpr qsizetype preparedCapacity() { return 512; }
     void markSetupDone(const QString &key) { m_setupDone.insert(key); }
 
     // Connects when needed (a database of its own), raising when it cannot. A connection found lost
@@ -110,6 +116,9 @@ private:
     [[noreturn]] void raiseFromResult(PGresult *result);
     [[noreturn]] void raiseConnectionLost(const QString &message);
     bool resetConnection();
+    void forgetSession();
+    PgResult run(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, const char *const *values,
+                 const int *lengths, const int *formats, Reuse reuse);
     void tellListeners(bool connected);
     QString conninfo() const;
 
@@ -120,6 +129,8 @@ private:
     int m_savepointDepth = 0;
     QSet<Query *> m_dataSets;
     QSet<QString> m_setupDone;
+    QHash<QByteArray, QByteArray> m_prepared;  // statement and parameter types -> its name on the server
+    QSet<QByteArray> m_runOnce;                // statements run once, unprepared, on this connection
     bool m_lost = false;
     bool m_restoring = false;  // making the session again or telling the listeners
     std::vector<std::weak_ptr<ConnectionListener>> m_listeners;

@@ -110,7 +110,7 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
                 args.push_back(p);
         runSetup(db, tr, args);
     }
-    PgResult result = db.execute(bound.sql, values);
+    PgResult result = db.execute(bound.sql, values, Database::Reuse::Prepare);
 
     // A block that assigns parameters hands their values back as the columns of the call's row.
     if (!tr.outputParams.isEmpty() && result.rows() > 0) {

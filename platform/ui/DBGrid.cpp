@@ -3,6 +3,8 @@
 #include "Application.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
@@ -267,8 +269,17 @@ public:
         setHighlightSections(true);
     }
 
-    // The width a column's title needs.
-    int titleWidth(int logicalIndex) const { return sectionSizeFromContents(logicalIndex).width(); }
+    // The width a column's title needs. Measuring a title lays its text out, which at every reload of
+    // a grid would cost more than the reload itself; the widths are kept until the font or style changes.
+    int titleWidth(int logicalIndex) const
+    {
+        const QString title = model()->headerData(logicalIndex, Qt::Horizontal).toString();
+        if (const auto found = m_titleWidths.constFind(title); found != m_titleWidths.cend())
+            return *found;
+        const int width = sectionSizeFromContents(logicalIndex).width();
+        m_titleWidths.insert(title, width);
+        return width;
+    }
 
     QSize sizeHint() const override
     {
@@ -279,6 +290,13 @@ public:
     }
 
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_titleWidths.clear();
+        QHeaderView::changeEvent(event);
+    }
+
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override
     {
         if (m_grid->bands().empty()) {
@@ -315,6 +333,7 @@ protected:
 
 private:
     DBGrid *m_grid;
+    mutable QHash<QString, int> m_titleWidths;
 };
 
 } // namespace

@@ -16,16 +16,16 @@ namespace ui {
 // A column of a grid: the field it shows and how.
 struct GridColumn
 {
-    QString name;        // the column's component name
-    QString fieldName;
-    QString caption;
+    QString name{};      // the column's component name
+    QString fieldName{};
+    QString caption{};
     bool visible = true;
     bool readOnly = false;
     bool checkBox = false;      // "1" ticked, "0" not
-    QString displayFormat;      // overrides the field's
+    QString displayFormat{};    // overrides the field's
     int width = 0;              // the least width; wider when the title or the first rows need it
     int band = -1;              // the band above the column's title, or none
-    QStringList pickList;       // the values offered by the cell's combo, when it has one
+    QStringList pickList{};     // the values offered by the cell's combo, when it has one
     bool focusable = true;      // false: the current cell never rests in this column
 };
 

@@ -651,6 +651,73 @@ TEST_F(QueryTest, StatementCachesKeepOnlyTheMostRecentTextsAndAreFreedOnRequest)
     EXPECT_EQ(db::translationCacheSize(), 0);
 }
 
+// A statement run again is prepared on its connection, once. What the server then forgets under it
+// (a lender's DEALLOCATE, a table whose columns changed) costs that run its preparation, never the
+// run itself, nor, inside a transaction, what the transaction did before.
+TEST_F(QueryTest, RepeatedStatementsArePreparedOnceAndOutliveWhatTheServerForgets)
+{
+    auto onConnection = [&](const char *sql) {
+        PGresult *r = PQexec(conn.get(), sql);
+        const QString value = PQresultStatus(r) == PGRES_TUPLES_OK ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
+        const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK || PQresultStatus(r) == PGRES_COMMAND_OK;
+        PQclear(r);
+        EXPECT_TRUE(ok) << sql;
+        return value;
+    };
+    auto preparedOnServer = [&] {
+        return onConnection("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'norva\\_stmt\\_%'").toInt();
+    };
+    Query q;
+    q.setSql(QStringLiteral("SELECT * FROM item WHERE id = :id"));
+    auto qtd = [&](int id) {
+        q.close();
+        q.paramByName(QStringLiteral("id")).setAsInteger(id);
+        q.open();
+        return q.fieldByName(QStringLiteral("QTD")).asInteger();
+    };
+    EXPECT_EQ(qtd(1), 1);
+    EXPECT_EQ(preparedOnServer(), 0);  // a text run once is never prepared
+    EXPECT_EQ(qtd(2), 2);
+    EXPECT_EQ(qtd(3), 3);
+    EXPECT_EQ(qtd(2), 2);
+    EXPECT_EQ(database.preparedCount(), 1);
+    EXPECT_EQ(preparedOnServer(), 1);
+
+    struct Case
+    {
+        const char *what;
+        bool inTransaction;
+        const char *forget;  // run on the connection behind the database's back
+        const char *column;  // a column the statement must now give
+    };
+    const Case cases[] = {
+        {"a lender's DEALLOCATE", false, "DEALLOCATE ALL", "QTD"},
+        {"a lender's DEALLOCATE inside a transaction", true, "DEALLOCATE ALL", "QTD"},
+        {"a column added to the table", false, "ALTER TABLE item ADD COLUMN extra1 integer", "EXTRA1"},
+        {"a column added inside the transaction", true, "ALTER TABLE item ADD COLUMN extra2 integer", "EXTRA2"},
+    };
+    int written = 100;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ++written;
+        Query change;
+        change.setSql(QStringLiteral("UPDATE item SET qtd = %1 WHERE id = 1").arg(written));
+        if (c.inTransaction)
+            database.startTransaction();
+        change.execSql();
+        onConnection(c.forget);
+        EXPECT_EQ(qtd(1), written);
+        EXPECT_NO_THROW(q.fieldByName(QString::fromLatin1(c.column)));
+        if (c.inTransaction)
+            database.commit();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT qtd FROM item WHERE id = 1")), QString::number(written));
+        // Prepared afresh at its next runs.
+        EXPECT_EQ(qtd(2), 2);
+        EXPECT_EQ(qtd(3), 3);
+        EXPECT_EQ(preparedOnServer(), 1);
+    }
+}
+
 // The role's password, bound or typed into the text, reaches the server as a parameter.
 TEST_F(QueryTest, SetRoleIdentifiedByRunsWithThePasswordBound)
 {
