@@ -115,7 +115,7 @@ protected:
 
     ui::QueryModel &model() { return *grid.gridModel(); }
 
-    // What the grid shows of each row, and what the query holds there, as "id name" lines.
+    // What the grid shows of each row, and what the query holds, as "id name" lines.
     QStringList shown()
     {
         QStringList rows;
