@@ -181,7 +181,6 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget *parent)
     DBCtrlGrid1->setQuery(&Q_Criterio);
     connect(DBCtrlGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { editaLinhaAtual(); });
-    connect(DBCtrlGrid1->model(), &QAbstractItemModel::modelReset, this, [this] { m_linhaEditada = -1; });
 
     ui::on(B_OK, &QToolButton::clicked, this, [this](bool) { B_OK1Click(); });
     ui::on(B_Cancela, &QToolButton::clicked, this, [this](bool) { B_Cancela1Click(); });
@@ -238,13 +237,14 @@ QStringList TF_FiltroGlobal2::Operadores()
 void TF_FiltroGlobal2::editaLinhaAtual(bool recria)
 {
     const int linha = DBCtrlGrid1->currentIndex().row();
-    if (linha == m_linhaEditada && !recria)
+    const int editada = m_linhaEditada.isValid() ? m_linhaEditada.row() : -1;
+    if (linha == editada && !recria)
         return;
     auto *modelo = DBCtrlGrid1->model();
-    if (m_linhaEditada >= 0 && m_linhaEditada < modelo->rowCount())
+    if (editada >= 0)
         for (int c = 0; c < modelo->columnCount(); ++c)
-            DBCtrlGrid1->closePersistentEditor(modelo->index(m_linhaEditada, c));
-    m_linhaEditada = linha;
+            DBCtrlGrid1->closePersistentEditor(modelo->index(editada, c));
+    m_linhaEditada = linha >= 0 ? QPersistentModelIndex(modelo->index(linha, 0)) : QPersistentModelIndex();
     if (linha >= 0)
         for (int c = 0; c < modelo->columnCount(); ++c)
             DBCtrlGrid1->openPersistentEditor(modelo->index(linha, c));
@@ -312,7 +312,7 @@ void TF_FiltroGlobal2::B_OK1Click()
 {
     // The controls of the criterion being edited hand their texts to it before the dialog ends.
     const int linha = DBCtrlGrid1->currentIndex().row();
-    if (linha >= 0 && linha == m_linhaEditada)
+    if (linha >= 0 && m_linhaEditada.isValid() && linha == m_linhaEditada.row())
         for (int c = 0; c < DBCtrlGrid1->model()->columnCount(); ++c)
             if (QWidget *editor = DBCtrlGrid1->indexWidget(DBCtrlGrid1->model()->index(linha, c)))
                 emit DBCtrlGrid1->itemDelegate()->commitData(editor);

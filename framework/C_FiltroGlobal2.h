@@ -27,6 +27,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 
+#include <QPersistentModelIndex>
+
 #include <utility>
 #include <vector>
 
@@ -87,5 +89,7 @@ private:
     // Opens the controls over the current criterion (again, when `recria`).
     void editaLinhaAtual(bool recria = false);
     QString operadorAtual() const;
-    int m_linhaEditada = -1;
+    // The row whose controls are open: it moves with the rows inserted or removed above it, and is
+    // gone with its row or a reload.
+    QPersistentModelIndex m_linhaEditada;
 };

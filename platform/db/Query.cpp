@@ -581,7 +581,9 @@ bool Query::refreshRows(const Query &changes, const QString &keyField, const QSt
     for (auto &[i, values] : refreshed)
         m_rows[i].values = std::move(values);
     if (!refreshed.empty())
-        notify([](DataLink *l) { l->dataSetChanged(); });
+        notify([first = int(refreshed.begin()->first), last = int(refreshed.rbegin()->first)](DataLink *l) {
+            l->rowsChanged(first, last);
+        });
     return true;
 }
 
@@ -738,9 +740,9 @@ void Query::insertRow(int at)
     m_state = DataSetState::Insert;
     if (onNewRecord)
         onNewRecord(*this);
-    notify([](DataLink *l) {
+    notify([at](DataLink *l) {
         l->stateChanged();
-        l->dataSetChanged();
+        l->rowInserted(at);
     });
     if (afterInsert)
         afterInsert(*this);
@@ -776,21 +778,25 @@ void Query::post()
         }
         row.values = m_buffer;
     }
-    endEditing();
+    endEditing(false);
     if (afterPost)
         afterPost(*this);
 }
 
-void Query::endEditing()
+void Query::endEditing(bool removed)
 {
+    const int row = m_editRow;
     m_buffer.clear();
     m_editRow = -1;
     for (Field *f : m_fields)
         f->m_modified = false;
     m_state = DataSetState::Browse;
-    notify([](DataLink *l) {
+    notify([row, removed](DataLink *l) {
         l->stateChanged();
-        l->dataSetChanged();
+        if (removed)
+            l->rowRemoved(row);
+        else
+            l->rowsChanged(row, row);
     });
 }
 
@@ -800,13 +806,14 @@ void Query::cancel()
         return;
     if (beforeCancel)
         beforeCancel(*this);
-    if (m_state == DataSetState::Insert) {
+    const bool inserted = m_state == DataSetState::Insert;
+    if (inserted) {
         m_rows.erase(m_rows.begin() + m_editRow);
         m_cursor = m_rows.empty() ? -1 : std::min(m_editRow, int(m_rows.size()) - 1);
         m_bof = m_cursor <= 0;
         m_eof = m_rows.empty();
     }
-    endEditing();
+    endEditing(inserted);
     if (afterCancel)
         afterCancel(*this);
 }
@@ -839,8 +846,9 @@ void Query::deleteRecord()
         gone.status = UpdateStatus::Deleted;
         m_deleted.push_back(std::move(gone));
     }
-    removeRowAt(m_cursor);
-    notify([](DataLink *l) { l->dataSetChanged(); });
+    const int removed = m_cursor;
+    removeRowAt(removed);
+    notify([removed](DataLink *l) { l->rowRemoved(removed); });
     if (afterDelete)
         afterDelete(*this);
     if (afterScroll)

@@ -33,6 +33,11 @@ public:
     virtual ~DataLink() = default;
     virtual void activeChanged() {}
     virtual void dataSetChanged() {}       // rows added, removed or reloaded
+    // Finer notices for links that show many rows (0-based), so that they need not reload them all;
+    // each is a dataSetChanged() for a link that does not take it.
+    virtual void rowInserted(int row) { dataSetChanged(); }               // inserted or appended
+    virtual void rowRemoved(int row) { dataSetChanged(); }                // deleted, or its insert cancelled
+    virtual void rowsChanged(int first, int last) { dataSetChanged(); }  // values posted, cancelled or refreshed
     virtual void recordChanged(Field *) {}  // a value of the current record
     virtual void dataSetScrolled() {}      // another record became current
     virtual void stateChanged() {}
@@ -176,7 +181,7 @@ private:
     void applyRow(Row &row, UpdateKind kind);
     void removeRowAt(int rowIndex);
     void insertRow(int at);
-    void endEditing();  // the record edited is done with: back to browsing
+    void endEditing(bool removed);  // the record edited is done with (removed: a cancelled insert): back to browsing
 
     QStringList m_sql;
     Params m_params;

@@ -32,6 +32,8 @@ void QueryModel::setQuery(db::Query *query)
     m_query = query;
     if (m_query)
         m_query->addLink(this);
+    bindColumns();
+    m_rowCount = m_query ? m_query->recordCount() : 0;
     endResetModel();
 }
 
@@ -40,59 +42,83 @@ void QueryModel::dataSetDestroyed()
     // No reset signal: this comes from destructors, often while the form around the grid, or the whole
     // application, is being torn down.
     m_query = nullptr;
+    bindColumns();
+    m_rowCount = 0;
 }
 
 void QueryModel::setColumns(std::vector<GridColumn> columns)
 {
     beginResetModel();
     m_columns = std::move(columns);
+    bindColumns();
     endResetModel();
 }
 
-std::vector<GridColumn> QueryModel::effectiveColumns() const
+void QueryModel::reset()
 {
-    if (!m_columns.empty() || !m_query)
-        return m_columns;
-    std::vector<GridColumn> all;
-    for (const db::Field *f : m_query->fields())
-    {
-        GridColumn c;
-        c.name = c.fieldName = f->fieldName();
-        c.caption = f->displayLabel.isEmpty() ? f->fieldName() : f->displayLabel;
-        c.visible = f->visible;
-        c.readOnly = f->readOnly;
-        all.push_back(c);
+    beginResetModel();
+    bindColumns();
+    m_rowCount = m_query ? m_query->recordCount() : 0;
+    endResetModel();
+}
+
+void QueryModel::bindColumns()
+{
+    m_bindings.clear();
+    if (m_columns.empty()) {
+        // Every field of the query in its order, as long as the query has a field list.
+        if (!m_query)
+            return;
+        for (db::Field *f : m_query->fields())
+            m_bindings.push_back(ColumnBinding{f->fieldName(), f, nullptr, f->isNumeric()});
+        return;
     }
-    return all;
+    for (const GridColumn &c : m_columns) {
+        ColumnBinding &b = m_bindings.emplace_back();
+        b.fieldName = c.fieldName;
+        b.field = m_query ? m_query->findField(c.fieldName) : nullptr;
+        if (!b.field)
+            continue;
+        b.numeric = b.field->isNumeric();
+        if (!c.displayFormat.isEmpty()) {
+            b.formatted = std::make_unique<db::Field>(nullptr, b.field->fieldName(), b.field->dataType(), b.field->size());
+            b.formatted->displayFormat = c.displayFormat;
+        }
+    }
 }
 
 int QueryModel::columnOfField(const QString &fieldName) const
 {
-    const auto columns = effectiveColumns();
-    for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
+    for (size_t i = 0; i < m_bindings.size(); ++i)
+        if (m_bindings[i].fieldName.compare(fieldName, Qt::CaseInsensitive) == 0)
             return int(i);
     return -1;
 }
 
 db::Field *QueryModel::fieldOf(int column) const
 {
-    if (!m_query || !m_query->active())
+    if (!m_query || !m_query->active() || column < 0 || column >= int(m_bindings.size()))
         return nullptr;
-    const auto columns = effectiveColumns();
-    if (column < 0 || column >= int(columns.size()))
-        return nullptr;
-    return m_query->findField(columns[size_t(column)].fieldName);
+    return m_bindings[size_t(column)].field;
 }
 
 int QueryModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() || !m_query ? 0 : m_query->recordCount();
+    return parent.isValid() ? 0 : m_rowCount;
 }
 
 int QueryModel::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(effectiveColumns().size());
+    return parent.isValid() ? 0 : int(m_bindings.size());
+}
+
+int QueryModel::queryRow(int row) const
+{
+    if (m_pendingRow < 0 || row < m_pendingRow)
+        return row;
+    if (m_pendingInsert)
+        return row + 1;
+    return row == m_pendingRow ? -1 : row - 1;
 }
 
 core::Variant QueryModel::cellValue(int row, int column) const
@@ -101,19 +127,15 @@ core::Variant QueryModel::cellValue(int row, int column) const
     return field ? m_query->valueAt(row, field->index()) : core::Variant::null();
 }
 
+QString QueryModel::formatCell(const ColumnBinding &binding, int queryRow) const
+{
+    const core::Variant v = m_query->valueAt(queryRow, binding.field->index());
+    return (binding.formatted ? binding.formatted.get() : binding.field)->formatValue(v);
+}
+
 QString QueryModel::cellText(int row, int column) const
 {
-    const db::Field *field = fieldOf(column);
-    if (!field)
-        return QString();
-    const core::Variant v = m_query->valueAt(row, field->index());
-    const GridColumn &c = m_columns.empty() ? GridColumn{} : m_columns[size_t(column)];
-    if (!c.displayFormat.isEmpty() && !v.isNullOrEmpty()) {
-        db::Field formatted(nullptr, field->fieldName(), field->dataType(), field->size());
-        formatted.displayFormat = c.displayFormat;
-        return formatted.formatValue(v);
-    }
-    return field->formatValue(v);
+    return fieldOf(column) ? formatCell(m_bindings[size_t(column)], row) : QString();
 }
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const
@@ -121,21 +143,23 @@ QVariant QueryModel::data(const QModelIndex &index, int role) const
     if (!index.isValid())
         return {};
     const bool checkBox = !m_columns.empty() && m_columns[size_t(index.column())].checkBox;
+    const db::Field *field = fieldOf(index.column());
     switch (role) {
     case Qt::DisplayRole:
-        return checkBox ? QVariant() : QVariant(cellText(index.row(), index.column()));
     case Qt::EditRole:
-        return cellText(index.row(), index.column());
+        if (checkBox && role == Qt::DisplayRole)
+            return {};
+        return field ? formatCell(m_bindings[size_t(index.column())], queryRow(index.row())) : QString();
     case Qt::CheckStateRole:
         if (!checkBox)
             return {};
-        return cellValue(index.row(), index.column()).toString() == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
-    case Qt::TextAlignmentRole: {
-        const db::Field *field = fieldOf(index.column());
-        if (field && field->isNumeric())
+        return field && m_query->valueAt(queryRow(index.row()), field->index()).toString() == QLatin1String("1")
+                   ? Qt::Checked
+                   : Qt::Unchecked;
+    case Qt::TextAlignmentRole:
+        if (field && m_bindings[size_t(index.column())].numeric)
             return int(Qt::AlignRight | Qt::AlignVCenter);
         return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
     default:
         return {};
     }
@@ -145,10 +169,12 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    const auto columns = effectiveColumns();
-    if (section < 0 || section >= int(columns.size()))
+    if (section < 0 || section >= int(m_bindings.size()))
         return {};
-    return columns[size_t(section)].caption;
+    if (!m_columns.empty())
+        return m_columns[size_t(section)].caption;
+    const db::Field *f = m_bindings[size_t(section)].field;
+    return f->displayLabel.isEmpty() ? f->fieldName() : f->displayLabel;
 }
 
 Qt::ItemFlags QueryModel::flags(const QModelIndex &index) const
@@ -206,21 +232,66 @@ void QueryModel::setColumnVisible(int column, bool visible)
 
 void QueryModel::activeChanged()
 {
-    beginResetModel();
-    endResetModel();
+    reset();
 }
 
 void QueryModel::dataSetChanged()
 {
-    beginResetModel();
-    endResetModel();
+    reset();
     emit currentRowChanged(m_query ? m_query->recNo() - 1 : -1);
+}
+
+void QueryModel::rowInserted(int row)
+{
+    // A notice that does not fit the rows the views know of (one missed while the query was raising
+    // an error) is a change of the whole dataset.
+    if (!m_query || row < 0 || row > m_rowCount || m_query->recordCount() != m_rowCount + 1) {
+        dataSetChanged();
+        return;
+    }
+    m_pendingRow = row;
+    m_pendingInsert = true;
+    beginInsertRows({}, row, row);
+    m_pendingRow = -1;
+    ++m_rowCount;
+    endInsertRows();
+    emit rowsAltered(row);
+    emit currentRowChanged(m_query->recNo() - 1);
+}
+
+void QueryModel::rowRemoved(int row)
+{
+    if (!m_query || row < 0 || row >= m_rowCount || m_query->recordCount() != m_rowCount - 1) {
+        dataSetChanged();
+        return;
+    }
+    m_pendingRow = row;
+    m_pendingInsert = false;
+    beginRemoveRows({}, row, row);
+    m_pendingRow = -1;
+    --m_rowCount;
+    endRemoveRows();
+    emit rowsAltered(row);
+    emit currentRowChanged(m_query->recNo() - 1);
+}
+
+void QueryModel::rowsChanged(int first, int last)
+{
+    if (!m_query || first < 0 || last < first || last >= m_rowCount || m_query->recordCount() != m_rowCount) {
+        dataSetChanged();
+        return;
+    }
+    if (!m_bindings.empty())
+        emit dataChanged(index(first, 0), index(last, columnCount() - 1));
+    emit rowsAltered(first);
+    emit currentRowChanged(m_query->recNo() - 1);
 }
 
 void QueryModel::recordChanged(db::Field *)
 {
     const int row = m_query->recNo() - 1;
-    if (row >= 0 && columnCount() > 0)
+    // A new record's first values come before the notice of its row.
+    if (row >= 0 && row < m_rowCount && !m_bindings.empty())
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -230,6 +301,10 @@ void QueryModel::dataSetScrolled()
 }
 
 namespace {
+
+// The first rows of a grid stand for the rest when its columns are fitted: measuring every row of a
+// long list at each reload would cost more than the reload.
+constexpr int kRowsMeasured = 50;
 
 class CellDelegate : public QStyledItemDelegate
 {
@@ -359,13 +434,14 @@ DBGrid::DBGrid(QWidget *parent)
             setColumnHidden(int(i), !columns[i].visible);
         fitColumns();
     });
+    connect(m_model, &QueryModel::rowsAltered, this, [this](int first) {
+        if (first < kRowsMeasured)
+            fitColumns();
+    });
 }
 
 void DBGrid::fitColumns()
 {
-    // The first rows stand for the rest: measuring every row of a long list at each reload would cost
-    // more than the reload.
-    constexpr int kRowsMeasured = 50;
     const auto &columns = m_model->columns();
     auto *header = static_cast<BandedHeader *>(horizontalHeader());
     const QFontMetrics metrics(font());
@@ -501,6 +577,10 @@ void DBGrid::followQuery(int row)
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous);
+    // While the grid is told of a row inserted or removed, its current cell moves by itself; the
+    // query's current row is shown once that is done.
+    if (m_model->changingRows())
+        return;
     if (current.isValid() && !columnFocusable(current.column())) {
         const QHeaderView *header = horizontalHeader();
         const bool leftwards = previous.isValid() && previous.row() == current.row()

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLabel;
@@ -72,20 +73,46 @@ public:
     // The field shown by a column, or nullptr when the query is closed.
     db::Field *fieldOf(int column) const;
 
+    // Whether the views are being told of a row the query has inserted or removed.
+    bool changingRows() const { return m_pendingRow >= 0; }
+
     void activeChanged() override;
     void dataSetChanged() override;
+    void rowInserted(int row) override;
+    void rowRemoved(int row) override;
+    void rowsChanged(int first, int last) override;
     void recordChanged(db::Field *field) override;
     void dataSetScrolled() override;
     void dataSetDestroyed() override;
 
 signals:
     void currentRowChanged(int row);
+    // Rows from `first` on were inserted, removed or written back (a value being typed is not).
+    void rowsAltered(int first);
 
 private:
-    std::vector<GridColumn> effectiveColumns() const;
+    // What the cells of a column need, found when the rows are reset rather than by name per cell.
+    struct ColumnBinding
+    {
+        QString fieldName;
+        db::Field *field = nullptr;  // of the query's last field list; shows values only while it is open
+        std::unique_ptr<db::Field> formatted;  // the field's type under the column's own display format
+        bool numeric = false;
+    };
+
+    void reset();
+    void bindColumns();
+    // The query's row shown at a row of the model: while the views are being told of a row inserted or
+    // removed, they still count the rows they had.
+    int queryRow(int row) const;
+    QString formatCell(const ColumnBinding &binding, int queryRow) const;
 
     db::Query *m_query = nullptr;
     std::vector<GridColumn> m_columns;
+    std::vector<ColumnBinding> m_bindings;  // one per column shown
+    int m_rowCount = 0;                     // the rows the views know of
+    int m_pendingRow = -1;                  // the row being inserted or removed, while the views are told
+    bool m_pendingInsert = false;
     bool m_readOnly = false;
 };
 

@@ -219,6 +219,38 @@ TEST_F(FiltroGlobal2Test, CriteriaTypedInTheDialog)
     EXPECT_EQ(form.Q_Criterio.fieldByName(QStringLiteral("CAMPO")).asString(), QStringLiteral("DESCRICAO"));
 }
 
+// The controls are open over the current criterion only: over a new one inserted before it, and
+// over the one that becomes current when the new one is dropped.
+TEST_F(FiltroGlobal2Test, TheControlsFollowTheCurrentCriterion)
+{
+    preenche({{"E", "DESCRICAO", "IGUAL", "PISO", ""}, {"E", "PESO", "MAIOR", "5", ""}});
+    filtra([&] {
+        QAbstractItemModel *modelo = form.DBCtrlGrid1->model();
+        const auto linhasComControles = [&] {
+            QList<int> linhas;
+            for (int linha = 0; linha < modelo->rowCount(); ++linha)
+                for (int c = 0; c < modelo->columnCount(); ++c)
+                    if (form.DBCtrlGrid1->indexWidget(modelo->index(linha, c))) {
+                        linhas << linha;
+                        break;
+                    }
+            return linhas;
+        };
+        EXPECT_EQ(linhasComControles(), QList<int>{0});
+        QTest::mouseClick(form.nbInsert, Qt::LeftButton);
+        ASSERT_EQ(form.Q_Criterio.recordCount(), 3);
+        EXPECT_EQ(form.Q_Criterio.recNo(), 1);
+        EXPECT_EQ(linhasComControles(), QList<int>{0});
+        EXPECT_EQ(editor<QComboBox>("DBComboBox1")->currentText(), QStringLiteral("ID"));
+        QTest::mouseClick(form.nbDelete, Qt::LeftButton);
+        ASSERT_EQ(form.Q_Criterio.recordCount(), 2);
+        EXPECT_EQ(linhasComControles(), QList<int>{0});
+        EXPECT_EQ(editor<QComboBox>("DBComboBox1")->currentText(), QStringLiteral("DESCRICAO"));
+        QTest::mouseClick(form.B_Cancela, Qt::LeftButton);
+    });
+    EXPECT_FALSE(form.OK);
+}
+
 } // namespace
 
 namespace {
