@@ -1,7 +1,7 @@
 #include "C_EntryGrid5.h"
 
 #include "MarcadoresSQL.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 #include "platform/core/Exception.h"
 
 #include <QAction>

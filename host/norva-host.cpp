@@ -2,7 +2,7 @@
 // its session parameters for the library, loads the library and calls its exports in their order.
 #include "DemoRun.h"
 #include "platform/db/Database.h"
-#include "plugin/Configuracao.h"
+#include "session/Configuracao.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,10 +1,10 @@
 #include "Biblioteca.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
+#include "framework/U_Erro.h"
+#include "session/U_Datamodule_Library.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
-#include "U_NORVA.h"
+#include "session/U_NORVA.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -14,13 +14,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
-
-TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
-TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
-TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
-TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
-TF_Erro *F_Erro = nullptr;
-TDataModule_Library *DataModule_Library = nullptr;
 
 void CriaObjetosGlobais()
 {

@@ -2,7 +2,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DBControls.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
 #include "WidgetTest.h"

@@ -6,6 +6,8 @@
 
 #include <QFileInfo>
 
+TDataModule_Library *DataModule_Library = nullptr;
+
 TDataModule_Library::TDataModule_Library()
 {
     const Configuracao configuracao = Configuracao::carregar();
