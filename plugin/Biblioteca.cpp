@@ -4,6 +4,7 @@
 #include "session/U_Datamodule_Library.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
+#include "session/NomesSistema.h"
 #include "session/U_NORVA.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
@@ -18,6 +19,12 @@
 void CriaObjetosGlobais()
 {
     ui::TApplication &app = ui::TApplication::instance();
+    // Before the first form: forms make their queries on the system's database, and the first one
+    // may make the Qt application.
+    RegistraNomesSistema();
+    app.Title = QStringLiteral("norva");
+    ui::LanguageDispatcher::instance().setTranslations(QStringLiteral(":/i18n/norva_es.qm"),
+                                                       QStringLiteral(":/i18n/norva_en.qm"));
     F_PesquisaGlobal = app.CreateForm<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = app.CreateForm<TF_PesquisaGlobal2>();
     F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();

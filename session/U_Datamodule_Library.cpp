@@ -1,6 +1,7 @@
 #include "U_Datamodule_Library.h"
 
 #include "Configuracao.h"
+#include "NomesSistema.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
 
@@ -10,6 +11,7 @@ TDataModule_Library *DataModule_Library = nullptr;
 
 TDataModule_Library::TDataModule_Library()
 {
+    RegistraNomesSistema();
     const Configuracao configuracao = Configuracao::carregar();
     m_papel = configuracao.papel;
     m_senhaPapel = configuracao.senhaPapel;
