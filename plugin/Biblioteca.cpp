@@ -2,8 +2,6 @@
 
 #include "framework/U_Erro.h"
 #include "session/U_Datamodule_Library.h"
-#include "framework/C_EntryGrid5.h"
-#include "framework/C_FiltroGlobal2.h"
 #include "session/NomesSistema.h"
 #include "session/U_NORVA.h"
 #include "framework/C_PesquisaGlobal.h"
@@ -30,8 +28,6 @@ void CriaObjetosGlobais()
     F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app.CreateForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.CreateForm<TF_Erro>();
-    // The lists' filter button opens the filter dialog.
-    TF_EntryGrid5::AbreFiltroGlobal2 = &TF_FiltroGlobal2::Abre;
     DataModule_Library = app.CreateForm<TDataModule_Library>();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     // Portuguese until DBSync reads the session's language.
