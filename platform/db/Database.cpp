@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ConnInfo.h"
 #include "Query.h"
 
 #include <QDate>
@@ -61,13 +62,6 @@ QByteArray timestampText(core::TDateTime v)
 }
 
 } // namespace
-
-QString conninfoValue(const QString &value)
-{
-    QString out = value;
-    out.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-    return u'\'' + out + u'\'';
-}
 
 Database::Database(const QString &databaseName)
 {

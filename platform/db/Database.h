@@ -132,9 +132,6 @@ private:
     std::vector<std::weak_ptr<ConnectionListener>> m_listeners;
 };
 
-// Quotes a value for a libpq connection string.
-QString conninfoValue(const QString &value);
-
 // Starts a transaction and rolls it back unless committed.
 class Transaction
 {
