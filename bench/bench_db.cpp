@@ -4,6 +4,7 @@
 //   build/bench/bench_db --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
+#include "session/NomesSistema.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QDate>
@@ -167,4 +168,14 @@ BENCHMARK(TranslateUncached)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    // Queries and translations as the library makes them, with the system's names.
+    RegistraNomesSistema();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

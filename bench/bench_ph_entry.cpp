@@ -13,7 +13,7 @@
 #include "platform/serial/DataPacket.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Sound.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 
 #include "C_EntryGrid5.h"
 #include "MarcadoresSQL.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 #include "platform/ui/DBControls.h"
 
 #include <QAction>

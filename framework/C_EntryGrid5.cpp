@@ -1,7 +1,8 @@
 #include "C_EntryGrid5.h"
 
+#include "C_FiltroGlobal2.h"
 #include "MarcadoresSQL.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 #include "platform/core/Exception.h"
 
 #include <QAction>
@@ -11,7 +12,6 @@
 
 #include <memory>
 
-TF_EntryGrid5::FiltroGlobal2 TF_EntryGrid5::AbreFiltroGlobal2;
 TF_EntryGrid5::Listagem TF_EntryGrid5::ImprimeListagem;
 
 namespace {
@@ -242,9 +242,7 @@ void TF_EntryGrid5::B_LocalizaClick()
 
 void TF_EntryGrid5::B_FiltroClick()
 {
-    if (!AbreFiltroGlobal2)
-        throw core::Exception(tr("O filtro não está disponível neste programa."));
-    AbreFiltroGlobal2(*this, MainTable, Q_Criterio_Filtro2);
+    TF_FiltroGlobal2::Abre(*this, MainTable, Q_Criterio_Filtro2);
 }
 
 void TF_EntryGrid5::B_PrintClick()

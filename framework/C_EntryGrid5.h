@@ -54,13 +54,8 @@ public:
     ui::DBGrid *cxGridTV = nullptr;
     ui::DBGrid *cxGridBandTV = nullptr;
 
-    // The filter dialog, filled by the filter's unit: it copies `criterios` into its own criteria,
-    // filters `MainTable` and, when the user confirms, copies its criteria back into `criterios`;
-    // it frees itself afterwards in any case.
-    using FiltroGlobal2 = std::function<void(TF_EntryGrid5 &lista, db::Query &MainTable, db::Query &criterios)>;
-    static FiltroGlobal2 AbreFiltroGlobal2;
-
     // The printed listing of a grid under a title, filled by the print unit.
+    // It stays a hook until the print unit joins the library, which will then call it directly.
     using Listagem = std::function<void(TF_EntryGrid5 &lista, ui::DBGrid &grade, const QString &titulo)>;
     static Listagem ImprimeListagem;
 

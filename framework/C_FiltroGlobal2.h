@@ -2,8 +2,8 @@
 
 // The filter dialog of the list screens.
 //
-// How a list form uses it (TF_FiltroGlobal2::Abre does exactly this, with the signature of
-// TF_EntryGrid5::AbreFiltroGlobal2):
+// How a list form uses it (TF_FiltroGlobal2::Abre does exactly this, called by the list's filter
+// button):
 //   auto *f = new TF_FiltroGlobal2(&lista);                        // one per use, owned by the list
 //   TF_EntryGrid5::CopiaCriterios(criteriosSalvos, f->Q_Criterio);  // the saved criteria
 //   f->Filtro(MainTable);                                          // modal; on OK rewrites and reopens MainTable

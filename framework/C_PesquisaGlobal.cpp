@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
+
 TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent)
     : TF_PesquisaGlobal5(parent)
 {

@@ -31,3 +31,6 @@ public:
 private:
     std::vector<core::Variant> m_resultados;
 };
+
+// The one instance, created when the library is loaded and freed by LibExit.
+extern TF_PesquisaGlobal *F_PesquisaGlobal;

@@ -11,3 +11,6 @@ public:
 
     core::Variant Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
 };
+
+// The one instance, created when the library is loaded and freed by LibExit.
+extern TF_PesquisaGlobal2 *F_PesquisaGlobal2;

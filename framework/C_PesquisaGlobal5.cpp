@@ -11,6 +11,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
+
 namespace {
 
 bool operadorLike(const QString &operador)

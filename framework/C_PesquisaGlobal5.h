@@ -127,3 +127,6 @@ public:
 protected:
     QWidget *grade() const override { return DBGrid1; }
 };
+
+// The one instance, created when the library is loaded and freed by LibExit.
+extern TF_PesquisaGlobal5 *F_PesquisaGlobal5;

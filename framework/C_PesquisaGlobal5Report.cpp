@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 
+TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
+
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     : TF_PesquisaMultiplaSelecao(parent)
 {

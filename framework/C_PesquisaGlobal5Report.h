@@ -38,3 +38,6 @@ public:
 private:
     QString consulta() const;
 };
+
+// The one instance, created when the library is loaded and freed by LibExit.
+extern TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report;

@@ -2,7 +2,7 @@
 
 #include "MediaPlayer.h"
 #include "platform/ui/Sound.h"
-#include "plugin/Configuracao.h"
+#include "session/Configuracao.h"
 
 #include <QDir>
 #include <QFileInfo>

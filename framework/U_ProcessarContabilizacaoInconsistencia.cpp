@@ -2,7 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

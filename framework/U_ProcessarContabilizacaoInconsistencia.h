@@ -32,6 +32,7 @@ public:
     void retranslate() override;
 
     // Prints the report of the screen; set by the printing framework.
+    // It stays a hook until the printing framework joins the library, which will then call it directly.
     static std::function<void(TF_ProcessarContabilizacaoInconsistencia &)> Relatorio;
 
 private:

@@ -2,7 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 // The host program of the enterprise system for this library: opens its own database session, leaves
 // its session parameters for the library, loads the library and calls its exports in their order.
 #include "DemoRun.h"
-#include "platform/db/Database.h"
-#include "plugin/Configuracao.h"
+#include "platform/db/ConnInfo.h"
+#include "session/Configuracao.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

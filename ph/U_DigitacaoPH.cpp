@@ -4,7 +4,7 @@
 #include "platform/core/Exception.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>

@@ -43,6 +43,7 @@ public:
     QPushButton *b_InverterSelecao;
 
     // The print dialog of the sheets, filled by the sheets' unit: shown modally, then released.
+    // It stays a hook until the sheets' unit joins the library, which will then call it directly.
     static std::function<void(TF_DigitacaoPH &lista)> PlanilhaPreenchida;
 
     void FormShow() override;

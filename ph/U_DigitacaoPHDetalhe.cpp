@@ -15,8 +15,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Sound.h"
-#include "plugin/Biblioteca.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_NORVA.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,9 @@
 #include "Biblioteca.h"
 
-#include "U_Datamodule_Library.h"
-#include "U_Erro.h"
-#include "framework/C_EntryGrid5.h"
-#include "framework/C_FiltroGlobal2.h"
-#include "U_NORVA.h"
+#include "framework/U_Erro.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/NomesSistema.h"
+#include "session/U_NORVA.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -15,23 +14,20 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
 
-TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
-TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
-TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
-TF_PesquisaGlobal5Report *F_PesquisaGlobal5Report = nullptr;
-TF_Erro *F_Erro = nullptr;
-TDataModule_Library *DataModule_Library = nullptr;
-
 void CriaObjetosGlobais()
 {
     ui::TApplication &app = ui::TApplication::instance();
+    // Before the first form: forms make their queries on the system's database, and the first one
+    // may make the Qt application.
+    RegistraNomesSistema();
+    app.Title = QStringLiteral("norva");
+    ui::LanguageDispatcher::instance().setTranslations(QStringLiteral(":/i18n/norva_es.qm"),
+                                                       QStringLiteral(":/i18n/norva_en.qm"));
     F_PesquisaGlobal = app.CreateForm<TF_PesquisaGlobal>();
     F_PesquisaGlobal2 = app.CreateForm<TF_PesquisaGlobal2>();
     F_PesquisaGlobal5 = app.CreateForm<TF_PesquisaGlobal5>();
     F_PesquisaGlobal5Report = app.CreateForm<TF_PesquisaGlobal5Report>();
     F_Erro = app.CreateForm<TF_Erro>();
-    // The lists' filter button opens the filter dialog.
-    TF_EntryGrid5::AbreFiltroGlobal2 = &TF_FiltroGlobal2::Abre;
     DataModule_Library = app.CreateForm<TDataModule_Library>();
     core::formatSettings().shortDateFormat = QStringLiteral("dd/mm/yyyy");
     // Portuguese until DBSync reads the session's language.

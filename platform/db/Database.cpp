@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "ConnInfo.h"
 #include "Query.h"
 
 #include <QDate>
@@ -26,6 +27,19 @@ QHash<QString, Database *> &registry()
     return r;
 }
 
+// Set by the system when it is loaded; guarded by registryMutex().
+QString &defaultDatabaseName()
+{
+    static QString name;
+    return name;
+}
+
+QString &connectionApplicationName()
+{
+    static QString name;
+    return name;
+}
+
 // Server type ids of the parameters we bind with a type; strings go untyped so that the server
 // converts them for the comparison, as the system's server did.
 constexpr Oid kUnknownOid = 0;
@@ -49,13 +63,6 @@ QByteArray timestampText(core::TDateTime v)
 }
 
 } // namespace
-
-QString conninfoValue(const QString &value)
-{
-    QString out = value;
-    out.replace(u'\\', QLatin1String("\\\\")).replace(u'\'', QLatin1String("\\'"));
-    return u'\'' + out + u'\'';
-}
 
 Database::Database(const QString &databaseName)
 {
@@ -96,6 +103,24 @@ Database &Database::byName(const QString &name)
     throw EDatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(name));
 }
 
+QString Database::defaultName()
+{
+    std::lock_guard lock(registryMutex());
+    return defaultDatabaseName();
+}
+
+void Database::setDefaultName(const QString &name)
+{
+    std::lock_guard lock(registryMutex());
+    defaultDatabaseName() = name;
+}
+
+void Database::setApplicationName(const QString &name)
+{
+    std::lock_guard lock(registryMutex());
+    connectionApplicationName() = name;
+}
+
 QString Database::paramValue(const QString &name) const
 {
     for (const QString &line : params) {
@@ -117,7 +142,13 @@ QString Database::conninfo() const
     const QString password = paramValue(QStringLiteral("PASSWORD"));
     if (!password.isEmpty())
         info += QStringLiteral(" password=") + conninfoValue(password);
-    info += QStringLiteral(" client_encoding=UTF8 application_name=norva connect_timeout=15"
+    info += QStringLiteral(" client_encoding=UTF8");
+    {
+        std::lock_guard lock(registryMutex());
+        if (!connectionApplicationName().isEmpty())
+            info += QStringLiteral(" application_name=") + conninfoValue(connectionApplicationName());
+    }
+    info += QStringLiteral(" connect_timeout=15"
                            " keepalives=1 keepalives_idle=30 keepalives_interval=10 keepalives_count=3"
                            " options='-c DateStyle=ISO,DMY'");
     return info;
@@ -348,7 +379,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
 
     const bool guarded = m_inTransaction;
     if (guarded) {
-        PgResult sp(PQexec(conn, "SAVEPOINT norva_statement"));
+        PgResult sp(PQexec(conn, "SAVEPOINT statement_savepoint"));
         if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
             raiseFromResult(sp.get());
     }
@@ -359,7 +390,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
         // Where nothing tells the server what an untyped parameter is (":p IS NULL"), it is text,
         // as the system's server took it.
         if (guarded)
-            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT norva_statement"));
+            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT statement_savepoint"));
         for (Oid &type : types)
             if (type == kUnknownOid)
                 type = kTextOid;
@@ -368,11 +399,11 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
     }
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
         if (guarded && PQstatus(conn) == CONNECTION_OK)
-            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT norva_statement"));
+            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT statement_savepoint"));
         raiseFromResult(result.get());
     }
     if (guarded)
-        PgResult(PQexec(conn, "RELEASE SAVEPOINT norva_statement"));
+        PgResult(PQexec(conn, "RELEASE SAVEPOINT statement_savepoint"));
     return result;
 }
 

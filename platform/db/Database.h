@@ -50,6 +50,13 @@ public:
     // The same, raising "Banco de dados 'name' não encontrado" when there is none.
     static Database &byName(const QString &name);
 
+    // The name of the database that a query uses when it names none, and the name the server shows for
+    // the connections that databases make by themselves (none when empty). The system sets its own when
+    // it is loaded, before it makes any query.
+    static QString defaultName();
+    static void setDefaultName(const QString &name);
+    static void setApplicationName(const QString &name);
+
     // "NAME=VALUE" lines. "SERVER NAME" (a libpq connection string), "USER NAME" and "PASSWORD"
     // make the connection when the database connects by itself.
     QStringList params;
@@ -135,9 +142,6 @@ private:
     bool m_restoring = false;  // making the session again or telling the listeners
     std::vector<std::weak_ptr<ConnectionListener>> m_listeners;
 };
-
-// Quotes a value for a libpq connection string.
-QString conninfoValue(const QString &value);
 
 // Starts a transaction and rolls it back unless committed.
 class Transaction

@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace db {
@@ -257,35 +260,61 @@ bool oneOf(const Token &t, std::initializer_list<const char *> words)
 // ---------------------------------------------------------------------------------------------
 // The server's own names
 
+// The registered names, in lower case. A registration makes a new catalogue and never changes one
+// in place, so translations on other threads read the current one without a lock.
+struct Catalog
+{
+    QStringList packagePrefixes;
+    QSet<QString> parameterless;
+    QSet<QString> variables;
+};
+
+struct CatalogStore
+{
+    std::mutex mutex;
+    // Every catalogue made, kept as long as the library: a translation may still be reading an old one.
+    std::vector<std::unique_ptr<const Catalog>> versions;
+    std::atomic<const Catalog *> current;
+
+    CatalogStore()
+    {
+        versions.push_back(std::make_unique<const Catalog>());
+        current.store(versions.back().get());
+    }
+};
+
+CatalogStore &catalogStore()
+{
+    static CatalogStore store;
+    return store;
+}
+
+const Catalog &catalog()
+{
+    return *catalogStore().current.load(std::memory_order_acquire);
+}
+
 // Routines that the system calls without parentheses: "package.routine" (the owner is dropped) or
 // "owner.routine".
 bool isParameterless(const QString &lowerName)
 {
-    static const QStringList known = {
-        QStringLiteral("pkg_norva.get_empresa"),
-        QStringLiteral("pkg_norva.get_no_insert"),
-        QStringLiteral("pkg_norva.get_no_update"),
-        QStringLiteral("pkg_norva.get_no_delete"),
-        QStringLiteral("pkg_inconsistencia_contabil.grava_inconsistencia"),
-        QStringLiteral("pkg_inconsistencia_contabil.zera_inconsistencia"),
-        QStringLiteral("norva.set_nls_parameters"),
-    };
-    return known.contains(lowerName);
+    return catalog().parameterless.contains(lowerName);
 }
 
 // Package variables live on the server as custom settings named "package.variable".
 bool isPackageVariable(const QString &lowerName)
 {
-    static const QStringList known = {
-        QStringLiteral("pkg_lote_entrada.v_cancelando_impressao"),
-        QStringLiteral("pkg_lote_entrada.v_motivo_nao_impressao"),
-    };
-    return known.contains(lowerName);
+    return catalog().variables.contains(lowerName);
 }
 
 bool isPackage(const Token &t)
 {
-    return t.type == Tok::Ident && t.text.startsWith(QLatin1String("pkg_"), Qt::CaseInsensitive);
+    if (t.type != Tok::Ident)
+        return false;
+    for (const QString &prefix : catalog().packagePrefixes)
+        if (t.text.startsWith(prefix, Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 
 // "package.member" of a dotted name whose next-to-last part is a package, else empty.
@@ -885,7 +914,7 @@ bool isCallStatement(const Tokens &v, size_t from, size_t to, size_t *nameEnd)
 QString procedureName(const QString &text)
 {
     const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha1).toHex();
-    return QLatin1String("norva_block_") + QString::fromLatin1(digest.left(16));
+    return QLatin1String("oracle_block_") + QString::fromLatin1(digest.left(16));
 }
 
 // Statements at nesting level of the block, split at ";".
@@ -1155,6 +1184,36 @@ qsizetype translationCacheSize()
 qsizetype translationCacheCapacity()
 {
     return translationCache().capacity();
+}
+
+void registerPackageCatalog(const PackageCatalog &names)
+{
+    CatalogStore &store = catalogStore();
+    {
+        const std::lock_guard lock(store.mutex);
+        auto next = std::make_unique<Catalog>(*store.current.load());
+        bool changed = false;
+        for (const QString &prefix : names.packagePrefixes)
+            if (!next->packagePrefixes.contains(prefix.toLower())) {
+                next->packagePrefixes << prefix.toLower();
+                changed = true;
+            }
+        auto add = [&changed](QSet<QString> &set, const QStringList &list) {
+            for (const QString &name : list)
+                if (!set.contains(name.toLower())) {
+                    set.insert(name.toLower());
+                    changed = true;
+                }
+        };
+        add(next->parameterless, names.parameterlessRoutines);
+        add(next->variables, names.packageVariables);
+        // The same names again (every data module registers them) leave the catalogue and the cache be.
+        if (!changed)
+            return;
+        store.versions.push_back(std::move(next));
+        store.current.store(store.versions.back().get(), std::memory_order_release);
+    }
+    clearTranslationCache();
 }
 
 void clearTranslationCache()

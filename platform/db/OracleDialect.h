@@ -28,6 +28,21 @@ struct Translation
     QList<QPair<QString, QString>> boundValues;
 };
 
+// The names of the server's stored code that change how a text is translated. The system registers its
+// own when it is loaded, before it translates anything; without them no name is taken for a package.
+struct PackageCatalog
+{
+    // Prefixes that mark package names: a dotted name whose next-to-last part begins with one is
+    // "owner.package.member" or "package.member", sent as "package.member".
+    QStringList packagePrefixes;
+    // Routines called without parentheses, as "package.routine" or "owner.routine": sent with "()".
+    QStringList parameterlessRoutines;
+    // Package variables, as "package.variable", kept on the server as custom settings.
+    QStringList packageVariables;
+};
+// Adds the names (any letter case) to the catalogue; translations cached before are dropped.
+void registerPackageCatalog(const PackageCatalog &names);
+
 // Translates the Oracle forms that PostgreSQL does not accept; everything else is left as it is, so
 // a text it cannot handle reaches the server unchanged. The translations of the most recently used
 // texts are cached (at most translationCacheCapacity()); thread-safe.

@@ -53,7 +53,7 @@ using Bookmark = std::uint64_t;
 class Query
 {
 public:
-    explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
+    explicit Query(const QString &databaseName = Database::defaultName());
     virtual ~Query();
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;

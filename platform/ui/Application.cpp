@@ -56,8 +56,10 @@ void TApplication::CreateHandle()
         return;
     // A library loaded by a program without Qt: its own application, living until unload.
     static int argc = 1;
-    static char name[] = "norva";
-    static char *argv[] = {name, nullptr};
+    static QByteArray name;
+    static char *argv[] = {nullptr, nullptr};
+    name = Title.toLocal8Bit();
+    argv[0] = name.data();
     new QApplication(argc, argv);
 }
 

@@ -28,6 +28,8 @@ public:
     // Makes sure the process has a Qt application, as a library's application object needs a window
     // handle before it shows anything.
     void CreateHandle();
+    // The program's name that the Qt application made by CreateHandle takes; the system sets its own.
+    QString Title;
 
     // Creates a form (or any QObject) owned by the application; the first form becomes the main form.
     template<typename T, typename... Args>

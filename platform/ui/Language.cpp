@@ -46,6 +46,12 @@ QLocale LanguageDispatcher::localeOf(int language)
     }
 }
 
+void LanguageDispatcher::setTranslations(const QString &spanish, const QString &english)
+{
+    m_spanish = spanish;
+    m_english = english;
+}
+
 void LanguageDispatcher::setLanguage(int language)
 {
     if (language != 2 && language != 3)
@@ -77,9 +83,9 @@ void LanguageDispatcher::setLanguage(int language)
     }
     if (language == 1)
         return;
-    // The translations are compiled into the library as resources (:/i18n/norva_es.qm, norva_en.qm).
+    // The translations are compiled into the library as resources.
     auto *translator = new QTranslator;
-    if (translator->load(language == 2 ? QStringLiteral(":/i18n/norva_es.qm") : QStringLiteral(":/i18n/norva_en.qm"))) {
+    if (translator->load(language == 2 ? m_spanish : m_english)) {
         m_translator = translator;
         QCoreApplication::installTranslator(translator);
     } else {

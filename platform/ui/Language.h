@@ -22,9 +22,13 @@ public:
     static QString languageName(int language);  // "Portuguese", "Spanish", "English"
     // The locale of a language: pt_BR, es_ES, en_US.
     static QLocale localeOf(int language);
+    // The compiled translations of Spanish and English (resource paths); the system sets its own.
+    void setTranslations(const QString &spanish, const QString &english);
 
 private:
     int m_language = 1;
+    QString m_spanish;
+    QString m_english;
     QTranslator *m_translator = nullptr;
     QTranslator *m_qtTranslator = nullptr;
 };

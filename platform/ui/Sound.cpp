@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#if HAVE_QT_MULTIMEDIA
 #include <QSoundEffect>
 #include <QUrl>
+#endif
 
 namespace ui {
 
@@ -40,12 +42,17 @@ void PlaySoundFile(const QString &file)
             g_sink->play(file);
             return;
         }
+#if HAVE_QT_MULTIMEDIA
         // One effect at a time, kept until the next sound: playing goes on while the caller waits.
         static QSoundEffect *effect = nullptr;
         delete effect;
         effect = new QSoundEffect;
         effect->setSource(QUrl::fromLocalFile(file));
         effect->play();
+#else
+        // A workstation without Qt Multimedia has only the beep.
+        Beep();
+#endif
     } catch (...) {
         // A sound device that fails is no error.
     }

@@ -210,10 +210,6 @@
         <translation>Close the window</translation>
     </message>
     <message>
-        <source>O filtro não está disponível neste programa.</source>
-        <translation>The filter is not available in this program.</translation>
-    </message>
-    <message>
         <source>A impressão da listagem não está disponível neste programa.</source>
         <translation>Listing printing is not available in this program.</translation>
     </message>

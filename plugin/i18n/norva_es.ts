@@ -210,10 +210,6 @@
         <translation>Cerrar la ventana</translation>
     </message>
     <message>
-        <source>O filtro não está disponível neste programa.</source>
-        <translation>El filtro no está disponible en este programa.</translation>
-    </message>
-    <message>
         <source>A impressão da listagem não está disponível neste programa.</source>
         <translation>La impresión del listado no está disponible en este programa.</translation>
     </message>

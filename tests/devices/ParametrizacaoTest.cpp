@@ -1,5 +1,5 @@
 #include "devices/Rotinas.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/support/TestDatabase.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/DataPacket.h"
 #include "platform/serial/SerialPort.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "sim/PtyDevice.h"
 #include "sim/ScaleSimulator.h"
 #include "sim/TcpBroadcaster.h"

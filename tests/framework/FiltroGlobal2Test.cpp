@@ -258,18 +258,14 @@ namespace {
 // The list's filter action: the criteria typed once come back the next time, until the list closes.
 TEST_F(CamarasTest, TheListKeepsTheCriteriaBetweenUses)
 {
-    TF_EntryGrid5::AbreFiltroGlobal2 = &TF_FiltroGlobal2::Abre;
-    struct Desfaz
-    {
-        ~Desfaz() { TF_EntryGrid5::AbreFiltroGlobal2 = nullptr; }
-    } desfaz;
     TF_EntryGrid5 lista;
     lista.MainTable.setSql(kLista);
     lista.MainTable.paramByName(QStringLiteral("minimo")).setAsInteger(1);
     ASSERT_TRUE(frameworktest::showActive(&lista));
     ASSERT_TRUE(lista.MainTable.active());
 
-    auto filtra = [&](const std::function<int(TF_FiltroGlobal2 &)> &passos) {
+    // The filter button opens the dialog, unless another way is given.
+    auto filtra = [&](const std::function<int(TF_FiltroGlobal2 &)> &passos, const std::function<void()> &abre = {}) {
         testsupport::DialogScript script;
         script.modal(QStringLiteral("F_FiltroGlobal2"), [&](QDialog *d) {
             EXPECT_TRUE(frameworktest::showActive(d));
@@ -277,7 +273,10 @@ TEST_F(CamarasTest, TheListKeepsTheCriteriaBetweenUses)
             EXPECT_EQ(filtro.parent(), &lista);
             return passos(filtro);
         });
-        QTest::mouseClick(lista.B_Filtro, Qt::LeftButton);
+        if (abre)
+            abre();
+        else
+            QTest::mouseClick(lista.B_Filtro, Qt::LeftButton);
     };
     filtra([&](TF_FiltroGlobal2 &filtro) {
         EXPECT_EQ(filtro.Q_Criterio.recordCount(), 0);
@@ -303,6 +302,18 @@ TEST_F(CamarasTest, TheListKeepsTheCriteriaBetweenUses)
     });
     EXPECT_EQ(ids(lista.MainTable), (QList<int>{4}));
     EXPECT_EQ(lista.Q_Criterio_Filtro2.recordCount(), 1);
+    lista.close();
+    EXPECT_FALSE(lista.Q_Criterio_Filtro2.active());
+
+    // Shown again, the list starts without criteria; Ctrl+F opens the filter too.
+    ASSERT_TRUE(frameworktest::showActive(&lista));
+    filtra(
+        [&](TF_FiltroGlobal2 &filtro) {
+            EXPECT_EQ(filtro.Q_Criterio.recordCount(), 0);
+            QTest::mouseClick(filtro.B_Cancela, Qt::LeftButton);
+            return filtro.modalResult();
+        },
+        [&] { QTest::keyClick(&lista, Qt::Key_F, Qt::ControlModifier); });
     lista.close();
 }
 

@@ -2,7 +2,7 @@
 #include "framework/C_EntryGrid5.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DBControls.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
 #include "WidgetTest.h"
@@ -119,7 +119,6 @@ protected:
     }
     ~ListaDetalheTest() override
     {
-        TF_EntryGrid5::AbreFiltroGlobal2 = nullptr;
         TF_EntryGrid5::ImprimeListagem = nullptr;
     }
 
@@ -209,41 +208,6 @@ TEST_F(ListaDetalheTest, RightsFromTheServerEnableTheButtons)
         EXPECT_EQ(lista.Exclui1->isEnabled(), c.exclui);
         EXPECT_EQ(lista.Imprime1->isEnabled(), c.imprime);
     }
-}
-
-TEST_F(ListaDetalheTest, FilterCriteriaLastUntilTheScreenCloses)
-{
-    QList<int> recebidos;
-    TF_EntryGrid5::AbreFiltroGlobal2 = [&](TF_EntryGrid5 &, db::Query &, db::Query &criterios) {
-        recebidos << criterios.recordCount();
-        db::Query dialogo;
-        dialogo.setSql(TF_EntryGrid5::SqlCriterio());
-        dialogo.cachedUpdates = true;
-        TF_EntryGrid5::CopiaCriterios(criterios, dialogo);
-        dialogo.append();
-        dialogo.fieldByName(QStringLiteral("CAMPO")).setAsString(QStringLiteral("NOME"));
-        dialogo.fieldByName(QStringLiteral("VALOR1")).setAsString(QStringLiteral("O'Neil"));
-        dialogo.post();
-        TF_EntryGrid5::CopiaCriterios(dialogo, criterios);
-    };
-    auto lista = mostraLista();
-    QTest::keyClick(lista->Grade, Qt::Key_F, Qt::ControlModifier);
-    QTest::keyClick(lista->Grade, Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(recebidos, (QList<int>{0, 1}));
-    lista->Q_Criterio_Filtro2.first();
-    lista->Q_Criterio_Filtro2.next();
-    EXPECT_EQ(lista->Q_Criterio_Filtro2.fieldByName(QStringLiteral("VALOR1")).asString(), QStringLiteral("O'Neil"));
-
-    lista->close();
-    EXPECT_FALSE(lista->Q_Criterio_Filtro2.active());
-    ASSERT_TRUE(frameworktest::showActive(lista.get()));
-    QTest::mouseClick(lista->B_Filtro, Qt::LeftButton);
-    EXPECT_EQ(recebidos, (QList<int>{0, 1, 0}));
-
-    TF_EntryGrid5::AbreFiltroGlobal2 = nullptr;
-    DialogScript script;
-    script.message(QStringLiteral("O filtro não está disponível"));
-    QTest::mouseClick(lista->B_Filtro, Qt::LeftButton);
 }
 
 TEST_F(ListaDetalheTest, PrintGoesToTheListingOfTheFirstGrid)

@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "platform/ui/Form.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
 #include "WidgetTest.h"

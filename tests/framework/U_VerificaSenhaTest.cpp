@@ -1,6 +1,6 @@
 #include "framework/U_VerificaSenha.h"
 #include "platform/db/Database.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
 #include "WidgetTest.h"

@@ -5,7 +5,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Language.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "tests/framework/WidgetTest.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"

@@ -1,4 +1,5 @@
 #include "platform/db/OracleDialect.h"
+#include "session/NomesSistema.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,14 @@ using db::translateOracle;
 using db::translateOracleUncached;
 
 namespace {
+
+// The system's package names, registered as the library registers them when it is loaded.
+class NomesDoSistema : public testing::Environment
+{
+public:
+    void SetUp() override { RegistraNomesSistema(); }
+};
+const testing::Environment *const nomesDoSistema = testing::AddGlobalTestEnvironment(new NomesDoSistema);
 
 struct TextCase
 {
@@ -473,6 +482,31 @@ TEST(DialectCache, SameTextGivesTheSameTranslationFromEveryThreadAndTheCacheStay
     EXPECT_EQ(db::translationCacheSize(), 0);
     EXPECT_EQ(translateOracle(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY SEGREDO")).boundValues.size(), 1);
     EXPECT_EQ(db::translationCacheSize(), 0);
+}
+
+// Names become the server's only once registered, and what was translated before is not kept.
+TEST(DialectCatalog, RegisteredNamesChangeTheTranslationAndDropWhatWasCached)
+{
+    const QString call = QStringLiteral("SELECT dono.qqq_cadastro.proximo FROM dual");
+    const QString block = QStringLiteral("begin dono.qqq_cadastro.v_lido ::= 1; end;");
+    EXPECT_EQ(translateOracle(call).sql, call) << "not a package yet";
+
+    db::PackageCatalog names;
+    names.packagePrefixes = {QStringLiteral("QQQ_")};
+    names.parameterlessRoutines = {QStringLiteral("QQQ_Cadastro.Proximo")};
+    names.packageVariables = {QStringLiteral("qqq_cadastro.v_lido")};
+    db::registerPackageCatalog(names);
+
+    EXPECT_EQ(translateOracle(call).sql, QStringLiteral("SELECT qqq_cadastro.proximo() FROM dual"));
+    EXPECT_EQ(translateOracle(QStringLiteral("select qqq_cadastro.v_lido v from dual")).sql,
+              QStringLiteral("select current_setting('qqq_cadastro.v_lido', true) v from dual"));
+    EXPECT_TRUE(translateOracle(block).setup.join(u'\n').contains(QStringLiteral("set_config('qqq_cadastro.v_lido'")));
+
+    // The same names again keep what is cached.
+    translateOracle(call);
+    const qsizetype cached = db::translationCacheSize();
+    db::registerPackageCatalog(names);
+    EXPECT_EQ(db::translationCacheSize(), cached);
 }
 
 } // namespace

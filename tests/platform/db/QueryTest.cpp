@@ -20,6 +20,7 @@ class QueryTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        db::Database::setDefaultName(database.databaseName());
         database.adoptHandle(conn.get());
         server.execSuper(QStringLiteral(
             "CREATE TABLE item (id numeric PRIMARY KEY, nome varchar(40), peso numeric(10,3) CHECK (peso >= 0),"

@@ -37,3 +37,6 @@ private:
     // The company made current by SetEmpresa, set again when a lost connection is made again.
     std::optional<double> m_empresa;
 };
+
+// The one instance, created when the library is loaded and freed by LibExit.
+extern TDataModule_Library *DataModule_Library;

@@ -1,13 +1,17 @@
 #include "U_Datamodule_Library.h"
 
 #include "Configuracao.h"
+#include "NomesSistema.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
 
 #include <QFileInfo>
 
+TDataModule_Library *DataModule_Library = nullptr;
+
 TDataModule_Library::TDataModule_Library()
 {
+    RegistraNomesSistema();
     const Configuracao configuracao = Configuracao::carregar();
     m_papel = configuracao.papel;
     m_senhaPapel = configuracao.senhaPapel;

@@ -1,5 +1,5 @@
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"

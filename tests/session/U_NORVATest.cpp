@@ -1,5 +1,5 @@
-#include "plugin/U_Datamodule_Library.h"
-#include "plugin/U_NORVA.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_NORVA.h"
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"

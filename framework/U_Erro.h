@@ -43,3 +43,6 @@ private:
 
 // The text of any exception.
 QString MensagemDoErro(const std::exception &e);
+
+// The one instance, created when the library is loaded and freed by LibExit.
+extern TF_Erro *F_Erro;

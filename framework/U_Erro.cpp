@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+TF_Erro *F_Erro = nullptr;
+
 QString MensagemDoErro(const std::exception &e)
 {
     if (const auto *ex = dynamic_cast<const core::Exception *>(&e))

@@ -1,5 +1,5 @@
-// Pictures of the library's dialogs for a look by eye: plugin_screenshots FOLDER.
-#include "plugin/U_Erro.h"
+// A picture of the error dialog for a look by eye: erro_screenshot FOLDER.
+#include "framework/U_Erro.h"
 
 #include <QApplication>
 #include <QDir>

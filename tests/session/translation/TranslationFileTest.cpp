@@ -1,4 +1,4 @@
-#include "plugin/U_Datamodule_Library.h"
+#include "session/U_Datamodule_Library.h"
 #include "platform/core/Exception.h"
 
 #include <QDir>
