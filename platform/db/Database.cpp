@@ -427,7 +427,7 @@ bool errorIs(const PGresult *result, const char *sqlState)
 QByteArray nextStatementName()
 {
     static std::atomic<quint64> next{0};
-    return QByteArrayLiteral("norva_stmt_") + QByteArray::number(++next);
+    return QByteArrayLiteral("prepared_statement_") + QByteArray::number(++next);
 }
 
 } // namespace
@@ -466,7 +466,7 @@ PgResult Database::run(PGconn *conn, const QByteArray &sql, const std::vector<Oi
         if (PQtransactionStatus(conn) == PQTRANS_INERROR) {
             if (!m_inTransaction)
                 return result;
-            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT norva_statement"));
+            PgResult(PQexec(conn, "ROLLBACK TO SAVEPOINT statement_savepoint"));
         }
         if (!errorIs(result.get(), "26000"))
             PgResult(PQexec(conn, ("DEALLOCATE " + name).constData()));

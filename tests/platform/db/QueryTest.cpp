@@ -666,7 +666,7 @@ TEST_F(QueryTest, RepeatedStatementsArePreparedOnceAndOutliveWhatTheServerForget
         return value;
     };
     auto preparedOnServer = [&] {
-        return onConnection("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'norva\\_stmt\\_%'").toInt();
+        return onConnection("SELECT count(*) FROM pg_prepared_statements WHERE name LIKE 'prepared\\_statement\\_%'").toInt();
     };
     Query q;
     q.setSql(QStringLiteral("SELECT * FROM item WHERE id = :id"));
