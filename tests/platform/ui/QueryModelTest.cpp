@@ -91,6 +91,9 @@ struct ItemStatements : db::UpdateSql
 class QueryModelTest : public ::testing::Test
 {
 protected:
+    // Before the fixture's queries are made: they take the default database's name.
+    static void SetUpTestSuite() { db::Database::setDefaultName(QStringLiteral("Data_Base")); }
+
     void SetUp() override
     {
         database.adoptHandle(conn.get());
