@@ -15,6 +15,12 @@ namespace db {
 
 namespace {
 
+bool errorIs(const PGresult *result, const char *sqlState)
+{
+    return result && PQresultStatus(result) == PGRES_FATAL_ERROR
+           && qstrcmp(PQresultErrorField(result, PG_DIAG_SQLSTATE), sqlState) == 0;
+}
+
 std::mutex &registryMutex()
 {
     static std::mutex m;
@@ -385,8 +391,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
     }
     PgResult result = run(conn, sql, types, values.data(), lengths.data(), formats.data(), reuse);
     auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status == PGRES_FATAL_ERROR && n > 0
-        && qstrcmp(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE), "42P18") == 0) {
+    if (n > 0 && errorIs(result.get(), "42P18")) {
         // Where nothing tells the server what an untyped parameter is (":p IS NULL"), it is text,
         // as the system's server took it.
         if (guarded)
@@ -416,12 +421,6 @@ void Database::forgetSession()
 
 namespace {
 
-bool errorIs(const PGresult *result, const char *sqlState)
-{
-    return result && PQresultStatus(result) == PGRES_FATAL_ERROR
-           && qstrcmp(PQresultErrorField(result, PG_DIAG_SQLSTATE), sqlState) == 0;
-}
-
 // Names of prepared statements are unique in the process, so that two databases sharing a lent
 // connection never take each other's.
 QByteArray nextStatementName()
@@ -442,13 +441,13 @@ PgResult Database::run(PGconn *conn, const QByteArray &sql, const std::vector<Oi
         key.append(sql).append('\0').append(reinterpret_cast<const char *>(types.data()), n * qsizetype(sizeof(Oid)));
     }
     QByteArray name = reuse == Reuse::Prepare ? m_prepared.value(key) : QByteArray();
+    const bool preparable = name.isEmpty() && reuse == Reuse::Prepare && m_prepared.size() < preparedCapacity();
     // A statement is prepared the second time it runs: one-off texts never take the server's memory.
-    if (name.isEmpty() && reuse == Reuse::Prepare && m_prepared.size() < preparedCapacity()
-        && !m_runOnce.contains(key)) {
+    if (preparable && !m_runOnce.contains(key)) {
         if (m_runOnce.size() >= 4 * preparedCapacity())
             m_runOnce.clear();
         m_runOnce.insert(key);
-    } else if (name.isEmpty() && reuse == Reuse::Prepare && m_prepared.size() < preparedCapacity()) {
+    } else if (preparable) {
         name = nextStatementName();
         PgResult prepared(PQprepare(conn, name.constData(), sql.constData(), n, types.data()));
         if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
