@@ -188,22 +188,17 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query &MTable, bool Pergunta, int Retorn
 void TF_DetailGrid5::NaTransacao(const std::function<void()> &operacao, bool excluindo,
                                  const std::function<void()> &aoFalhar)
 {
-    db::Database &base = MainTable->database();
-    if (!base.inTransaction())
-        base.startTransaction();
+    db::Transaction transacao(MainTable->database());
     try {
         operacao();
-        MainTable->applyUpdates();
+        transacao.applyUpdates({MainTable});
         OnCommit(excluindo);
-        if (base.inTransaction())
-            base.commit();
+        transacao.commit();
     } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
+        transacao.rollback();
         aoFalhar();
         throw;
     }
-    MainTable->commitUpdates();
 }
 
 void TF_DetailGrid5::Novo()

@@ -433,8 +433,7 @@ void TF_DigitacaoPH::MainTableBeforePost()
 void TF_DigitacaoPH::MainTableAfterPost()
 {
     TF_EntryGrid5::MainTableAfterPost();
-    MainTable.applyUpdates();
-    MainTable.commitUpdates();
+    MainTable.database().applyUpdates({&MainTable});
 }
 
 void TF_DigitacaoPH::marcaImprimir(const std::function<int(int atual, double id)> &novoValor)

@@ -924,8 +924,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
     db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
     const double phAnterior = ph.oldValue().isNullOrEmpty() ? 0 : ph.oldValue().toDouble();
 
-    itens.applyUpdates();
-    itens.commitUpdates();
+    itens.database().applyUpdates({&itens});
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
         AtualizarItens();
@@ -1627,8 +1626,7 @@ void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaBeforePost()
 
 void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaAfterPost()
 {
-    Q_HistoricoAnomalia.applyUpdates();
-    Q_HistoricoAnomalia.commitUpdates();
+    Q_HistoricoAnomalia.database().applyUpdates({&Q_HistoricoAnomalia});
 }
 
 void TF_DigitacaoPHDetalhe::btnAdicionaAnomaliaClick()
