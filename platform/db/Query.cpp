@@ -756,8 +756,14 @@ void Query::checkBrowseMode()
         post();
 }
 
+void Query::updateRecord()
+{
+    notify([](DataLink *l) { l->updateData(); });
+}
+
 void Query::post()
 {
+    updateRecord();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     if (beforePost)

@@ -37,6 +37,9 @@ public:
     virtual void recordChanged(Field *) {}  // a value of the current record
     virtual void dataSetScrolled() {}      // another record became current
     virtual void stateChanged() {}
+    // Update record: the control writes the value it holds and has not written yet into its field, or
+    // raises to refuse it (the query asks before a post, so that nothing is posted after a refusal).
+    virtual void updateData() {}
     // The query is being destroyed: the link drops its pointer to it (controls may outlive their query).
     virtual void dataSetDestroyed() {}
 };
@@ -124,10 +127,13 @@ public:
     void edit();
     void insert();
     void append();
-    void post();
+    void post();  // the controls write their pending values first (updateRecord)
     void cancel();
     void deleteRecord();
     void checkBrowseMode();  // posts a pending edit
+    // Has each control write the value it holds and has not written yet (see DataLink::updateData);
+    // controls that are disabled are not asked.
+    void updateRecord();
 
     bool cachedUpdates = false;
     UpdateSql *updateObject = nullptr;
