@@ -1046,14 +1046,8 @@ bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
     if (grade->currentIndex().column() != colunaPH)
         return false;
     // A typed pH is saved and classified on Enter, as a read one is, whatever the focus does next.
-    QWidget *editor = QApplication::focusWidget();
-    if (editor && editor != grade && grade->isAncestorOf(editor)) {
-        QMetaObject::invokeMethod(grade, "commitData", Q_ARG(QWidget *, editor));
-        QMetaObject::invokeMethod(grade, "closeEditor", Q_ARG(QWidget *, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
-    itens.checkBrowseMode();
+    itens.post();
     if (vFuncionamentoColetorPH == 0) {
         // pH values are typed down the list.
         if (itens.recNo() < itens.recordCount())
