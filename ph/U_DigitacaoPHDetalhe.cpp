@@ -776,9 +776,8 @@ void TF_DigitacaoPHDetalhe::HabilitarPesagem(bool ligar)
 
 void TF_DigitacaoPHDetalhe::B_GravaClick()
 {
-    if (cxDBDateEditFechamento->isEnabled())
-        cxDBDateEditFechamento->setFocus();
-    Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+    // With the pH still in its cell's editor too.
+    Q_Historico_Abertura_Camara_Item.post();
     TF_DetailGrid5::B_GravaClick();
 }
 
@@ -807,7 +806,7 @@ void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action)
     if (parametroPeriferico.TerminalSemPortaSerial == 0 && v_gerar_estoque_abate == QLatin1String("A"))
         FecharPorta(ComPortBalanca);
     try {
-        Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+        Q_Historico_Abertura_Camara_Item.post();
         if (cxDBDateEditFechamento->isEnabled())
             cxDBDateEditFechamento->setFocus();
         TF_DetailGrid5::FormClose(Action);

@@ -429,6 +429,42 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
     }
 }
 
+// A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
+// written and classified like one ended with Enter: the buttons never take the focus from the cell.
+TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    for (const char *botao : {"B_Grava", "B_Sair"}) {
+        SCOPED_TRACE(botao);
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL"));
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            ui::DBGrid *grade = d.cxGrid1DBTableView1;
+            const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
+            barcode(d, QStringLiteral("R0000000000002B1"));
+            const int linha = d.Q_Historico_Abertura_Camara_Item.recNo() - 1;
+            QApplication::setActiveWindow(&d);
+            grade->setFocus();
+            grade->setCurrentIndex(grade->gridModel()->index(linha, colunaPH));
+            grade->edit(grade->currentIndex());
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
+            QTest::keyClicks(editor, QStringLiteral("6") + core::formatSettings().decimalSeparator + QStringLiteral("12"));
+            QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(botao)), Qt::LeftButton);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(2, 2), QStringLiteral("6.12"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT resultado_classificacao FROM norva_pec.historico_abertura_camara_item"
+                                            " WHERE id_registro_abate = 2 AND banda = 2")),
+                  QStringLiteral("NE"));
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+}
+
 // With a serial pH meter the pH column takes neither typing nor the cursor, and painting the grid
 // (ticking and unticking the row) does not undo that; the status column stays locked until B_Edit.
 // On a station that types its pH, the tick alone locks the row's pH.
