@@ -8,6 +8,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuards.h"
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/DataPacket.h"
 #include "platform/serial/SerialPort.h"
@@ -32,6 +33,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -934,11 +936,8 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     itens.disableControls();
-    struct Reabilita
-    {
-        db::Query &q;
-        ~Reabilita() { q.enableControls(); }
-    } reabilita{itens};
+    // Enabling the controls redraws them from the items.
+    const auto reabilita = core::finally([&itens] { itens.enableControls(); });
     try {
         Q_VersaoItens.close();
         Q_VersaoItens.paramByName(QStringLiteral("id_historico_abertura_camara"))
@@ -1066,11 +1065,7 @@ void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     v_selecionando_registros = true;
-    struct Limpa
-    {
-        TF_DigitacaoPHDetalhe *f;
-        ~Limpa() { f->v_selecionando_registros = false; }
-    } limpa{this};
+    const auto limpa = qScopeGuard([this] { v_selecionando_registros = false; });
     itens.checkBrowseMode();
     atualizandoPH = false;
     // The grid's rows are the query's rows, so each is reached by its position rather than searched
@@ -1079,11 +1074,7 @@ void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
     cxGrid1DBTableView1->forEachRow([&](int row) { linhas.push_back(row); });
     const db::Bookmark atual = itens.bookmark();
     itens.disableControls();
-    struct Reabilita
-    {
-        db::Query &q;
-        ~Reabilita() { q.enableControls(); }
-    } reabilita{itens};
+    const auto reabilita = core::finally([&itens] { itens.enableControls(); });
     db::Field &sel = itens.fieldByName(QStringLiteral("SELECIONADO"));
     for (int linha : linhas) {
         itens.setRecNo(linha + 1);
@@ -1241,22 +1232,14 @@ void TF_DigitacaoPHDetalhe::edtCodBarExit()
 bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda)
 {
     bool localizado = false;
-    struct Final
-    {
-        TF_DigitacaoPHDetalhe *f;
-        ~Final()
-        {
-            try {
-                if (f->v_erro)
-                    f->LimparPesagem();
-                if (f->v_erro || !f->Pesando)
-                    f->lblMensagem->clear();
-                else
-                    f->lblMensagem->setText(QStringLiteral("Aguardando Pesagem Carcaça..."));
-            } catch (...) {
-            }
-        }
-    } final{this};
+    const auto final = core::finally([this] {
+        if (v_erro)
+            LimparPesagem();
+        if (v_erro || !Pesando)
+            lblMensagem->clear();
+        else
+            lblMensagem->setText(QStringLiteral("Aguardando Pesagem Carcaça..."));
+    });
     auto erro = [this](const QString &mensagem) {
         MensagemPadrao(mensagem, 27, true);
         Pesando = false;
@@ -1379,23 +1362,14 @@ void TF_DigitacaoPHDetalhe::RegistrarLeiturasPH()
     if (m_registrandoPH || m_leiturasPH.empty())
         return;
     m_registrandoPH = true;
-    struct Limpa
-    {
-        TF_DigitacaoPHDetalhe *f;
-        ~Limpa()
-        {
-            f->m_registrandoPH = false;
-            // Readings left behind by a failed one are recorded once its error has been shown.
-            if (!f->m_leiturasPH.empty())
-                QMetaObject::invokeMethod(
-                    f, [f = f] { ui::guard(f->DataPacketLeitorPH, [f] { f->RegistrarLeiturasPH(); }); },
-                    Qt::QueuedConnection);
-            try {
-                f->LimparLeitorPH();
-            } catch (...) {
-            }
-        }
-    } limpa{this};
+    const auto limpa = core::finally([this] {
+        m_registrandoPH = false;
+        // Readings left behind by a failed one are recorded once its error has been shown.
+        if (!m_leiturasPH.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { ui::guard(DataPacketLeitorPH, [this] { RegistrarLeiturasPH(); }); }, Qt::QueuedConnection);
+        LimparLeitorPH();
+    });
     while (!m_leiturasPH.empty()) {
         const QString leitura = m_leiturasPH.front();
         m_leiturasPH.pop_front();
@@ -1724,18 +1698,7 @@ void TF_DigitacaoPHDetalhe::btnExcluiAnomaliaClick()
             .setAsInteger(banda == QLatin1String("A") ? 1 : banda == QLatin1String("B") ? 2 : 0);
         Q_ExcluiAnomalia.execSql();
     };
-    struct Recarrega
-    {
-        TF_DigitacaoPHDetalhe *f;
-        core::Variant item;
-        ~Recarrega()
-        {
-            try {
-                f->AtualizarItensEm(item);
-            } catch (...) {
-            }
-        }
-    } recarrega{this, itemAtual};
+    const auto recarrega = core::finally([this, itemAtual] { AtualizarItensEm(itemAtual); });
     try {
         if (VariosItensSelecionados()) {
             if (ui::MessageDlg(QStringLiteral("Deseja Excluir esta Anomalia para todos os resgistros selecionados ?"),

@@ -1,6 +1,7 @@
 #include "Database.h"
 
 #include "Query.h"
+#include "platform/core/ScopeGuards.h"
 
 #include <QDate>
 #include <QScopedValueRollback>
@@ -549,9 +550,8 @@ Transaction::~Transaction()
         return;
     try {
         rollback();
-    } catch (const std::exception &e) {
-        // Leaving by an exception already: the server drops the transaction with a broken session anyway.
-        qWarning("Transaction rollback failed: %s", e.what());
+    } catch (...) {
+        core::reportCleanupError(std::current_exception());
     }
 }
 

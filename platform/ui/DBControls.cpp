@@ -4,6 +4,7 @@
 #include "DateEdit.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace ui {
 
@@ -159,12 +160,7 @@ void DBEdit::updateRecord()
     if (m_loading || !isModified() || !m_link.field())
         return;
     const QString typed = text();
-    m_loading = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_loading};
+    const QScopedValueRollback loading(m_loading, true);
     m_link.writeText(typed);
     // A refused text stays pending, to be asked for again.
     setModified(false);
@@ -339,12 +335,7 @@ void DBDateTimeEdit::store()
         m_changed = false;
         return;
     }
-    m_loading = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_loading};
+    const QScopedValueRollback loading(m_loading, true);
     m_link.write(value);
     m_changed = false;
 }
