@@ -15,6 +15,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
 
+#include <QScopeGuard>
+
 TF_PesquisaGlobal *F_PesquisaGlobal = nullptr;
 TF_PesquisaGlobal2 *F_PesquisaGlobal2 = nullptr;
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
@@ -73,11 +75,7 @@ void MostraTela(ui::Form *tela, bool modal)
         tela->Show();
         return;
     }
-    struct Libera
-    {
-        ui::Form *tela;
-        ~Libera() { delete tela; }
-    } libera{tela};
+    const auto libera = qScopeGuard([tela] { delete tela; });
     const double servidor = DataHoraServidor().value;
     const double estacao = core::TDateTime::now().value;
     if (!RelogiosConferem(servidor, estacao)) {
