@@ -210,6 +210,24 @@ protected:
         d.DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
         d.DataPacketLeitorPH->feed(texto.toLatin1() + "\r\n");
     }
+    // Reads the half's barcode, opens its pH cell and types the pH there ("," the decimal separator),
+    // leaving the cell's editor open.
+    static void digitaPHNaCelula(TF_DigitacaoPHDetalhe &d, const QString &codigo, const QString &ph)
+    {
+        ui::DBGrid *grade = d.cxGrid1DBTableView1;
+        const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
+        barcode(d, codigo);
+        // The keys go to the active window's focused control: the list was the application's
+        // active window until now, whatever the platform's focus says.
+        QApplication::setActiveWindow(&d);
+        grade->setFocus();
+        grade->setCurrentIndex(grade->gridModel()->index(d.Q_Historico_Abertura_Camara_Item.recNo() - 1, colunaPH));
+        ASSERT_EQ(grade->currentIndex().column(), colunaPH);
+        grade->edit(grade->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
+        QTest::keyClicks(editor, QString(ph).replace(u',', core::formatSettings().decimalSeparator));
+    }
     static void mensagemPadrao(DialogScript &script, const QString &texto)
     {
         script.modal(QStringLiteral("F_MensagemPadrao"), [texto](QDialog *d) {
@@ -396,19 +414,9 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
         abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
             ui::DBGrid *grade = d.cxGrid1DBTableView1;
             const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
-            barcode(d, QStringLiteral("R0000000000001B1"));
+            ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000001B1"), QStringLiteral("6,31")));
             const int linha = d.Q_Historico_Abertura_Camara_Item.recNo() - 1;
-            // The keys go to the active window's focused control: the list was the application's
-            // active window until now, whatever the platform's focus says.
-            QApplication::setActiveWindow(&d);
-            grade->setFocus();
-            grade->setCurrentIndex(grade->gridModel()->index(linha, colunaPH));
-            ASSERT_EQ(grade->currentIndex().column(), colunaPH);
-            grade->edit(grade->currentIndex());
-            QWidget *editor = QApplication::focusWidget();
-            ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
-            QTest::keyClicks(editor, QStringLiteral("6") + core::formatSettings().decimalSeparator + QStringLiteral("31"));
-            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             EXPECT_EQ(phNoServidor(1, 2), QStringLiteral("6.31"));
             EXPECT_EQ(noServidor(QStringLiteral("SELECT resultado_classificacao FROM norva_pec.historico_abertura_camara_item"
                                                 " WHERE id_registro_abate = 1 AND banda = 2")),
@@ -439,17 +447,7 @@ TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
         server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL"));
         DialogScript script;
         abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
-            ui::DBGrid *grade = d.cxGrid1DBTableView1;
-            const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
-            barcode(d, QStringLiteral("R0000000000002B1"));
-            const int linha = d.Q_Historico_Abertura_Camara_Item.recNo() - 1;
-            QApplication::setActiveWindow(&d);
-            grade->setFocus();
-            grade->setCurrentIndex(grade->gridModel()->index(linha, colunaPH));
-            grade->edit(grade->currentIndex());
-            QWidget *editor = QApplication::focusWidget();
-            ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
-            QTest::keyClicks(editor, QStringLiteral("6") + core::formatSettings().decimalSeparator + QStringLiteral("12"));
+            ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000002B1"), QStringLiteral("6,12")));
             QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(botao)), Qt::LeftButton);
             EXPECT_FALSE(d.isVisible());
         });
