@@ -2,6 +2,7 @@
 
 #include "C_EntryGrid5.h"
 #include "MarcadoresSQL.h"
+#include "platform/core/ScopeGuards.h"
 #include "session/U_NORVA.h"
 #include "platform/ui/DBControls.h"
 
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 namespace {
@@ -162,16 +164,12 @@ void TF_DetailGrid5::ConsultaRegistro(db::Query &MTable)
     B_Novo->setEnabled(false);
     Grava1->setEnabled(false);
     Novo1->setEnabled(false);
-    struct Restaura
-    {
-        std::function<void()> f;
-        ~Restaura() { f(); }
-    } restaura{[&] {
+    const auto restaura = qScopeGuard([&] {
         B_Grava->setEnabled(grava);
         B_Novo->setEnabled(novo);
         Grava1->setEnabled(grava1);
         Novo1->setEnabled(novo1);
-    }};
+    });
     ShowModal();
 }
 
@@ -188,22 +186,17 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query &MTable, bool Pergunta, int Retorn
 void TF_DetailGrid5::NaTransacao(const std::function<void()> &operacao, bool excluindo,
                                  const std::function<void()> &aoFalhar)
 {
-    db::Database &base = MainTable->database();
-    if (!base.inTransaction())
-        base.startTransaction();
+    db::Transaction transacao(MainTable->database());
     try {
         operacao();
-        MainTable->applyUpdates();
+        transacao.applyUpdates({MainTable});
         OnCommit(excluindo);
-        if (base.inTransaction())
-            base.commit();
+        transacao.commit();
     } catch (...) {
-        if (base.inTransaction())
-            base.rollback();
+        transacao.rollback();
         aoFalhar();
         throw;
     }
-    MainTable->commitUpdates();
 }
 
 void TF_DetailGrid5::Novo()
@@ -235,19 +228,13 @@ void TF_DetailGrid5::ExecutaOnExit()
     std::function<void(QObject *)> aoSair;
     if (edit)
         std::swap(aoSair, edit->onExit);
-    struct Devolve
-    {
-        ui::DBEdit *edit;
-        QWidget *controle;
-        std::function<void(QObject *)> &aoSair;
-        ~Devolve()
-        {
-            if (edit)
-                edit->onExit = aoSair;
-            if (controle && controle->isVisible() && controle->isEnabled())
-                controle->setFocus();
-        }
-    } devolve{edit, controle, aoSair};
+    // Giving the focus back runs the controls' focus handlers.
+    const auto devolve = core::finally([&] {
+        if (edit)
+            edit->onExit = aoSair;
+        if (controle && controle->isVisible() && controle->isEnabled())
+            controle->setFocus();
+    });
     if (controle)
         controle->clearFocus();
     if (aoSair)
@@ -402,10 +389,7 @@ void TF_DetailGrid5::FormKeyPress(QChar &key)
 void TF_DetailGrid5::CliqueTitulo(ui::DBGrid &grade, int coluna)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Restaura
-    {
-        ~Restaura() { QApplication::restoreOverrideCursor(); }
-    } restaura;
+    const auto restaura = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
     db::Query *query = grade.gridModel()->query();
     const db::Field *campo = grade.fieldOf(coluna);
     if (!query || !campo)

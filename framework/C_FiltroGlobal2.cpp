@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -216,11 +217,7 @@ void TF_FiltroGlobal2::retranslate()
 void TF_FiltroGlobal2::Abre(TF_EntryGrid5 &lista, db::Query &MainTable, db::Query &criterios)
 {
     auto *filtro = new TF_FiltroGlobal2(&lista);
-    struct Libera
-    {
-        TF_FiltroGlobal2 *filtro;
-        ~Libera() { ui::TApplication::Release(filtro); }
-    } libera{filtro};
+    const auto libera = qScopeGuard([filtro] { ui::TApplication::Release(filtro); });
     TF_EntryGrid5::CopiaCriterios(criterios, filtro->Q_Criterio);
     filtro->Filtro(MainTable);
     if (filtro->OK)
@@ -337,11 +334,7 @@ void TF_FiltroGlobal2::Filtro(db::Query &MTable)
         ParametersValues.emplace_back(p.name(), p.value());
     const QStringList trabalho = MTable.sql();
     OK = false;
-    struct Esquece
-    {
-        std::vector<std::pair<QString, core::Variant>> &valores;
-        ~Esquece() { valores.clear(); }
-    } esquece{ParametersValues};
+    const auto esquece = qScopeGuard([this] { ParametersValues.clear(); });
     if (!Q_Criterio.active())
         Q_Criterio.open();
     Q_Criterio.first();

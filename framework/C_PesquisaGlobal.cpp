@@ -1,5 +1,7 @@
 #include "C_PesquisaGlobal.h"
 
+#include "platform/core/ScopeGuards.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -35,11 +37,7 @@ core::Variant TF_PesquisaGlobal::Open()
 {
     m_resultados.clear();
     usaPainel(UsaWordSearch);
-    struct Fecha
-    {
-        db::Query &query;
-        ~Fecha() { query.close(); }
-    } fecha{Query};
+    const auto fecha = core::finally([this] { Query.close(); });
     if (!Query.active())
         Query.open();
     if (ShowModal() == ui::mrOk)

@@ -1,6 +1,7 @@
 #include "C_PesquisaGlobal5.h"
 
 #include "MarcadoresSQL.h"
+#include "platform/core/ScopeGuards.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -317,11 +318,7 @@ core::Variant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int 
     if (!OrderField.isEmpty())
         linhas << MarcadoresSQL::LinhaOrderBy(OrderField.trimmed());
     Query.setSql(linhas);
-    struct Fecha
-    {
-        db::Query &query;
-        ~Fecha() { query.close(); }
-    } fecha{Query};
+    const auto fecha = core::finally([this] { Query.close(); });
     Query.open();
 
     if (Style == pgWordSearch) {

@@ -1,6 +1,7 @@
 #include "C_PesquisaGlobal5Report.h"
 
 #include "MarcadoresSQL.h"
+#include "platform/core/ScopeGuards.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -48,15 +49,10 @@ void TF_PesquisaGlobal5Report::ComboAtivoChange()
 
 std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
 {
-    struct Reinicia
-    {
-        TF_PesquisaGlobal5Report &f;
-        ~Reinicia()
-        {
-            f.Parametros = TParametrosPesquisa();
-            f.QueryConsulta.close();
-        }
-    } reinicia{*this};
+    const auto reinicia = core::finally([this] {
+        Parametros = TParametrosPesquisa();
+        QueryConsulta.close();
+    });
     ComboAtivo->setVisible(!Parametros.nomeCampoAtivo.isEmpty());
     ComboAtivo->setCurrentIndex(0);
     abreConsulta(consulta(), QString());

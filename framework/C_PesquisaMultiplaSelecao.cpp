@@ -1,6 +1,7 @@
 #include "C_PesquisaMultiplaSelecao.h"
 
 #include "MarcadoresSQL.h"
+#include "platform/core/ScopeGuards.h"
 
 #include <QHBoxLayout>
 #include <QMenu>
@@ -95,11 +96,7 @@ void TF_PesquisaMultiplaSelecao::abreConsulta(const QString &SQL, const QString 
 std::unique_ptr<QStringList> TF_PesquisaMultiplaSelecao::Open(const QString &SQL, int ResultField, int DefaultField,
                                                               int DefaultOperator, const QString &OrderField)
 {
-    struct Fecha
-    {
-        db::Query &query;
-        ~Fecha() { query.close(); }
-    } fecha{QueryConsulta};
+    const auto fecha = core::finally([this] { QueryConsulta.close(); });
     abreConsulta(SQL, OrderField);
     usaPainel(true);
     preencheCampos(DefaultField, kSel);

@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QStyle>
 #include <QStyleOptionFrame>
 
@@ -242,12 +243,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
     if (exit && !m_checkingRange && !(MinValue == 0 && MaxValue == 0)) {
         const double value = Value();
         if (value < MinValue || value > MaxValue) {
-            m_checkingRange = true;
-            struct Reset
-            {
-                bool &flag;
-                ~Reset() { flag = false; }
-            } reset{m_checkingRange};
+            const QScopedValueRollback checking(m_checkingRange, true);
             if (OnOutOfRange)
                 OnOutOfRange(*this);
             else

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 QString ArquivoSomErro()
@@ -99,11 +100,7 @@ void TF_MensagemPadrao::TocaSomErro()
 void MensagemPadrao(const QString &texto, int tamanhoFonte, bool somErro)
 {
     auto *form = ui::TApplication::instance().CreateForm<TF_MensagemPadrao>();
-    struct Liberacao
-    {
-        TF_MensagemPadrao *form;
-        ~Liberacao() { ui::TApplication::Release(form); }
-    } liberacao{form};
+    const auto liberacao = qScopeGuard([form] { ui::TApplication::Release(form); });
 
     QFont fonte = form->lblMsg->font();
     fonte.setPointSize(tamanhoFonte);

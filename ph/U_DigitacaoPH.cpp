@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -333,12 +335,7 @@ void TF_DigitacaoPH::B_LocalizaClick()
     // A refresh started by what this one does (a message, a focus change) would generate again.
     if (m_atualizando)
         return;
-    m_atualizando = true;
-    struct Fim
-    {
-        bool &atualizando;
-        ~Fim() { atualizando = false; }
-    } fim{m_atualizando};
+    const QScopedValueRollback atualizando(m_atualizando, true);
     TF_EntryGrid5::B_LocalizaClick();
     const core::Variant linha = DBLookupComboBox1->keyValue();
     const core::TDateTime dataAbate = core::TDateTime::fromDate(cxDateEdit1->date());
@@ -433,8 +430,7 @@ void TF_DigitacaoPH::MainTableBeforePost()
 void TF_DigitacaoPH::MainTableAfterPost()
 {
     TF_EntryGrid5::MainTableAfterPost();
-    MainTable.applyUpdates();
-    MainTable.commitUpdates();
+    MainTable.database().applyUpdates({&MainTable});
 }
 
 void TF_DigitacaoPH::marcaImprimir(const std::function<int(int atual, double id)> &novoValor)
@@ -517,10 +513,7 @@ void TF_DigitacaoPH::B_AlteraClick()
     std::unique_ptr<TF_DigitacaoPHDetalhe> detalhe(
         new TF_DigitacaoPHDetalhe(this, {DS_MainTable, &Q_LinhaProducao, &Q_ValidaRegistroExpedidos, &empresaLinha}));
     F_DigitacaoPHDetalhe = detalhe.get();
-    struct Esquece
-    {
-        ~Esquece() { F_DigitacaoPHDetalhe = nullptr; }
-    } esquece;
+    const auto esquece = qScopeGuard([] { F_DigitacaoPHDetalhe = nullptr; });
     detalhe->AlteraRegistro(MainTable);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/ScopeGuards.h"
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/DataPacket.h"
 #include "platform/serial/SerialPort.h"
@@ -31,6 +32,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -775,9 +777,8 @@ void TF_DigitacaoPHDetalhe::HabilitarPesagem(bool ligar)
 
 void TF_DigitacaoPHDetalhe::B_GravaClick()
 {
-    if (cxDBDateEditFechamento->isEnabled())
-        cxDBDateEditFechamento->setFocus();
-    Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+    // With the pH still in its cell's editor too.
+    Q_Historico_Abertura_Camara_Item.post();
     TF_DetailGrid5::B_GravaClick();
 }
 
@@ -806,7 +807,7 @@ void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action)
     if (parametroPeriferico.TerminalSemPortaSerial == 0 && v_gerar_estoque_abate == QLatin1String("A"))
         FecharPorta(ComPortBalanca);
     try {
-        Q_Historico_Abertura_Camara_Item.checkBrowseMode();
+        Q_Historico_Abertura_Camara_Item.post();
         if (cxDBDateEditFechamento->isEnabled())
             cxDBDateEditFechamento->setFocus();
         TF_DetailGrid5::FormClose(Action);
@@ -923,8 +924,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
     db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
     const double phAnterior = ph.oldValue().isNullOrEmpty() ? 0 : ph.oldValue().toDouble();
 
-    itens.applyUpdates();
-    itens.commitUpdates();
+    itens.database().applyUpdates({&itens});
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
         AtualizarItens();
@@ -935,11 +935,8 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     itens.disableControls();
-    struct Reabilita
-    {
-        db::Query &q;
-        ~Reabilita() { q.enableControls(); }
-    } reabilita{itens};
+    // Enabling the controls redraws them from the items.
+    const auto reabilita = core::finally([&itens] { itens.enableControls(); });
     try {
         Q_VersaoItens.close();
         Q_VersaoItens.paramByName(QStringLiteral("id_historico_abertura_camara"))
@@ -1046,14 +1043,8 @@ bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
     if (grade->currentIndex().column() != colunaPH)
         return false;
     // A typed pH is saved and classified on Enter, as a read one is, whatever the focus does next.
-    QWidget *editor = QApplication::focusWidget();
-    if (editor && editor != grade && grade->isAncestorOf(editor)) {
-        QMetaObject::invokeMethod(grade, "commitData", Q_ARG(QWidget *, editor));
-        QMetaObject::invokeMethod(grade, "closeEditor", Q_ARG(QWidget *, editor),
-                                  Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-    }
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
-    itens.checkBrowseMode();
+    itens.post();
     if (vFuncionamentoColetorPH == 0) {
         // pH values are typed down the list.
         if (itens.recNo() < itens.recordCount())
@@ -1073,11 +1064,7 @@ void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     v_selecionando_registros = true;
-    struct Limpa
-    {
-        TF_DigitacaoPHDetalhe *f;
-        ~Limpa() { f->v_selecionando_registros = false; }
-    } limpa{this};
+    const auto limpa = qScopeGuard([this] { v_selecionando_registros = false; });
     itens.checkBrowseMode();
     atualizandoPH = false;
     // The grid's rows are the query's rows, so each is reached by its position rather than searched
@@ -1086,11 +1073,7 @@ void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
     cxGrid1DBTableView1->forEachRow([&](int row) { linhas.push_back(row); });
     const db::Bookmark atual = itens.bookmark();
     itens.disableControls();
-    struct Reabilita
-    {
-        db::Query &q;
-        ~Reabilita() { q.enableControls(); }
-    } reabilita{itens};
+    const auto reabilita = core::finally([&itens] { itens.enableControls(); });
     db::Field &sel = itens.fieldByName(QStringLiteral("SELECIONADO"));
     for (int linha : linhas) {
         itens.setRecNo(linha + 1);
@@ -1248,22 +1231,14 @@ void TF_DigitacaoPHDetalhe::edtCodBarExit()
 bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda)
 {
     bool localizado = false;
-    struct Final
-    {
-        TF_DigitacaoPHDetalhe *f;
-        ~Final()
-        {
-            try {
-                if (f->v_erro)
-                    f->LimparPesagem();
-                if (f->v_erro || !f->Pesando)
-                    f->lblMensagem->clear();
-                else
-                    f->lblMensagem->setText(QStringLiteral("Aguardando Pesagem Carcaça..."));
-            } catch (...) {
-            }
-        }
-    } final{this};
+    const auto final = core::finally([this] {
+        if (v_erro)
+            LimparPesagem();
+        if (v_erro || !Pesando)
+            lblMensagem->clear();
+        else
+            lblMensagem->setText(QStringLiteral("Aguardando Pesagem Carcaça..."));
+    });
     auto erro = [this](const QString &mensagem) {
         MensagemPadrao(mensagem, 27, true);
         Pesando = false;
@@ -1386,23 +1361,14 @@ void TF_DigitacaoPHDetalhe::RegistrarLeiturasPH()
     if (m_registrandoPH || m_leiturasPH.empty())
         return;
     m_registrandoPH = true;
-    struct Limpa
-    {
-        TF_DigitacaoPHDetalhe *f;
-        ~Limpa()
-        {
-            f->m_registrandoPH = false;
-            // Readings left behind by a failed one are recorded once its error has been shown.
-            if (!f->m_leiturasPH.empty())
-                QMetaObject::invokeMethod(
-                    f, [f = f] { ui::guard(f->DataPacketLeitorPH, [f] { f->RegistrarLeiturasPH(); }); },
-                    Qt::QueuedConnection);
-            try {
-                f->LimparLeitorPH();
-            } catch (...) {
-            }
-        }
-    } limpa{this};
+    const auto limpa = core::finally([this] {
+        m_registrandoPH = false;
+        // Readings left behind by a failed one are recorded once its error has been shown.
+        if (!m_leiturasPH.empty())
+            QMetaObject::invokeMethod(
+                this, [this] { ui::guard(DataPacketLeitorPH, [this] { RegistrarLeiturasPH(); }); }, Qt::QueuedConnection);
+        LimparLeitorPH();
+    });
     while (!m_leiturasPH.empty()) {
         const QString leitura = m_leiturasPH.front();
         m_leiturasPH.pop_front();
@@ -1626,8 +1592,7 @@ void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaBeforePost()
 
 void TF_DigitacaoPHDetalhe::Q_HistoricoAnomaliaAfterPost()
 {
-    Q_HistoricoAnomalia.applyUpdates();
-    Q_HistoricoAnomalia.commitUpdates();
+    Q_HistoricoAnomalia.database().applyUpdates({&Q_HistoricoAnomalia});
 }
 
 void TF_DigitacaoPHDetalhe::btnAdicionaAnomaliaClick()
@@ -1732,18 +1697,7 @@ void TF_DigitacaoPHDetalhe::btnExcluiAnomaliaClick()
             .setAsInteger(banda == QLatin1String("A") ? 1 : banda == QLatin1String("B") ? 2 : 0);
         Q_ExcluiAnomalia.execSql();
     };
-    struct Recarrega
-    {
-        TF_DigitacaoPHDetalhe *f;
-        core::Variant item;
-        ~Recarrega()
-        {
-            try {
-                f->AtualizarItensEm(item);
-            } catch (...) {
-            }
-        }
-    } recarrega{this, itemAtual};
+    const auto recarrega = core::finally([this, itemAtual] { AtualizarItensEm(itemAtual); });
     try {
         if (VariosItensSelecionados()) {
             if (ui::MessageDlg(QStringLiteral("Deseja Excluir esta Anomalia para todos os resgistros selecionados ?"),

@@ -14,6 +14,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
 
+#include <QScopeGuard>
+
 void CriaObjetosGlobais()
 {
     ui::TApplication &app = ui::TApplication::instance();
@@ -69,11 +71,7 @@ void MostraTela(ui::Form *tela, bool modal)
         tela->Show();
         return;
     }
-    struct Libera
-    {
-        ui::Form *tela;
-        ~Libera() { delete tela; }
-    } libera{tela};
+    const auto libera = qScopeGuard([tela] { delete tela; });
     const double servidor = DataHoraServidor().value;
     const double estacao = core::TDateTime::now().value;
     if (!RelogiosConferem(servidor, estacao)) {

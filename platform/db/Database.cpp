@@ -2,6 +2,7 @@
 
 #include "ConnInfo.h"
 #include "Query.h"
+#include "platform/core/ScopeGuards.h"
 
 #include <QDate>
 #include <QScopedValueRollback>
@@ -512,28 +513,149 @@ void Database::rollback()
 
 void Database::applyUpdates(const std::vector<Query *> &queries)
 {
+    // One statement is written whole or not at all by itself: a transaction around it would only cost
+    // round trips to the server.
+    if (!m_inTransaction && queries.size() == 1) {
+        Query &q = *queries.front();
+        q.checkBrowseMode();
+        if (q.pendingUpdates(2) <= 1) {
+            q.applyUpdates();
+            q.commitUpdates();
+            return;
+        }
+    }
     Transaction transaction(*this);
-    for (Query *q : queries)
-        q->applyUpdates();
+    transaction.applyUpdates(queries);
     transaction.commit();
-    for (Query *q : queries)
-        q->commitUpdates();
+}
+
+namespace {
+
+// The transaction that started the open transaction of each database: nested ones hand it the caches
+// they clear, to be put back if it rolls back.
+std::mutex &ownersMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+QHash<const Database *, Transaction *> &owners()
+{
+    static QHash<const Database *, Transaction *> o;
+    return o;
+}
+
+} // namespace
+
+// A query applied through a transaction; a query destroyed before the transaction ends is left alone.
+struct Transaction::Applied : DataLink
+{
+    explicit Applied(Query *q) : query(q) { query->addLink(this); }
+    ~Applied() override
+    {
+        if (query)
+            query->removeLink(this);
+    }
+    void dataSetDestroyed() override { query = nullptr; }
+
+    Query *query;
+    std::optional<Query::CachedChanges> undo;  // cleared inside the transaction: put back on rollback
+};
+
+Transaction::Transaction(Database &db)
+    : m_db(db)
+{
+    if (m_db.inTransaction())
+        return;
+    m_db.startTransaction();
+    m_owner = true;
+    const std::lock_guard lock(ownersMutex());
+    m_outerOwner = owners().value(&m_db);
+    owners().insert(&m_db, this);
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done && m_db.inTransaction()) {
-        try {
-            m_db.rollback();
-        } catch (...) {
-        }
+    if (m_done)
+        return;
+    try {
+        rollback();
+    } catch (...) {
+        core::reportCleanupError(std::current_exception());
     }
+}
+
+void Transaction::applyUpdates(const std::vector<Query *> &queries)
+{
+    for (Query *q : queries)
+        q->applyUpdates();
+    Transaction *owner = nullptr;
+    if (!m_owner) {
+        const std::lock_guard lock(ownersMutex());
+        owner = owners().value(&m_db);
+    }
+    for (Query *q : queries) {
+        if (!q->updatesPending())
+            continue;
+        if (m_owner) {
+            remember(q, false);
+            continue;
+        }
+        if (owner)
+            owner->remember(q, true);
+        q->commitUpdates();
+    }
+}
+
+void Transaction::remember(Query *query, bool undo)
+{
+    auto found = std::find_if(m_applied.begin(), m_applied.end(), [query](const auto &a) { return a->query == query; });
+    if (found == m_applied.end())
+        found = m_applied.insert(m_applied.end(), std::make_unique<Applied>(query));
+    // The first cache taken is the one from before the transaction.
+    if (undo && !(*found)->undo)
+        (*found)->undo = query->cachedChanges();
 }
 
 void Transaction::commit()
 {
-    m_db.commit();
+    if (m_done)
+        return;
+    if (m_owner)
+        m_db.commit();
     m_done = true;
+    finish();
+    for (const auto &a : m_applied)
+        if (a->query && !a->undo)
+            a->query->commitUpdates();
+    m_applied.clear();
+}
+
+void Transaction::rollback()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    finish();
+    for (const auto &a : m_applied)
+        if (a->query && a->undo)
+            a->query->restoreCachedChanges(*a->undo);
+    m_applied.clear();
+    if (m_owner && m_db.inTransaction())
+        m_db.rollback();
+}
+
+void Transaction::finish()
+{
+    if (!m_owner)
+        return;
+    const std::lock_guard lock(ownersMutex());
+    if (owners().value(&m_db) != this)
+        return;
+    if (m_outerOwner)
+        owners().insert(&m_db, m_outerOwner);
+    else
+        owners().remove(&m_db);
 }
 
 } // namespace db

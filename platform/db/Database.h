@@ -79,8 +79,8 @@ public:
     void rollback();
     bool inTransaction() const { return m_inTransaction; }
 
-    // Applies the cached updates of the queries in one transaction: commit, then the caches are
-    // cleared; on failure the transaction is rolled back and the caches stay as they were.
+    // Applies the cached updates of the queries in one transaction (see Transaction): commit, then the
+    // caches are cleared; on failure the transaction is rolled back and the caches stay as they were.
     void applyUpdates(const std::vector<Query *> &queries);
 
     // Datasets open on this database.
@@ -143,17 +143,44 @@ private:
     std::vector<std::weak_ptr<ConnectionListener>> m_listeners;
 };
 
-// Starts a transaction and rolls it back unless committed.
+// The one way to write in a transaction. It starts one unless the database is in one already, and
+// then owns it: commit() commits it, and leaving the scope without commit() (an exception) rolls it
+// back. One made while a transaction is open is nested: it commits nothing and rolls nothing back,
+// so an exception that leaves it undoes the writes only when it reaches the scope that started the
+// transaction; a caller that catches it on the way keeps the transaction open for that scope to
+// commit (the failed statement undid only itself).
+// Cached updates applied through it leave the caches when the transaction is committed: an owner
+// clears them after its commit; a nested one clears them at once, and the owner puts them back as
+// they were if it rolls back, so that the failed save can be done again. Under a transaction
+// started by hand (no owner) a nested one clears them at once, for good.
 class Transaction
 {
 public:
-    explicit Transaction(Database &db) : m_db(db) { m_db.startTransaction(); }
-    ~Transaction();
+    explicit Transaction(Database &db);
+    ~Transaction();  // rolls back what it started unless committed; never throws
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    // Whether this one started the transaction.
+    bool owner() const { return m_owner; }
+    // Writes the cached updates of the queries, in order; a failure leaves the caches as they were.
+    void applyUpdates(const std::vector<Query *> &queries);
+    // Commits the transaction this one started, then clears the caches applied through it.
     void commit();
+    // Rolls back the transaction this one started and puts back the caches cleared inside it, for a
+    // failure handler that must run after the rollback; nothing for a nested one.
+    void rollback();
 
 private:
+    struct Applied;
+    void remember(Query *query, bool undo);
+    void finish();
+
     Database &m_db;
+    bool m_owner = false;
     bool m_done = false;
+    Transaction *m_outerOwner = nullptr;  // an owner of another transaction on the database, kept aside
+    std::vector<std::unique_ptr<Applied>> m_applied;
 };
 
 } // namespace db

@@ -308,6 +308,7 @@ void Query::loadResult(const PgResult &result)
 
     m_rows.clear();
     m_deleted.clear();
+    ++m_loads;
     m_rows.reserve(size_t(rows));
     for (int row = 0; row < rows; ++row) {
         Row &target = m_rows.emplace_back();
@@ -343,6 +344,7 @@ void Query::clearRows()
 {
     m_rows.clear();
     m_deleted.clear();
+    ++m_loads;
     m_buffer.clear();
     m_cursor = -1;
     m_editRow = -1;
@@ -756,8 +758,14 @@ void Query::checkBrowseMode()
         post();
 }
 
+void Query::updateRecord()
+{
+    notify([](DataLink *l) { l->updateData(); });
+}
+
 void Query::post()
 {
+    updateRecord();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
     if (beforePost)
@@ -865,13 +873,17 @@ void Query::removeRowAt(int rowIndex)
 
 bool Query::updatesPending() const
 {
-    if (!m_deleted.empty())
-        return true;
+    return pendingUpdates(1) > 0;
+}
+
+int Query::pendingUpdates(int atMost) const
+{
+    int count = int(m_deleted.size());
     // A record being inserted reaches the cache only when it is posted.
-    for (size_t i = 0; i < m_rows.size(); ++i)
+    for (size_t i = 0; i < m_rows.size() && count < atMost; ++i)
         if (m_rows[i].status != UpdateStatus::Unmodified && !(m_state == DataSetState::Insert && int(i) == m_editRow))
-            return true;
-    return false;
+            ++count;
+    return std::min(count, atMost);
 }
 
 UpdateStatus Query::updateStatus() const
@@ -941,6 +953,40 @@ void Query::cancelUpdates()
     m_bof = m_cursor <= 0;
     m_eof = m_rows.empty();
     notify([](DataLink *l) { l->dataSetChanged(); });
+}
+
+Query::CachedChanges Query::cachedChanges() const
+{
+    CachedChanges changes;
+    changes.loads = m_loads;
+    for (const Row &row : m_rows)
+        if (row.status != UpdateStatus::Unmodified)
+            changes.rows.push_back({row.id, row.status, row.original});
+    changes.deleted = m_deleted;
+    return changes;
+}
+
+void Query::restoreCachedChanges(const CachedChanges &changes)
+{
+    if (changes.loads != m_loads)
+        return;
+    auto byId = [](Bookmark id) { return [id](const Row &r) { return r.id == id; }; };
+    for (const CachedChanges::Changed &changed : changes.rows) {
+        if (const auto row = std::find_if(m_rows.begin(), m_rows.end(), byId(changed.id)); row != m_rows.end()) {
+            row->status = changed.status;
+            row->original = changed.original;
+        } else if (const auto gone = std::find_if(m_deleted.begin(), m_deleted.end(), byId(changed.id));
+                   gone != m_deleted.end()) {
+            // Deleted since: a row the server never got needs no deletion, another is deleted by its old values.
+            if (changed.status == UpdateStatus::Inserted)
+                m_deleted.erase(gone);
+            else
+                gone->original = changed.original;
+        }
+    }
+    for (const Row &gone : changes.deleted)
+        if (std::none_of(m_deleted.begin(), m_deleted.end(), byId(gone.id)))
+            m_deleted.push_back(gone);
 }
 
 void UpdateSql::apply(Query &query, UpdateKind kind)

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -41,6 +42,9 @@ public:
     virtual void recordChanged(Field *) {}  // a value of the current record
     virtual void dataSetScrolled() {}      // another record became current
     virtual void stateChanged() {}
+    // Update record: the control writes the value it holds and has not written yet into its field, or
+    // raises to refuse it (the query asks before a post, so that nothing is posted after a refusal).
+    virtual void updateData() {}
     // The query is being destroyed: the link drops its pointer to it (controls may outlive their query).
     virtual void dataSetDestroyed() {}
 };
@@ -128,19 +132,29 @@ public:
     void edit();
     void insert();
     void append();
-    void post();
+    void post();  // the controls write their pending values first (updateRecord)
     void cancel();
     void deleteRecord();
     void checkBrowseMode();  // posts a pending edit
+    // Has each control write the value it holds and has not written yet (see DataLink::updateData);
+    // controls that are disabled are not asked.
+    void updateRecord();
 
     bool cachedUpdates = false;
     UpdateSql *updateObject = nullptr;
     bool updatesPending() const;
+    // The cached changes (a statement each at most), counted up to `atMost`.
+    int pendingUpdates(int atMost = std::numeric_limits<int>::max()) const;
     UpdateStatus updateStatus() const;
     // Runs the cached changes on the server, in order; the cache stays until commitUpdates().
     void applyUpdates();
     void commitUpdates();  // the applied changes become the rows' original values
     void cancelUpdates();  // the cached changes are undone
+    // The cache as it is now, and putting it back (rows found by their bookmarks; nothing when the
+    // query was reloaded since): for a transaction that cleared it and was then rolled back.
+    struct CachedChanges;
+    CachedChanges cachedChanges() const;
+    void restoreCachedChanges(const CachedChanges &changes);
 
     // Events, named as in the system (handlers receive the query).
     std::function<void(Query &)> beforeOpen, afterOpen, beforeClose, afterClose;
@@ -199,8 +213,22 @@ private:
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     Bookmark m_nextId = 1;
+    std::uint64_t m_loads = 0;   // rows read or dropped: bookmarks taken before are gone
     Database *m_openDatabase = nullptr;
     std::vector<DataLink *> m_links;
+};
+
+struct Query::CachedChanges
+{
+    struct Changed
+    {
+        Bookmark id;
+        UpdateStatus status;
+        std::vector<core::Variant> original;
+    };
+    std::uint64_t loads = 0;
+    std::vector<Changed> rows;
+    std::vector<Row> deleted;
 };
 
 // The statements that write a query's cached changes: ":FIELD" is the new value and ":OLD_FIELD"

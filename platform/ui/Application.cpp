@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "platform/core/Exception.h"
+#include "platform/core/ScopeGuards.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -27,10 +28,15 @@ QString messageOf(const std::exception &e)
 
 } // namespace
 
-TApplication::TApplication() = default;
+TApplication::TApplication()
+{
+    // A cleanup that fails reports where a failing event handler does.
+    core::setCleanupErrorReporter([this](std::exception_ptr error) { HandleException(nullptr, error); });
+}
 
 TApplication::~TApplication()
 {
+    core::setCleanupErrorReporter(nullptr);
     OnException = nullptr;
     for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
         delete it->data();

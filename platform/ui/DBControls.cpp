@@ -4,6 +4,7 @@
 #include "DateEdit.h"
 
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace ui {
 
@@ -43,8 +44,9 @@ void DataSource::dataSetDestroyed()
     m_dataSet = nullptr;
 }
 
-FieldDataLink::FieldDataLink(std::function<void()> refresh)
+FieldDataLink::FieldDataLink(std::function<void()> refresh, std::function<void()> update)
     : m_refresh(std::move(refresh))
+    , m_update(std::move(update))
 {}
 
 FieldDataLink::~FieldDataLink()
@@ -136,7 +138,7 @@ void FieldDataLink::writeText(const QString &text)
 
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent)
-    , m_link([this] { refresh(); })
+    , m_link([this] { refresh(); }, [this] { updateRecord(); })
 {
     connect(this, &QLineEdit::textEdited, this, [this] { setModified(true); });
 }
@@ -155,17 +157,13 @@ void DBEdit::refresh()
 
 void DBEdit::updateRecord()
 {
-    if (!isModified() || !m_link.field())
+    if (m_loading || !isModified() || !m_link.field())
         return;
     const QString typed = text();
-    setModified(false);
-    m_loading = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_loading};
+    const QScopedValueRollback loading(m_loading, true);
     m_link.writeText(typed);
+    // A refused text stays pending, to be asked for again.
+    setModified(false);
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *event)
@@ -290,7 +288,10 @@ void DBLookupComboBox::setKeyValue(const core::Variant &key)
 
 DBDateTimeEdit::DBDateTimeEdit(QWidget *parent, bool dateOnly)
     : QDateTimeEdit(parent)
-    , m_link([this] { refresh(); })
+    , m_link([this] { refresh(); }, [this] {
+        if (m_changed)
+            store();
+    })
     , m_dateOnly(dateOnly)
 {
     setDisplayFormat(dateOnly ? QStringLiteral("dd/MM/yyyy") : QStringLiteral("dd/MM/yyyy HH:mm:ss"));
@@ -299,6 +300,10 @@ DBDateTimeEdit::DBDateTimeEdit(QWidget *parent, bool dateOnly)
     setSpecialValueText(QStringLiteral(" "));
     setCalendarPopup(true);
     on(this, &QDateTimeEdit::editingFinished, this, [this] { store(); });
+    connect(this, &QDateTimeEdit::dateTimeChanged, this, [this] {
+        if (!m_loading)
+            m_changed = true;
+    });
 }
 
 void DBDateTimeEdit::refresh()
@@ -312,6 +317,7 @@ void DBDateTimeEdit::refresh()
     else
         setDateTime(f->asDateTime().toDateTime());
     m_loading = false;
+    m_changed = false;
 }
 
 void DBDateTimeEdit::store()
@@ -323,17 +329,15 @@ void DBDateTimeEdit::store()
     if (!isNullValue())
         value = core::Variant(m_dateOnly ? core::TDateTime::fromDate(date()) : core::TDateTime::fromDateTime(dateTime()));
     const core::Variant current = f->value();
-    if (current.isNullOrEmpty() && value.isNullOrEmpty())
+    const bool written = current.isNullOrEmpty() ? value.isNullOrEmpty()
+                                                 : !value.isNullOrEmpty() && current.toDouble() == value.toDouble();
+    if (written) {
+        m_changed = false;
         return;
-    if (!current.isNullOrEmpty() && !value.isNullOrEmpty() && current.toDouble() == value.toDouble())
-        return;
-    m_loading = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_loading};
+    }
+    const QScopedValueRollback loading(m_loading, true);
     m_link.write(value);
+    m_changed = false;
 }
 
 void DBDateTimeEdit::focusOutEvent(QFocusEvent *event)

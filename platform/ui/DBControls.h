@@ -41,11 +41,12 @@ private:
 };
 
 // The link of one control to one field of a data source's query: tells the control when the value
-// it shows may have changed, and writes the control's value into the field.
+// it shows may have changed, writes the control's value into the field, and asks the control for the
+// value it has not written yet before the query posts (`update`).
 class FieldDataLink : public db::DataLink
 {
 public:
-    explicit FieldDataLink(std::function<void()> refresh);
+    explicit FieldDataLink(std::function<void()> refresh, std::function<void()> update = {});
     ~FieldDataLink() override;
     FieldDataLink(const FieldDataLink &) = delete;
     FieldDataLink &operator=(const FieldDataLink &) = delete;
@@ -67,6 +68,11 @@ public:
     void recordChanged(db::Field *) override { m_refresh(); }
     void dataSetScrolled() override { if (followsRecord) m_refresh(); }
     void stateChanged() override { if (followsRecord) m_refresh(); }
+    void updateData() override
+    {
+        if (m_update)
+            m_update();
+    }
 
     // Whether another current record or state tells the control (a list of rows shown whole
     // does not change when its query scrolls).
@@ -78,6 +84,7 @@ private:
     void detach();
 
     std::function<void()> m_refresh;
+    std::function<void()> m_update;
     QPointer<DataSource> m_source;
     db::Query *m_linked = nullptr;
     QString m_fieldName;
@@ -185,6 +192,7 @@ private:
     FieldDataLink m_link;
     bool m_dateOnly;
     bool m_loading = false;
+    bool m_changed = false;  // by the user since the field was shown
 };
 
 class DBDateEdit : public DBDateTimeEdit

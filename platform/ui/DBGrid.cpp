@@ -6,7 +6,10 @@
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QLineEdit>
+#include <QMetaProperty>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QStyledItemDelegate>
 
@@ -306,19 +309,37 @@ namespace {
 // long list at each reload would cost more than the reload.
 constexpr int kRowsMeasured = 50;
 
-class CellDelegate : public QStyledItemDelegate
+// The cells' editors. While an editor is open it takes part in the query's update record: a text typed
+// into the current record's cell is written into its field before a post, and the editor closes, as
+// when it is left.
+class CellDelegate : public QStyledItemDelegate, private db::DataLink
 {
 public:
     explicit CellDelegate(DBGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
+    ~CellDelegate() override { watch(nullptr); }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        QWidget *editor = nullptr;
         const auto &columns = m_grid->gridModel()->columns();
         if (index.column() < int(columns.size()) && !columns[size_t(index.column())].pickList.isEmpty()) {
             auto *combo = new QComboBox(parent);
             combo->addItems(columns[size_t(index.column())].pickList);
-            return combo;
+            editor = combo;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
         }
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor) {
+            m_editors.push_back({editor, index});
+            watch(m_grid->gridModel()->query());
+        }
+        return editor;
+    }
+    void destroyEditor(QWidget *editor, const QModelIndex &index) const override
+    {
+        std::erase_if(m_editors, [editor](const OpenEditor &e) { return !e.editor || e.editor == editor; });
+        if (m_editors.empty())
+            watch(nullptr);
+        QStyledItemDelegate::destroyEditor(editor, index);
     }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
@@ -328,7 +349,44 @@ public:
     }
 
 private:
+    struct OpenEditor
+    {
+        QPointer<QWidget> editor;
+        QPersistentModelIndex index;
+    };
+
+    void watch(db::Query *query) const
+    {
+        if (m_query == query)
+            return;
+        if (m_query)
+            m_query->removeLink(const_cast<CellDelegate *>(this));
+        m_query = query;
+        if (m_query)
+            m_query->addLink(const_cast<CellDelegate *>(this));
+    }
+    void dataSetDestroyed() override { m_query = nullptr; }
+    void updateData() override
+    {
+        const auto editors = m_editors;
+        for (const OpenEditor &open : editors) {
+            QWidget *editor = open.editor;
+            if (!editor || !m_query || !m_query->active() || open.index.row() != m_query->recNo() - 1)
+                continue;
+            const QVariant value = editor->metaObject()->userProperty().read(editor);
+            const auto *line = qobject_cast<QLineEdit *>(editor);
+            db::Field *field = m_grid->fieldOf(open.index.column());
+            if (!field || (line ? !line->isModified() : value == open.index.data(Qt::EditRole)))
+                continue;
+            m_query->edit();
+            field->setAsString(value.toString());
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
     DBGrid *m_grid;
+    mutable std::vector<OpenEditor> m_editors;
+    mutable db::Query *m_query = nullptr;
 };
 
 // Column titles with, when the grid has bands, a row of band captions above them: each band spans

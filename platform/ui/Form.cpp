@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QScopedValueRollback>
 
 namespace ui {
 
@@ -21,12 +22,7 @@ Form::~Form() = default;
 int Form::ShowModal()
 {
     m_modalResult = mrNone;
-    m_showingModal = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_showingModal};
+    const QScopedValueRollback showing(m_showingModal, true);
     const int result = ui::ShowModal(this);
     m_modalResult = result;
     return result;

@@ -1,5 +1,7 @@
 #include "Language.h"
 
+#include "platform/core/ScopeGuards.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -65,10 +67,7 @@ void LanguageDispatcher::setLanguage(int language)
     }
     m_language = language;
     // Every form takes its new texts now, not at some later turn of the event loop.
-    struct Deliver
-    {
-        ~Deliver() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); }
-    } deliver;
+    const auto deliver = core::finally([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); });
     // Qt's own texts (calendar, standard dialogs and buttons) and the names of days and months follow
     // the workstation's language too; a workstation without Qt's translations keeps Qt's English.
     const QLocale locale = localeOf(language);

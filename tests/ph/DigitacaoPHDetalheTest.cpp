@@ -210,6 +210,24 @@ protected:
         d.DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
         d.DataPacketLeitorPH->feed(texto.toLatin1() + "\r\n");
     }
+    // Reads the half's barcode, opens its pH cell and types the pH there ("," the decimal separator),
+    // leaving the cell's editor open.
+    static void digitaPHNaCelula(TF_DigitacaoPHDetalhe &d, const QString &codigo, const QString &ph)
+    {
+        ui::DBGrid *grade = d.cxGrid1DBTableView1;
+        const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
+        barcode(d, codigo);
+        // The keys go to the active window's focused control: the list was the application's
+        // active window until now, whatever the platform's focus says.
+        QApplication::setActiveWindow(&d);
+        grade->setFocus();
+        grade->setCurrentIndex(grade->gridModel()->index(d.Q_Historico_Abertura_Camara_Item.recNo() - 1, colunaPH));
+        ASSERT_EQ(grade->currentIndex().column(), colunaPH);
+        grade->edit(grade->currentIndex());
+        QWidget *editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
+        QTest::keyClicks(editor, QString(ph).replace(u',', core::formatSettings().decimalSeparator));
+    }
     static void mensagemPadrao(DialogScript &script, const QString &texto)
     {
         script.modal(QStringLiteral("F_MensagemPadrao"), [texto](QDialog *d) {
@@ -396,19 +414,9 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
         abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
             ui::DBGrid *grade = d.cxGrid1DBTableView1;
             const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
-            barcode(d, QStringLiteral("R0000000000001B1"));
+            ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000001B1"), QStringLiteral("6,31")));
             const int linha = d.Q_Historico_Abertura_Camara_Item.recNo() - 1;
-            // The keys go to the active window's focused control: the list was the application's
-            // active window until now, whatever the platform's focus says.
-            QApplication::setActiveWindow(&d);
-            grade->setFocus();
-            grade->setCurrentIndex(grade->gridModel()->index(linha, colunaPH));
-            ASSERT_EQ(grade->currentIndex().column(), colunaPH);
-            grade->edit(grade->currentIndex());
-            QWidget *editor = QApplication::focusWidget();
-            ASSERT_TRUE(editor && editor != grade && grade->isAncestorOf(editor));
-            QTest::keyClicks(editor, QStringLiteral("6") + core::formatSettings().decimalSeparator + QStringLiteral("31"));
-            QTest::keyClick(editor, Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
             EXPECT_EQ(phNoServidor(1, 2), QStringLiteral("6.31"));
             EXPECT_EQ(noServidor(QStringLiteral("SELECT resultado_classificacao FROM norva_pec.historico_abertura_camara_item"
                                                 " WHERE id_registro_abate = 1 AND banda = 2")),
@@ -422,6 +430,32 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
                 EXPECT_EQ(grade->currentIndex().column(), colunaPH);
             }
         });
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+}
+
+// A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
+// written and classified like one ended with Enter: the buttons never take the focus from the cell.
+TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    for (const char *botao : {"B_Grava", "B_Sair"}) {
+        SCOPED_TRACE(botao);
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL"));
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000002B1"), QStringLiteral("6,12")));
+            QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(botao)), Qt::LeftButton);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(2, 2), QStringLiteral("6.12"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT resultado_classificacao FROM norva_pec.historico_abertura_camara_item"
+                                            " WHERE id_registro_abate = 2 AND banda = 2")),
+                  QStringLiteral("NE"));
         lista->cxDateEdit1->blockSignals(true);
         lista.reset();
         frameworktest::processDeferredDeletes();

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+#include <stdexcept>
 
 using core::TDateTime;
 using core::Variant;
@@ -454,6 +456,163 @@ TEST_F(QueryTest, AFailingStatementInsideATransactionUndoesOnlyItself)
     q.execSql();
     database.commit();
     EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(qtd::text, ',' ORDER BY id) FROM item")), QStringLiteral("50,2,60"));
+}
+
+// A transaction made while another is open commits nothing: its writes stay unseen by other sessions
+// until the one that started the transaction commits, also when that one was started by hand.
+TEST_F(QueryTest, ANestedTransactionCommitsNothingEarly)
+{
+    const struct
+    {
+        const char *name;
+        bool byHand;
+        QString committed;
+    } cases[] = {
+        {"inside a Transaction", false, QStringLiteral("11,2,103")},
+        {"inside a transaction started by hand", true, QStringLiteral("21,2,203")},
+    };
+    const QString qtds = QStringLiteral("SELECT string_agg(qtd::text, ',' ORDER BY id) FROM item");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = scalar(qtds);
+        std::optional<db::Transaction> outer;
+        if (c.byHand)
+            database.startTransaction();
+        else
+            outer.emplace(database);
+        Query write;
+        write.setSql(QStringLiteral("UPDATE item SET qtd = qtd + 10 WHERE id = 1"));
+        write.execSql();
+        Query q;
+        UpdateStatements upd;
+        openCachedItems(q, upd);
+        q.last();
+        q.edit();
+        q.fieldByName(QStringLiteral("QTD")).setAsInteger(q.fieldByName(QStringLiteral("QTD")).asInteger() + 100);
+        q.post();
+        {
+            db::Transaction inner(database);
+            EXPECT_FALSE(inner.owner());
+            inner.applyUpdates({&q});
+            inner.commit();
+        }
+        EXPECT_TRUE(database.inTransaction());
+        EXPECT_EQ(scalar(qtds), before);
+        if (c.byHand)
+            database.commit();
+        else
+            outer->commit();
+        EXPECT_FALSE(database.inTransaction());
+        EXPECT_EQ(scalar(qtds), c.committed);
+        EXPECT_FALSE(q.updatesPending());
+    }
+}
+
+// Only the scope that started the transaction rolls it back: an exception that leaves a nested scope
+// undoes the nested writes when it reaches that scope, which puts back the caches the nested scope
+// cleared; caught on the way, it leaves the transaction to be committed whole. A query applied inside
+// and gone before the end is left alone.
+TEST_F(QueryTest, OnlyTheScopeThatStartedATransactionRollsItBack)
+{
+    const struct
+    {
+        const char *name;
+        bool failInNested;
+        bool caughtBetween;
+        QString stored;
+    } cases[] = {
+        {"failure in the nested scope, through both", true, false, QStringLiteral("1,2,3")},
+        {"failure in the nested scope, caught before the outer commit", true, true, QStringLiteral("11,22,103")},
+        {"failure in the outer scope after the nested commit", false, false, QStringLiteral("1,2,3")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.execSuper(QStringLiteral("UPDATE item SET qtd = id"));
+        Query q;
+        UpdateStatements upd;
+        openCachedItems(q, upd);
+        q.last();
+        q.edit();
+        q.fieldByName(QStringLiteral("QTD")).setAsInteger(103);
+        q.post();
+        try {
+            db::Transaction outer(database);
+            EXPECT_TRUE(outer.owner());
+            Query write;
+            write.setSql(QStringLiteral("UPDATE item SET qtd = 11 WHERE id = 1"));
+            write.execSql();
+            try {
+                db::Transaction nested(database);
+                Query local;
+                openCachedItems(local, upd);
+                local.next();
+                local.edit();
+                local.fieldByName(QStringLiteral("QTD")).setAsInteger(22);
+                local.post();
+                nested.applyUpdates({&q, &local});
+                if (c.failInNested)
+                    throw std::runtime_error("falha");
+                nested.commit();
+            } catch (const std::runtime_error &) {
+                if (!c.caughtBetween)
+                    throw;
+            }
+            EXPECT_TRUE(database.inTransaction());
+            if (!c.failInNested)
+                throw std::runtime_error("falha");
+            outer.commit();
+        } catch (const std::runtime_error &) {
+        }
+        EXPECT_FALSE(database.inTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(qtd::text, ',' ORDER BY id) FROM item")), c.stored);
+        const bool rolledBack = c.stored == QLatin1String("1,2,3");
+        EXPECT_EQ(q.updatesPending(), rolledBack);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("QTD")).oldValue().toInt(), rolledBack ? 3 : 103);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("QTD")).asInteger(), 103);
+    }
+}
+
+// A commit the server refuses (a deferred check) is a rollback: the cache the owner applied and the one
+// a nested scope cleared are as they were, and once mended the same caches apply whole.
+TEST_F(QueryTest, ARefusedCommitLeavesTheCachesAsTheyWere)
+{
+    server.execSuper(QStringLiteral("ALTER TABLE item ADD CONSTRAINT item_nome_unico UNIQUE (nome) DEFERRABLE INITIALLY DEFERRED"));
+    Query nomes, qtds;
+    UpdateStatements upd;
+    openCachedItems(nomes, upd);
+    openCachedItems(qtds, upd);
+    nomes.edit();
+    nomes.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Picanha"));  // row 2's name
+    nomes.post();
+    qtds.last();
+    qtds.edit();
+    qtds.fieldByName(QStringLiteral("QTD")).setAsInteger(30);
+    qtds.post();
+    {
+        db::Transaction transaction(database);
+        {
+            db::Transaction nested(database);
+            nested.applyUpdates({&qtds});
+            nested.commit();
+        }
+        transaction.applyUpdates({&nomes});
+        EXPECT_THROW(transaction.commit(), db::EDatabaseError);
+    }
+    const QString rows = QStringLiteral("SELECT string_agg(nome || '=' || qtd, ',' ORDER BY id) FROM item");
+    EXPECT_FALSE(database.inTransaction());
+    EXPECT_EQ(scalar(rows), QStringLiteral("Alcatra=1,Picanha=2,Maminha=3"));
+    EXPECT_TRUE(nomes.updatesPending());
+    EXPECT_TRUE(qtds.updatesPending());
+    EXPECT_EQ(nomes.fieldByName(QStringLiteral("NOME")).oldValue().toString(), QStringLiteral("Alcatra"));
+    EXPECT_EQ(qtds.fieldByName(QStringLiteral("QTD")).oldValue().toInt(), 3);
+
+    nomes.edit();
+    nomes.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Cupim"));
+    nomes.post();
+    database.applyUpdates({&nomes, &qtds});
+    EXPECT_EQ(scalar(rows), QStringLiteral("Cupim=1,Picanha=2,Maminha=30"));
+    EXPECT_FALSE(nomes.updatesPending());
+    EXPECT_FALSE(qtds.updatesPending());
 }
 
 // A post writes only the columns the row changed: another connection's change to another column of
