@@ -186,8 +186,6 @@ QStringList parameterNames(const QString &sql)
     return names;
 }
 
-// The statement with $1..$n in place of the parameters (one number per distinct name) and the
-// literal colons made single; `names` receives the names in the order of their numbers.
 QString placeholderStatement(const QString &sql, QStringList &names)
 {
     QString out;

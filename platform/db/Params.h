@@ -81,4 +81,8 @@ int skipLiteral(const QString &sql, int i);
 // strings, quoted names, comments and literal colons ("::").
 QStringList parameterNames(const QString &sql);
 
+// The statement with $1..$n in place of the parameters (one number per distinct name) and the
+// literal colons made single; `names` receives the names in the order of their numbers.
+QString placeholderStatement(const QString &sql, QStringList &names);
+
 } // namespace db

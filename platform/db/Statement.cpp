@@ -9,8 +9,6 @@
 
 namespace db {
 
-QString placeholderStatement(const QString &sql, QStringList &names);
-
 namespace {
 
 // A translated statement ready for libpq: $n placeholders and the parameter names they stand for.
