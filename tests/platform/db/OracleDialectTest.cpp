@@ -1,4 +1,6 @@
 #include "platform/db/OracleDialect.h"
+#include "platform/db/Params.h"
+#include "platform/db/SqlScanner.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +436,93 @@ TEST(DialectBlockName, FollowsTheTextAndIsStable)
     EXPECT_NE(first.setupKey, translateOracleUncached(b).setupKey);
     EXPECT_TRUE(first.setup.front().startsWith(QLatin1String("CREATE OR REPLACE PROCEDURE ") + first.setupKey + u'('));
 }
+
+// ---------------------------------------------------------------------------------------------
+// Scanner: the translation, the parameter scan and the numbering all read a text through it, so
+// these cases are where separate readers would disagree.
+
+struct ScanCase
+{
+    const char *name;
+    const char *sql;
+    const char *spans;  // every span but white space, as kind<text>
+    QStringList names;
+    const char *numbered;
+};
+
+void PrintTo(const ScanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SqlScanner : public testing::TestWithParam<ScanCase>
+{
+};
+
+QString spansOf(const QString &sql)
+{
+    static const char *const kinds[] = {"space", "comment", "string", "name", "word",
+                                        "number", "param", "colon", "outer", "punct"};
+    QStringList out;
+    qsizetype end = 0;
+    for (const db::SqlSpan &span : db::SqlSpans(sql)) {
+        EXPECT_EQ(span.from, end) << "spans leave no gap";
+        end = span.to;
+        if (span.kind != db::SqlSpan::Space)
+            out << QLatin1String(kinds[span.kind]) + u'<' + sql.mid(span.from, span.to - span.from) + u'>';
+    }
+    EXPECT_EQ(end, sql.size());
+    return out.join(u' ');
+}
+
+TEST_P(SqlScanner, CutsTheTextAndFindsTheParameters)
+{
+    const ScanCase &c = GetParam();
+    const QString sql = QString::fromUtf8(c.sql);
+    EXPECT_EQ(spansOf(sql), QString::fromUtf8(c.spans));
+    EXPECT_EQ(db::parameterNames(sql), c.names);
+    QStringList names;
+    EXPECT_EQ(db::placeholderStatement(sql, names), QString::fromUtf8(c.numbered));
+    EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlScanner,
+    testing::Values(
+        ScanCase{"ColonInsideAString", "SELECT ':x' FROM t WHERE a = :a",
+                 "word<SELECT> string<':x'> word<FROM> word<t> word<WHERE> word<a> punct<=> param<:a>", {"a"},
+                 "SELECT ':x' FROM t WHERE a = $1"},
+        ScanCase{"ColonInsideComments", "SELECT 1 -- :x\nFROM t /* :y */ WHERE a = :a",
+                 "word<SELECT> number<1> comment<-- :x> word<FROM> word<t> comment</* :y */> word<WHERE> word<a> "
+                 "punct<=> param<:a>",
+                 {"a"}, "SELECT 1 -- :x\nFROM t /* :y */ WHERE a = $1"},
+        ScanCase{"LiteralColons", "SELECT a::text, b:::c FROM t WHERE x = :x::int",
+                 "word<SELECT> word<a> colon<::> word<text> punct<,> word<b> colon<::> param<:c> word<FROM> word<t> "
+                 "word<WHERE> word<x> punct<=> param<:x> colon<::> word<int>",
+                 {"c", "x"}, "SELECT a:text, b:$1 FROM t WHERE x = $2:int"},
+        ScanCase{"UnterminatedStringRunsToTheEnd", "SELECT 'abc :x", "word<SELECT> string<'abc :x>", {},
+                 "SELECT 'abc :x"},
+        ScanCase{"UnterminatedQuotedNameRunsToTheEnd", "SELECT :a, \"abc :x", "word<SELECT> param<:a> punct<,> name<\"abc :x>",
+                 {"a"}, "SELECT $1, \"abc :x"},
+        ScanCase{"UnterminatedCommentRunsToTheEnd", "SELECT :a /* :b", "word<SELECT> param<:a> comment</* :b>", {"a"},
+                 "SELECT $1 /* :b"},
+        ScanCase{"NamesWithDollarAndHash", "SELECT v$session.x# FROM t WHERE a = :p$1 AND b = :n#2 AND c = :P$1",
+                 "word<SELECT> word<v$session> punct<.> word<x#> word<FROM> word<t> word<WHERE> word<a> punct<=> "
+                 "param<:p$1> word<AND> word<b> punct<=> param<:n#2> word<AND> word<c> punct<=> param<:P$1>",
+                 {"p$1", "n#2"}, "SELECT v$session.x# FROM t WHERE a = $1 AND b = $2 AND c = $1"},
+        ScanCase{"DoubledQuotesStayInside", "SELECT 'it''s :x', \"a\"\":b\" FROM t WHERE c = :c",
+                 "word<SELECT> string<'it''s :x'> punct<,> name<\"a\"\":b\"> word<FROM> word<t> word<WHERE> word<c> "
+                 "punct<=> param<:c>",
+                 {"c"}, "SELECT 'it''s :x', \"a\"\":b\" FROM t WHERE c = $1"},
+        ScanCase{"OuterJoinAndOperatorPairs", "WHERE a.id = b.id( + ) AND x <> :y||'z'",
+                 "word<WHERE> word<a> punct<.> word<id> punct<=> word<b> punct<.> word<id> outer<( + )> word<AND> "
+                 "word<x> punct<<>> param<:y> punct<||> string<'z'>",
+                 {"y"}, "WHERE a.id = b.id( + ) AND x <> $1||'z'"},
+        ScanCase{"NumbersAndALoneColon", "SELECT 1.5e-3, .5, 1..2, 3e, x : y",
+                 "word<SELECT> number<1.5e-3> punct<,> number<.5> punct<,> number<1> punct<.> number<.2> punct<,> "
+                 "number<3> word<e> punct<,> word<x> punct<:> word<y>",
+                 {}, "SELECT 1.5e-3, .5, 1..2, 3e, x : y"}),
+    [](const testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
 // Cache
