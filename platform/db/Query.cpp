@@ -1,5 +1,6 @@
 #include "Query.h"
 
+#include "ServerTypes.h"
 #include "SqlScanner.h"
 
 #include <QDate>
@@ -12,40 +13,6 @@
 namespace db {
 
 namespace {
-
-// Server type ids of result columns.
-enum : Oid {
-    kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
-    kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimestampOid = 1114, kTimestampTzOid = 1184,
-    kNumericOid = 1700,
-};
-
-FieldType fieldTypeOf(Oid oid)
-{
-    switch (oid) {
-    case kInt2Oid:
-        return FieldType::SmallInt;
-    case kInt4Oid:
-    case kOidOid:
-        return FieldType::Integer;
-    case kInt8Oid:
-        return FieldType::LargeInt;
-    case kFloat4Oid:
-    case kFloat8Oid:
-    case kNumericOid:
-        return FieldType::Float;
-    case kBoolOid:
-        return FieldType::Boolean;
-    case kDateOid:
-    case kTimestampOid:
-    case kTimestampTzOid:
-        return FieldType::DateTime;
-    case kByteaOid:
-        return FieldType::Blob;
-    default:
-        return FieldType::String;
-    }
-}
 
 int digits(const char *p, int count)
 {

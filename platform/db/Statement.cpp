@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "OracleDialect.h"
 #include "Query.h"
+#include "ServerTypes.h"
 #include "TextCache.h"
 
 #include <deque>
@@ -37,22 +38,7 @@ BoundText boundText(const QString &translated)
 // The server type of a procedure argument that stands for the parameter.
 QString serverType(const Param &p)
 {
-    switch (p.effectiveType()) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        return QStringLiteral("bigint");
-    case FieldType::Float:
-        return QStringLiteral("numeric");
-    case FieldType::DateTime:
-        return QStringLiteral("timestamp(0)");
-    case FieldType::Boolean:
-        return QStringLiteral("boolean");
-    case FieldType::Blob:
-        return QStringLiteral("bytea");
-    default:
-        return QStringLiteral("text");
-    }
+    return QString(argumentTypeOf(p.effectiveType()));
 }
 
 void runSetup(Database &db, const Translation &tr, const std::vector<const Param *> &args)
