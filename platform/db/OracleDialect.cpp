@@ -1,6 +1,5 @@
 #include "OracleDialect.h"
 #include "SqlScanner.h"
-#include "TextCache.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -1014,7 +1013,7 @@ bool translateBlock(Tokens &v, const QString &text, Translation &tr)
 
 } // namespace
 
-Translation translateOracleUncached(const QString &oracleSql)
+Translation translateOracle(const QString &oracleSql)
 {
     Translation tr;
     Tokens v = tokenize(oracleSql);
@@ -1023,42 +1022,6 @@ Translation translateOracleUncached(const QString &oracleSql)
     structuralPasses(v);
     tr.sql = render(v, 0, v.size(), RenderContext{});
     return tr;
-}
-
-namespace {
-
-TextCache<Translation> &translationCache()
-{
-    // A few hundred texts cover every screen; texts built with values in them would grow it forever.
-    static TextCache<Translation> cache(512);
-    return cache;
-}
-
-} // namespace
-
-Translation translateOracle(const QString &oracleSql)
-{
-    if (std::optional<Translation> found = translationCache().find(oracleSql))
-        return *std::move(found);
-    Translation tr = translateOracleUncached(oracleSql);
-    if (tr.boundValues.isEmpty())
-        translationCache().insert(oracleSql, tr);
-    return tr;
-}
-
-qsizetype translationCacheSize()
-{
-    return translationCache().size();
-}
-
-qsizetype translationCacheCapacity()
-{
-    return translationCache().capacity();
-}
-
-void clearTranslationCache()
-{
-    translationCache().clear();
 }
 
 } // namespace db

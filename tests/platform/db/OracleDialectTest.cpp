@@ -1,6 +1,7 @@
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Params.h"
 #include "platform/db/SqlScanner.h"
+#include "platform/db/Statement.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,6 @@
 
 using db::Translation;
 using db::translateOracle;
-using db::translateOracleUncached;
 
 namespace {
 
@@ -40,7 +40,7 @@ class DialectExpression : public testing::TestWithParam<TextCase>
 TEST_P(DialectExpression, TranslatesToTheServerForm)
 {
     const TextCase &c = GetParam();
-    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    const Translation tr = translateOracle(QString::fromUtf8(c.oracle));
     EXPECT_EQ(tr.sql.toStdString(), std::string(c.expected));
     EXPECT_TRUE(tr.setup.isEmpty());
     EXPECT_TRUE(tr.procedureParams.isEmpty());
@@ -247,7 +247,7 @@ class DialectSetRole : public testing::TestWithParam<RoleCase>
 TEST_P(DialectSetRole, PasswordIsBoundNeverWrittenIntoTheCall)
 {
     const RoleCase &c = GetParam();
-    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    const Translation tr = translateOracle(QString::fromUtf8(c.oracle));
     EXPECT_EQ(tr.sql.toStdString(), std::string(c.expected));
     if (c.password) {
         ASSERT_EQ(tr.boundValues.size(), 1);
@@ -327,7 +327,7 @@ class DialectBlock : public testing::TestWithParam<BlockCase>
 TEST_P(DialectBlock, BecomesATemporaryProcedure)
 {
     const BlockCase &c = GetParam();
-    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    const Translation tr = translateOracle(QString::fromUtf8(c.oracle));
     ASSERT_TRUE(tr.setupKey.startsWith(QLatin1String("pg_temp."))) << tr.sql.toStdString();
     ASSERT_EQ(tr.setup.size(), 1);
     QString setup = tr.setup.front();
@@ -431,9 +431,9 @@ TEST(DialectBlockName, FollowsTheTextAndIsStable)
 {
     const QString a = QStringLiteral("begin update t set x = :x; end;");
     const QString b = QStringLiteral("begin update t set y = :x; end;");
-    const Translation first = translateOracleUncached(a);
-    EXPECT_EQ(first.setupKey, translateOracleUncached(a).setupKey);
-    EXPECT_NE(first.setupKey, translateOracleUncached(b).setupKey);
+    const Translation first = translateOracle(a);
+    EXPECT_EQ(first.setupKey, translateOracle(a).setupKey);
+    EXPECT_NE(first.setupKey, translateOracle(b).setupKey);
     EXPECT_TRUE(first.setup.front().startsWith(QLatin1String("CREATE OR REPLACE PROCEDURE ") + first.setupKey + u'('));
 }
 
@@ -525,43 +525,57 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------
-// Cache
+// Statement cache
 
-TEST(DialectCache, SameTextGivesTheSameTranslationFromEveryThreadAndTheCacheStaysBounded)
+TEST(StatementCache, SameTextGivesTheSameStatementFromEveryThreadAndTheCacheStaysBounded)
 {
-    db::clearTranslationCache();
+    db::releaseStatementCaches();
     std::vector<QString> texts;
     for (int i = 0; i < 50; ++i)
-        texts.push_back(QStringLiteral("SELECT NVL(a, %1) FROM t WHERE d < SYSDATE").arg(i));
-    std::vector<std::vector<QString>> seen(4);
+        texts.push_back(QStringLiteral("SELECT NVL(a, %1) FROM t WHERE d < SYSDATE AND b = :b").arg(i));
+    std::vector<std::vector<std::shared_ptr<const db::StatementText>>> seen(4);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&, t] {
             // Every thread also pushes texts of its own through, so entries are dropped while others read.
             for (int round = 0; round < 3; ++round)
                 for (size_t i = 0; i < texts.size(); ++i) {
-                    translateOracle(QStringLiteral("SELECT %1 FROM dual WHERE %2 = %3").arg(t).arg(round).arg(i));
+                    db::statementText(QStringLiteral("SELECT %1 FROM dual WHERE %2 = %3").arg(t).arg(round).arg(i));
                     if (round == 2)
-                        seen[t].push_back(translateOracle(texts[i]).sql);
+                        seen[t].push_back(db::statementText(texts[i]));
                 }
         });
     for (std::thread &t : threads)
         t.join();
     for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t t = 0; t < seen.size(); ++t)
-            EXPECT_EQ(seen[t][i], QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0)").arg(i));
+        for (size_t t = 0; t < seen.size(); ++t) {
+            const db::StatementText &s = *seen[t][i];
+            EXPECT_EQ(s.translation.sql, QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0) AND b = :b").arg(i));
+            EXPECT_EQ(s.sql, QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0) AND b = $1").arg(i).toUtf8());
+            EXPECT_EQ(s.names, QStringList{QStringLiteral("b")});
+        }
 
     // Texts built with values in them come and go; the cache keeps only the most recent ones.
-    for (int i = 0; i < 3 * db::translationCacheCapacity(); ++i)
-        translateOracle(QStringLiteral("SELECT %1 FROM dual").arg(i));
-    EXPECT_EQ(db::translationCacheSize(), db::translationCacheCapacity());
-    EXPECT_EQ(translateOracle(texts.front()).sql, QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0)"));
+    const qsizetype capacity = db::statementCacheCapacity();
+    auto numbered = [](qsizetype i) { return QStringLiteral("SELECT %1 FROM dual").arg(i); };
+    const std::shared_ptr<const db::StatementText> oldest = db::statementText(numbered(0));
+    std::shared_ptr<const db::StatementText> newest;
+    for (qsizetype i = 1; i < 3 * capacity; ++i)
+        newest = db::statementText(numbered(i));
+    EXPECT_EQ(db::statementCacheSize(), capacity);
+    EXPECT_EQ(db::statementText(numbered(3 * capacity - 1)), newest) << "the most recent text is kept";
+    EXPECT_NE(db::statementText(numbered(0)), oldest) << "the oldest text was dropped";
+    EXPECT_EQ(db::statementText(texts.front())->translation.sql,
+              QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0) AND b = :b"));
+
+    db::releaseStatementCaches();
+    EXPECT_EQ(db::statementCacheSize(), 0);
 
     // A text that carries a password is never kept.
-    db::clearTranslationCache();
-    EXPECT_EQ(db::translationCacheSize(), 0);
-    EXPECT_EQ(translateOracle(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY SEGREDO")).boundValues.size(), 1);
-    EXPECT_EQ(db::translationCacheSize(), 0);
+    const auto role = db::statementText(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY SEGREDO"));
+    EXPECT_EQ(role->translation.boundValues.size(), 1);
+    EXPECT_FALSE(role->sql.contains("SEGREDO"));
+    EXPECT_EQ(db::statementCacheSize(), 0);
 }
 
 } // namespace
