@@ -4,6 +4,7 @@
 //   build/bench/bench_db --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
+#include "platform/db/Statement.h"
 #include "session/NomesSistema.h"
 #include "tests/support/TestDatabase.h"
 
@@ -151,18 +152,19 @@ const QString kStatement = QStringLiteral(
     "/* Clausula ORDER BY */\n"
     " ORDER BY C.DESCRICAO");
 
+// A statement found in the cache, translated and numbered.
 void TranslateCached(benchmark::State &state)
 {
-    db::translateOracle(kStatement);
+    db::statementText(kStatement);
     for (auto _ : state)
-        benchmark::DoNotOptimize(db::translateOracle(kStatement));
+        benchmark::DoNotOptimize(db::statementText(kStatement));
 }
 BENCHMARK(TranslateCached);
 
 void TranslateUncached(benchmark::State &state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(db::translateOracleUncached(kStatement));
+        benchmark::DoNotOptimize(db::translateOracle(kStatement));
 }
 BENCHMARK(TranslateUncached)->Unit(benchmark::kMicrosecond);
 

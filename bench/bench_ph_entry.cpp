@@ -27,10 +27,6 @@
 #include <functional>
 #include <memory>
 
-namespace db {
-QString placeholderStatement(const QString &sql, QStringList &names);
-}
-
 namespace {
 
 constexpr int kCarcacas = 1000;  // two halves each, all in chamber A

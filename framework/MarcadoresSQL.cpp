@@ -1,21 +1,21 @@
 #include "MarcadoresSQL.h"
 
 #include "platform/core/Exception.h"
+#include "platform/db/SqlScanner.h"
 
 namespace MarcadoresSQL {
 
 bool ContemMarcador(const QString &linha, const QString &marcador)
 {
-    // Blank out quoted text, keeping the line's length, before looking.
+    // Blank out what single quotes enclose, keeping the line's length and its quotes: a line is only
+    // part of a statement, so comments and quoted names are not looked into.
     QString fora = linha;
-    bool dentro = false;
-    for (QChar &c : fora) {
-        if (c == u'\'') {
-            dentro = !dentro;
-            continue;
-        }
-        if (dentro)
-            c = u' ';
+    for (qsizetype aspa = fora.indexOf(u'\''); aspa >= 0;) {
+        const qsizetype fim = db::quotedEnd(linha, aspa);
+        for (qsizetype i = aspa + 1; i < fim; ++i)
+            if (fora[i] != u'\'')
+                fora[i] = u' ';
+        aspa = fora.indexOf(u'\'', fim);
     }
     return fora.contains(marcador);
 }

@@ -2,6 +2,7 @@
 
 #include "ConnInfo.h"
 #include "Query.h"
+#include "ServerTypes.h"
 #include "platform/core/ScopeGuards.h"
 
 #include <QDate>
@@ -46,15 +47,6 @@ QString &connectionApplicationName()
     static QString name;
     return name;
 }
-
-// Server type ids of the parameters we bind with a type; strings go untyped so that the server
-// converts them for the comparison, as the system's server did.
-constexpr Oid kUnknownOid = 0;
-constexpr Oid kInt8Oid = 20;
-constexpr Oid kNumericOid = 1700;
-constexpr Oid kTimestampOid = 1114;
-constexpr Oid kByteaOid = 17;
-constexpr Oid kTextOid = 25;
 
 QByteArray numberText(double v)
 {
@@ -335,26 +327,9 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
         const Param &p = *params[i];
         const core::Variant &v = p.value();
         const FieldType type = p.effectiveType();
-        switch (type) {
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-        case FieldType::LargeInt:
-        case FieldType::Boolean:
-            types[i] = kInt8Oid;
-            break;
-        case FieldType::Float:
-            types[i] = kNumericOid;
-            break;
-        case FieldType::DateTime:
-            types[i] = kTimestampOid;
-            break;
-        case FieldType::Blob:
-            types[i] = kByteaOid;
+        types[i] = parameterTypeOf(type);
+        if (type == FieldType::Blob)
             formats[i] = 1;
-            break;
-        default:
-            break;
-        }
         // An empty string is Null, as on the system's server.
         if (v.isNullOrEmpty() || (v.isString() && v.stringValue().isEmpty()))
             continue;

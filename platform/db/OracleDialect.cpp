@@ -1,5 +1,5 @@
 #include "OracleDialect.h"
-#include "TextCache.h"
+#include "SqlScanner.h"
 
 #include <QCryptographicHash>
 #include <QHash>
@@ -17,17 +17,18 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Tokens
 
+// The scanner's kinds, and one of the translation's own.
 enum class Tok {
-    Space,   // white space
-    Comment, // /* */ or --
-    String,  // '...'
-    QIdent,  // "..."
-    Ident,   // word
-    Number,
-    Param,   // :name
-    Colon2,  // :: (a literal colon)
-    Outer,   // (+)
-    Punct,
+    Space = SqlSpan::Space,
+    Comment = SqlSpan::Comment,
+    String = SqlSpan::String,
+    QIdent = SqlSpan::QuotedName,
+    Ident = SqlSpan::Word,
+    Number = SqlSpan::Number,
+    Param = SqlSpan::Parameter,
+    Colon2 = SqlSpan::LiteralColon,
+    Outer = SqlSpan::OuterJoin,
+    Punct = SqlSpan::Punctuation,
     Raw      // text made by a rule, written as it is
 };
 
@@ -39,115 +40,12 @@ struct Token
 
 using Tokens = std::vector<Token>;
 
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_';
-}
-
-bool isWordChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
 Tokens tokenize(const QString &s)
 {
     Tokens out;
     out.reserve(size_t(s.size() / 3));
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    auto push = [&](Tok t, qsizetype from, qsizetype to) { out.push_back({t, s.mid(from, to - from)}); };
-    while (i < n) {
-        const QChar c = s[i];
-        const qsizetype start = i;
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace())
-                ++i;
-            push(Tok::Space, start, i);
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            push(Tok::Comment, start, i);
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
-            i = end < 0 ? n : end + 2;
-            push(Tok::Comment, start, i);
-        } else if (c == u'\'' || c == u'"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == c) {
-                    if (i + 1 < n && s[i + 1] == c) {
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            push(c == u'\'' ? Tok::String : Tok::QIdent, start, i);
-        } else if (isWordStart(c)) {
-            while (i < n && isWordChar(s[i]))
-                ++i;
-            push(Tok::Ident, start, i);
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && s[i].isDigit())
-                ++i;
-            if (i < n && s[i] == u'.' && !(i + 1 < n && s[i + 1] == u'.')) {
-                ++i;
-                while (i < n && s[i].isDigit())
-                    ++i;
-            }
-            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-                qsizetype j = i + 1;
-                if (j < n && (s[j] == u'+' || s[j] == u'-'))
-                    ++j;
-                if (j < n && s[j].isDigit()) {
-                    i = j;
-                    while (i < n && s[i].isDigit())
-                        ++i;
-                }
-            }
-            push(Tok::Number, start, i);
-        } else if (c == u':') {
-            if (i + 1 < n && s[i + 1] == u':') {
-                i += 2;
-                push(Tok::Colon2, start, i);
-            } else if (i + 1 < n && isWordChar(s[i + 1])) {
-                ++i;
-                while (i < n && isWordChar(s[i]))
-                    ++i;
-                push(Tok::Param, start, i);
-            } else {
-                ++i;
-                push(Tok::Punct, start, i);
-            }
-        } else if (c == u'(') {
-            qsizetype j = i + 1;
-            while (j < n && s[j].isSpace())
-                ++j;
-            if (j < n && s[j] == u'+') {
-                ++j;
-                while (j < n && s[j].isSpace())
-                    ++j;
-                if (j < n && s[j] == u')') {
-                    i = j + 1;
-                    push(Tok::Outer, start, i);
-                    continue;
-                }
-            }
-            ++i;
-            push(Tok::Punct, start, i);
-        } else {
-            static const char *const pairs[] = {"||", "<=", ">=", "<>", "!=", "=>"};
-            qsizetype len = 1;
-            if (i + 1 < n)
-                for (const char *p : pairs)
-                    if (c == QLatin1Char(p[0]) && s[i + 1] == QLatin1Char(p[1]))
-                        len = 2;
-            i += len;
-            push(Tok::Punct, start, i);
-        }
-    }
+    for (const SqlSpan &span : SqlSpans(s))
+        out.push_back({Tok(span.kind), s.mid(span.from, span.to - span.from)});
     return out;
 }
 
@@ -275,6 +173,7 @@ struct CatalogStore
     // Every catalogue made, kept as long as the library: a translation may still be reading an old one.
     std::vector<std::unique_ptr<const Catalog>> versions;
     std::atomic<const Catalog *> current;
+    std::atomic<quint64> version{0};  // counts the changes, for caches of translations
 
     CatalogStore()
     {
@@ -1144,7 +1043,7 @@ bool translateBlock(Tokens &v, const QString &text, Translation &tr)
 
 } // namespace
 
-Translation translateOracleUncached(const QString &oracleSql)
+Translation translateOracle(const QString &oracleSql)
 {
     Translation tr;
     Tokens v = tokenize(oracleSql);
@@ -1153,37 +1052,6 @@ Translation translateOracleUncached(const QString &oracleSql)
     structuralPasses(v);
     tr.sql = render(v, 0, v.size(), RenderContext{});
     return tr;
-}
-
-namespace {
-
-TextCache<Translation> &translationCache()
-{
-    // A few hundred texts cover every screen; texts built with values in them would grow it forever.
-    static TextCache<Translation> cache(512);
-    return cache;
-}
-
-} // namespace
-
-Translation translateOracle(const QString &oracleSql)
-{
-    if (std::optional<Translation> found = translationCache().find(oracleSql))
-        return *std::move(found);
-    Translation tr = translateOracleUncached(oracleSql);
-    if (tr.boundValues.isEmpty())
-        translationCache().insert(oracleSql, tr);
-    return tr;
-}
-
-qsizetype translationCacheSize()
-{
-    return translationCache().size();
-}
-
-qsizetype translationCacheCapacity()
-{
-    return translationCache().capacity();
 }
 
 void registerPackageCatalog(const PackageCatalog &names)
@@ -1212,13 +1080,13 @@ void registerPackageCatalog(const PackageCatalog &names)
             return;
         store.versions.push_back(std::move(next));
         store.current.store(store.versions.back().get(), std::memory_order_release);
+        store.version.fetch_add(1, std::memory_order_release);
     }
-    clearTranslationCache();
 }
 
-void clearTranslationCache()
+quint64 packageCatalogVersion()
 {
-    translationCache().clear();
+    return catalogStore().version.load(std::memory_order_acquire);
 }
 
 } // namespace db

@@ -23,8 +23,8 @@ struct Translation
     QStringList procedureParams;
     QStringList outputParams;
     // Values that the text carried inline and the translation turned into parameters (a password
-    // typed after IDENTIFIED BY), as name and value: bound as text, never sent as SQL. A translation
-    // that holds any is not cached.
+    // typed after IDENTIFIED BY), as name and value: bound as text, never sent as SQL. A statement
+    // whose translation holds any is not cached.
     QList<QPair<QString, QString>> boundValues;
 };
 
@@ -40,18 +40,14 @@ struct PackageCatalog
     // Package variables, as "package.variable", kept on the server as custom settings.
     QStringList packageVariables;
 };
-// Adds the names (any letter case) to the catalogue; translations cached before are dropped.
+// Adds the names (any letter case) to the catalogue. Each change counts up packageCatalogVersion(),
+// so that translations cached under an older catalogue are made again.
 void registerPackageCatalog(const PackageCatalog &names);
+quint64 packageCatalogVersion();
 
 // Translates the Oracle forms that PostgreSQL does not accept; everything else is left as it is, so
-// a text it cannot handle reaches the server unchanged. The translations of the most recently used
-// texts are cached (at most translationCacheCapacity()); thread-safe.
+// a text it cannot handle reaches the server unchanged. Statements keep their translations in the
+// statement cache (Statement.h).
 Translation translateOracle(const QString &oracleSql);
-qsizetype translationCacheSize();
-qsizetype translationCacheCapacity();
-void clearTranslationCache();
-
-// The translation itself, without the cache (for tests and benchmarks).
-Translation translateOracleUncached(const QString &oracleSql);
 
 } // namespace db

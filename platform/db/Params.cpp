@@ -1,6 +1,7 @@
 #include "Params.h"
 
 #include "Errors.h"
+#include "SqlScanner.h"
 
 namespace db {
 
@@ -94,88 +95,36 @@ void Params::assignNames(const QStringList &names)
     m_items = std::move(rebuilt);
 }
 
-bool isNameChar(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
-
-int skipLiteral(const QString &sql, int i)
-{
-    const int n = int(sql.size());
-    const QChar c = sql[i];
-    if (c == u'\'' || c == u'"') {
-        ++i;
-        while (i < n) {
-            if (sql[i] == c) {
-                if (i + 1 < n && sql[i + 1] == c) {
-                    i += 2;
-                    continue;
-                }
-                return i + 1;
-            }
-            ++i;
-        }
-        return n;
-    }
-    if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-        while (i < n && sql[i] != u'\n')
-            ++i;
-        return i;
-    }
-    if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-        const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-        return end < 0 ? n : end + 2;
-    }
-    return i;
-}
-
 // Walks a statement and reports parameters and literal colons; shared by the name scan and the
 // placeholder rewrite so both agree on what is a parameter.
 template<typename OnText, typename OnParam, typename OnColon>
 static void scanStatement(const QString &sql, OnText onText, OnParam onParam, OnColon onColon)
 {
-    const int n = int(sql.size());
-    int i = 0;
-    int textStart = 0;
-    auto flush = [&](int end) {
+    qsizetype textStart = 0;
+    auto flush = [&](qsizetype end) {
         if (end > textStart)
             onText(textStart, end);
     };
-    while (i < n) {
-        if (const int after = skipLiteral(sql, i); after != i) {
-            i = after;
+    for (const SqlSpan &span : SqlSpans(sql)) {
+        if (span.kind == SqlSpan::LiteralColon) {
+            flush(span.from);
+            onColon();
+        } else if (span.kind == SqlSpan::Parameter) {
+            flush(span.from);
+            onParam(sql.mid(span.from + 1, span.to - span.from - 1));
+        } else {
             continue;
         }
-        const QChar c = sql[i];
-        if (c == u':') {
-            if (i + 1 < n && sql[i + 1] == u':') {
-                flush(i);
-                onColon();
-                i += 2;
-                textStart = i;
-            } else if (i + 1 < n && isNameChar(sql[i + 1])) {
-                flush(i);
-                int j = i + 1;
-                while (j < n && isNameChar(sql[j]))
-                    ++j;
-                onParam(sql.mid(i + 1, j - i - 1));
-                i = j;
-                textStart = i;
-            } else {
-                ++i;
-            }
-        } else {
-            ++i;
-        }
+        textStart = span.to;
     }
-    flush(n);
+    flush(sql.size());
 }
 
 QStringList parameterNames(const QString &sql)
 {
     QStringList names;
     scanStatement(
-        sql, [](int, int) {},
+        sql, [](qsizetype, qsizetype) {},
         [&](const QString &name) {
             for (const QString &known : names)
                 if (known.compare(name, Qt::CaseInsensitive) == 0)
@@ -186,14 +135,12 @@ QStringList parameterNames(const QString &sql)
     return names;
 }
 
-// The statement with $1..$n in place of the parameters (one number per distinct name) and the
-// literal colons made single; `names` receives the names in the order of their numbers.
 QString placeholderStatement(const QString &sql, QStringList &names)
 {
     QString out;
     out.reserve(sql.size());
     scanStatement(
-        sql, [&](int from, int to) { out += QStringView(sql).mid(from, to - from); },
+        sql, [&](qsizetype from, qsizetype to) { out += QStringView(sql).mid(from, to - from); },
         [&](const QString &name) {
             int index = -1;
             for (int k = 0; k < names.size(); ++k)

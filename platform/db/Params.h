@@ -71,14 +71,12 @@ private:
     std::deque<Param> m_items;
 };
 
-// A character of a name (of a parameter, a column, a keyword).
-bool isNameChar(QChar c);
-// The index after the string, quoted name or comment that starts at `i` in a statement; `i` itself
-// when none starts there.
-int skipLiteral(const QString &sql, int i);
-
 // The names of the parameters (":name") of a statement in order of first appearance, ignoring
 // strings, quoted names, comments and literal colons ("::").
 QStringList parameterNames(const QString &sql);
+
+// The statement with $1..$n in place of the parameters (one number per distinct name) and the
+// literal colons made single; `names` receives the names in the order of their numbers.
+QString placeholderStatement(const QString &sql, QStringList &names);
 
 } // namespace db

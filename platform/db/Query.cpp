@@ -1,5 +1,8 @@
 #include "Query.h"
 
+#include "ServerTypes.h"
+#include "SqlScanner.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -10,40 +13,6 @@
 namespace db {
 
 namespace {
-
-// Server type ids of result columns.
-enum : Oid {
-    kBoolOid = 16, kByteaOid = 17, kInt8Oid = 20, kInt2Oid = 21, kInt4Oid = 23, kOidOid = 26,
-    kFloat4Oid = 700, kFloat8Oid = 701, kDateOid = 1082, kTimestampOid = 1114, kTimestampTzOid = 1184,
-    kNumericOid = 1700,
-};
-
-FieldType fieldTypeOf(Oid oid)
-{
-    switch (oid) {
-    case kInt2Oid:
-        return FieldType::SmallInt;
-    case kInt4Oid:
-    case kOidOid:
-        return FieldType::Integer;
-    case kInt8Oid:
-        return FieldType::LargeInt;
-    case kFloat4Oid:
-    case kFloat8Oid:
-    case kNumericOid:
-        return FieldType::Float;
-    case kBoolOid:
-        return FieldType::Boolean;
-    case kDateOid:
-    case kTimestampOid:
-    case kTimestampTzOid:
-        return FieldType::DateTime;
-    case kByteaOid:
-        return FieldType::Blob;
-    default:
-        return FieldType::String;
-    }
-}
 
 int digits(const char *p, int count)
 {
@@ -130,28 +99,23 @@ struct SetList
 SetList splitSetList(const QString &sql)
 {
     SetList out;
-    const int n = int(sql.size());
     int depth = 0;
-    int setEnd = -1;  // just after SET
-    int piece = -1;   // start of the current assignment
+    qsizetype setEnd = -1;  // just after SET
+    qsizetype piece = -1;   // start of the current assignment
     QStringList pieces;
     bool update = false;
-    for (int i = 0; i < n;) {
-        if (const int after = skipLiteral(sql, i); after != i) {
-            i = after;
-            continue;
-        }
+    for (const SqlSpan &span : SqlSpans(sql)) {
+        const qsizetype i = span.from;
         const QChar c = sql[i];
-        if (c == u'(' || c == u')') {
+        if (span.kind == SqlSpan::OuterJoin) {
+            continue;
+        } else if (span.kind == SqlSpan::Punctuation && (c == u'(' || c == u')')) {
             depth += c == u'(' ? 1 : -1;
-            ++i;
-        } else if (c == u',' && depth == 0 && setEnd >= 0) {
+        } else if (span.kind == SqlSpan::Punctuation && c == u',' && depth == 0 && setEnd >= 0) {
             pieces << sql.mid(piece, i - piece);
-            piece = ++i;
-        } else if (c.isLetter() && (i == 0 || (!isNameChar(sql[i - 1]) && sql[i - 1] != u':'))) {
-            int j = i;
-            while (j < n && isNameChar(sql[j]))
-                ++j;
+            piece = i + 1;
+        } else if (span.kind == SqlSpan::Word && c.isLetter() && (i == 0 || (!isNameChar(sql[i - 1]) && sql[i - 1] != u':'))) {
+            const qsizetype j = span.to;
             const QStringView word = QStringView(sql).mid(i, j - i);
             if (!update && depth == 0) {
                 if (word.compare(QLatin1String("UPDATE"), Qt::CaseInsensitive) != 0)
@@ -168,9 +132,6 @@ SetList splitSetList(const QString &sql)
                 out.tail = sql.mid(i);
                 return out;
             }
-            i = j;
-        } else {
-            ++i;
         }
     }
     if (setEnd >= 0) {

@@ -3,58 +3,26 @@
 #include "Database.h"
 #include "OracleDialect.h"
 #include "Query.h"
+#include "ServerTypes.h"
 #include "TextCache.h"
 
 #include <deque>
 
 namespace db {
 
-QString placeholderStatement(const QString &sql, QStringList &names);
-
 namespace {
 
-// A translated statement ready for libpq: $n placeholders and the parameter names they stand for.
-struct BoundText
+TextCache<std::shared_ptr<const StatementText>> &statementTexts()
 {
-    QByteArray sql;
-    QStringList names;
-};
-
-TextCache<BoundText> &boundTexts()
-{
-    static TextCache<BoundText> cache(512);
+    // A few hundred texts cover every screen; texts built with values in them would grow it forever.
+    static TextCache<std::shared_ptr<const StatementText>> cache(512);
     return cache;
-}
-
-BoundText boundText(const QString &translated)
-{
-    if (std::optional<BoundText> found = boundTexts().find(translated))
-        return *std::move(found);
-    BoundText bound;
-    bound.sql = placeholderStatement(translated, bound.names).toUtf8();
-    boundTexts().insert(translated, bound);
-    return bound;
 }
 
 // The server type of a procedure argument that stands for the parameter.
 QString serverType(const Param &p)
 {
-    switch (p.effectiveType()) {
-    case FieldType::SmallInt:
-    case FieldType::Integer:
-    case FieldType::LargeInt:
-        return QStringLiteral("bigint");
-    case FieldType::Float:
-        return QStringLiteral("numeric");
-    case FieldType::DateTime:
-        return QStringLiteral("timestamp(0)");
-    case FieldType::Boolean:
-        return QStringLiteral("boolean");
-    case FieldType::Blob:
-        return QStringLiteral("bytea");
-    default:
-        return QStringLiteral("text");
-    }
+    return QString(argumentTypeOf(p.effectiveType()));
 }
 
 void runSetup(Database &db, const Translation &tr, const std::vector<const Param *> &args)
@@ -84,16 +52,16 @@ const Param *findIn(const std::vector<const Param *> &list, const QString &name)
 
 PgResult executeStatement(Database &db, const QString &sqlText, Params &params, bool expectRows)
 {
-    const Translation tr = translateOracle(sqlText);
-    const BoundText bound = boundText(tr.sql);
+    const std::shared_ptr<const StatementText> bound = statementText(sqlText);
+    const Translation &tr = bound->translation;
 
     // Values the translation took out of the text are bound like the query's own parameters.
     std::deque<Param> taken;
     for (const auto &[name, value] : tr.boundValues)
         taken.emplace_back(name).setAsString(value);
     std::vector<const Param *> values;
-    values.reserve(size_t(bound.names.size()));
-    for (const QString &name : bound.names) {
+    values.reserve(size_t(bound->names.size()));
+    for (const QString &name : bound->names) {
         const Param *p = params.findParam(name);
         for (const Param &t : taken)
             if (!p && t.name().compare(name, Qt::CaseInsensitive) == 0)
@@ -110,7 +78,7 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
                 args.push_back(p);
         runSetup(db, tr, args);
     }
-    PgResult result = db.execute(bound.sql, values, Database::Reuse::Prepare);
+    PgResult result = db.execute(bound->sql, values, Database::Reuse::Prepare);
 
     // A block that assigns parameters hands their values back as the columns of the call's row.
     if (!tr.outputParams.isEmpty() && result.rows() > 0) {
@@ -148,20 +116,35 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
     return result;
 }
 
+std::shared_ptr<const StatementText> statementText(const QString &sqlText)
+{
+    // Read before translating: a catalogue registered meanwhile makes this one stale, not the reverse.
+    const quint64 catalogVersion = packageCatalogVersion();
+    if (std::optional<std::shared_ptr<const StatementText>> found = statementTexts().find(sqlText))
+        if ((*found)->catalogVersion == catalogVersion)
+            return *std::move(found);
+    auto made = std::make_shared<StatementText>();
+    made->catalogVersion = catalogVersion;
+    made->translation = translateOracle(sqlText);
+    made->sql = placeholderStatement(made->translation.sql, made->names).toUtf8();
+    if (made->translation.boundValues.isEmpty())
+        statementTexts().insert(sqlText, made);
+    return made;
+}
+
 qsizetype statementCacheSize()
 {
-    return boundTexts().size();
+    return statementTexts().size();
 }
 
 qsizetype statementCacheCapacity()
 {
-    return boundTexts().capacity();
+    return statementTexts().capacity();
 }
 
 void releaseStatementCaches()
 {
-    boundTexts().clear();
-    clearTranslationCache();
+    statementTexts().clear();
 }
 
 } // namespace db

@@ -29,10 +29,12 @@ public:
         return found.value()->second;
     }
 
+    // Replaces the value an entry of the text holds (one made again, the old one being stale).
     void insert(const QString &text, const Value &value)
     {
         std::lock_guard lock(m_mutex);
         if (const auto found = m_index.constFind(text); found != m_index.cend()) {
+            found.value()->second = value;
             m_order.splice(m_order.begin(), m_order, found.value());
             return;
         }

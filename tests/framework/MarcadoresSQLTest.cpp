@@ -148,6 +148,26 @@ TEST(MarcadoresSQL, FindsTheLastMarkerLine)
     EXPECT_EQ(UltimaLinha({W, "x"}, W, PrimeiraLinha::Ignora), -1);
 }
 
+// A line is read without the rest of its statement, so only single quotes close off a typed value.
+TEST(MarcadoresSQL, OnlyTextOutsideSingleQuotesHoldsAMarker)
+{
+    const struct
+    {
+        QString linha;
+        bool contem;
+    } casos[] = {
+        {"WHERE a = 1 " + W, true},
+        {"WHERE a = '" + W + "'", false},
+        {"WHERE a = 'it''s " + W + "'", false},
+        {"WHERE a = 'it''s' " + W, true},
+        {"WHERE a = 'x' AND b = 'y' " + W, true},
+        {"WHERE a = 'never closed " + W, false},
+        {"WHERE \"" + W + "\" = 1", true},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(ContemMarcador(c.linha, W), c.contem) << c.linha.toStdString();
+}
+
 TEST(MarcadoresSQL, WordSearchNeedsTheWhereMarker)
 {
     QStringList sql{"SELECT 1", OB};

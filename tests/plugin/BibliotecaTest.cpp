@@ -75,11 +75,10 @@ TEST_F(LibraryTest, LoadCreatesTheGlobalObjectsAndLibExitEmptiesThem)
     EXPECT_EQ(F_PesquisaGlobal5->objectName(), QStringLiteral("F_PesquisaGlobal5"));
     EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), &DataModule_Library->Database1);
     EXPECT_FALSE(DataModule_Library->Database1.connected());
-    db::translateOracle(QStringLiteral("SELECT NVL(1, 0) FROM dual"));
-    ASSERT_GT(db::translationCacheSize(), 0);
+    db::statementText(QStringLiteral("SELECT NVL(1, 0) FROM dual"));
+    ASSERT_GT(db::statementCacheSize(), 0);
     LiberaObjetosGlobais();
-    EXPECT_EQ(db::translationCacheSize(), 0) << "LibExit frees the statement caches";
-    EXPECT_EQ(db::statementCacheSize(), 0);
+    EXPECT_EQ(db::statementCacheSize(), 0) << "LibExit frees the statement cache";
     EXPECT_EQ(F_PesquisaGlobal, nullptr);
     EXPECT_EQ(F_PesquisaGlobal2, nullptr);
     EXPECT_EQ(F_PesquisaGlobal5, nullptr);

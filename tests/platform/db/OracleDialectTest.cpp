@@ -1,4 +1,7 @@
 #include "platform/db/OracleDialect.h"
+#include "platform/db/Params.h"
+#include "platform/db/SqlScanner.h"
+#include "platform/db/Statement.h"
 #include "session/NomesSistema.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +11,6 @@
 
 using db::Translation;
 using db::translateOracle;
-using db::translateOracleUncached;
 
 namespace {
 
@@ -47,7 +49,7 @@ class DialectExpression : public testing::TestWithParam<TextCase>
 TEST_P(DialectExpression, TranslatesToTheServerForm)
 {
     const TextCase &c = GetParam();
-    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    const Translation tr = translateOracle(QString::fromUtf8(c.oracle));
     EXPECT_EQ(tr.sql.toStdString(), std::string(c.expected));
     EXPECT_TRUE(tr.setup.isEmpty());
     EXPECT_TRUE(tr.procedureParams.isEmpty());
@@ -254,7 +256,7 @@ class DialectSetRole : public testing::TestWithParam<RoleCase>
 TEST_P(DialectSetRole, PasswordIsBoundNeverWrittenIntoTheCall)
 {
     const RoleCase &c = GetParam();
-    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    const Translation tr = translateOracle(QString::fromUtf8(c.oracle));
     EXPECT_EQ(tr.sql.toStdString(), std::string(c.expected));
     if (c.password) {
         ASSERT_EQ(tr.boundValues.size(), 1);
@@ -334,7 +336,7 @@ class DialectBlock : public testing::TestWithParam<BlockCase>
 TEST_P(DialectBlock, BecomesATemporaryProcedure)
 {
     const BlockCase &c = GetParam();
-    const Translation tr = translateOracleUncached(QString::fromUtf8(c.oracle));
+    const Translation tr = translateOracle(QString::fromUtf8(c.oracle));
     ASSERT_TRUE(tr.setupKey.startsWith(QLatin1String("pg_temp."))) << tr.sql.toStdString();
     ASSERT_EQ(tr.setup.size(), 1);
     QString setup = tr.setup.front();
@@ -438,50 +440,151 @@ TEST(DialectBlockName, FollowsTheTextAndIsStable)
 {
     const QString a = QStringLiteral("begin update t set x = :x; end;");
     const QString b = QStringLiteral("begin update t set y = :x; end;");
-    const Translation first = translateOracleUncached(a);
-    EXPECT_EQ(first.setupKey, translateOracleUncached(a).setupKey);
-    EXPECT_NE(first.setupKey, translateOracleUncached(b).setupKey);
+    const Translation first = translateOracle(a);
+    EXPECT_EQ(first.setupKey, translateOracle(a).setupKey);
+    EXPECT_NE(first.setupKey, translateOracle(b).setupKey);
     EXPECT_TRUE(first.setup.front().startsWith(QLatin1String("CREATE OR REPLACE PROCEDURE ") + first.setupKey + u'('));
 }
 
 // ---------------------------------------------------------------------------------------------
-// Cache
+// Scanner: the translation, the parameter scan and the numbering all read a text through it, so
+// these cases are where separate readers would disagree.
 
-TEST(DialectCache, SameTextGivesTheSameTranslationFromEveryThreadAndTheCacheStaysBounded)
+struct ScanCase
 {
-    db::clearTranslationCache();
+    const char *name;
+    const char *sql;
+    const char *spans;  // every span but white space, as kind<text>
+    QStringList names;
+    const char *numbered;
+};
+
+void PrintTo(const ScanCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SqlScanner : public testing::TestWithParam<ScanCase>
+{
+};
+
+QString spansOf(const QString &sql)
+{
+    static const char *const kinds[] = {"space", "comment", "string", "name", "word",
+                                        "number", "param", "colon", "outer", "punct"};
+    QStringList out;
+    qsizetype end = 0;
+    for (const db::SqlSpan &span : db::SqlSpans(sql)) {
+        EXPECT_EQ(span.from, end) << "spans leave no gap";
+        end = span.to;
+        if (span.kind != db::SqlSpan::Space)
+            out << QLatin1String(kinds[span.kind]) + u'<' + sql.mid(span.from, span.to - span.from) + u'>';
+    }
+    EXPECT_EQ(end, sql.size());
+    return out.join(u' ');
+}
+
+TEST_P(SqlScanner, CutsTheTextAndFindsTheParameters)
+{
+    const ScanCase &c = GetParam();
+    const QString sql = QString::fromUtf8(c.sql);
+    EXPECT_EQ(spansOf(sql), QString::fromUtf8(c.spans));
+    EXPECT_EQ(db::parameterNames(sql), c.names);
+    QStringList names;
+    EXPECT_EQ(db::placeholderStatement(sql, names), QString::fromUtf8(c.numbered));
+    EXPECT_EQ(names, c.names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlScanner,
+    testing::Values(
+        ScanCase{"ColonInsideAString", "SELECT ':x' FROM t WHERE a = :a",
+                 "word<SELECT> string<':x'> word<FROM> word<t> word<WHERE> word<a> punct<=> param<:a>", {"a"},
+                 "SELECT ':x' FROM t WHERE a = $1"},
+        ScanCase{"ColonInsideComments", "SELECT 1 -- :x\nFROM t /* :y */ WHERE a = :a",
+                 "word<SELECT> number<1> comment<-- :x> word<FROM> word<t> comment</* :y */> word<WHERE> word<a> "
+                 "punct<=> param<:a>",
+                 {"a"}, "SELECT 1 -- :x\nFROM t /* :y */ WHERE a = $1"},
+        ScanCase{"LiteralColons", "SELECT a::text, b:::c FROM t WHERE x = :x::int",
+                 "word<SELECT> word<a> colon<::> word<text> punct<,> word<b> colon<::> param<:c> word<FROM> word<t> "
+                 "word<WHERE> word<x> punct<=> param<:x> colon<::> word<int>",
+                 {"c", "x"}, "SELECT a:text, b:$1 FROM t WHERE x = $2:int"},
+        ScanCase{"UnterminatedStringRunsToTheEnd", "SELECT 'abc :x", "word<SELECT> string<'abc :x>", {},
+                 "SELECT 'abc :x"},
+        ScanCase{"UnterminatedQuotedNameRunsToTheEnd", "SELECT :a, \"abc :x", "word<SELECT> param<:a> punct<,> name<\"abc :x>",
+                 {"a"}, "SELECT $1, \"abc :x"},
+        ScanCase{"UnterminatedCommentRunsToTheEnd", "SELECT :a /* :b", "word<SELECT> param<:a> comment</* :b>", {"a"},
+                 "SELECT $1 /* :b"},
+        ScanCase{"NamesWithDollarAndHash", "SELECT v$session.x# FROM t WHERE a = :p$1 AND b = :n#2 AND c = :P$1",
+                 "word<SELECT> word<v$session> punct<.> word<x#> word<FROM> word<t> word<WHERE> word<a> punct<=> "
+                 "param<:p$1> word<AND> word<b> punct<=> param<:n#2> word<AND> word<c> punct<=> param<:P$1>",
+                 {"p$1", "n#2"}, "SELECT v$session.x# FROM t WHERE a = $1 AND b = $2 AND c = $1"},
+        ScanCase{"DoubledQuotesStayInside", "SELECT 'it''s :x', \"a\"\":b\" FROM t WHERE c = :c",
+                 "word<SELECT> string<'it''s :x'> punct<,> name<\"a\"\":b\"> word<FROM> word<t> word<WHERE> word<c> "
+                 "punct<=> param<:c>",
+                 {"c"}, "SELECT 'it''s :x', \"a\"\":b\" FROM t WHERE c = $1"},
+        ScanCase{"OuterJoinAndOperatorPairs", "WHERE a.id = b.id( + ) AND x <> :y||'z'",
+                 "word<WHERE> word<a> punct<.> word<id> punct<=> word<b> punct<.> word<id> outer<( + )> word<AND> "
+                 "word<x> punct<<>> param<:y> punct<||> string<'z'>",
+                 {"y"}, "WHERE a.id = b.id( + ) AND x <> $1||'z'"},
+        ScanCase{"NumbersAndALoneColon", "SELECT 1.5e-3, .5, 1..2, 3e, x : y",
+                 "word<SELECT> number<1.5e-3> punct<,> number<.5> punct<,> number<1> punct<.> number<.2> punct<,> "
+                 "number<3> word<e> punct<,> word<x> punct<:> word<y>",
+                 {}, "SELECT 1.5e-3, .5, 1..2, 3e, x : y"}),
+    [](const testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// Statement cache
+
+TEST(StatementCache, SameTextGivesTheSameStatementFromEveryThreadAndTheCacheStaysBounded)
+{
+    db::releaseStatementCaches();
     std::vector<QString> texts;
     for (int i = 0; i < 50; ++i)
-        texts.push_back(QStringLiteral("SELECT NVL(a, %1) FROM t WHERE d < SYSDATE").arg(i));
-    std::vector<std::vector<QString>> seen(4);
+        texts.push_back(QStringLiteral("SELECT NVL(a, %1) FROM t WHERE d < SYSDATE AND b = :b").arg(i));
+    std::vector<std::vector<std::shared_ptr<const db::StatementText>>> seen(4);
     std::vector<std::thread> threads;
     for (size_t t = 0; t < seen.size(); ++t)
         threads.emplace_back([&, t] {
             // Every thread also pushes texts of its own through, so entries are dropped while others read.
             for (int round = 0; round < 3; ++round)
                 for (size_t i = 0; i < texts.size(); ++i) {
-                    translateOracle(QStringLiteral("SELECT %1 FROM dual WHERE %2 = %3").arg(t).arg(round).arg(i));
+                    db::statementText(QStringLiteral("SELECT %1 FROM dual WHERE %2 = %3").arg(t).arg(round).arg(i));
                     if (round == 2)
-                        seen[t].push_back(translateOracle(texts[i]).sql);
+                        seen[t].push_back(db::statementText(texts[i]));
                 }
         });
     for (std::thread &t : threads)
         t.join();
     for (size_t i = 0; i < texts.size(); ++i)
-        for (size_t t = 0; t < seen.size(); ++t)
-            EXPECT_EQ(seen[t][i], QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0)").arg(i));
+        for (size_t t = 0; t < seen.size(); ++t) {
+            const db::StatementText &s = *seen[t][i];
+            EXPECT_EQ(s.translation.sql, QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0) AND b = :b").arg(i));
+            EXPECT_EQ(s.sql, QStringLiteral("SELECT COALESCE(a, %1) FROM t WHERE d < LOCALTIMESTAMP(0) AND b = $1").arg(i).toUtf8());
+            EXPECT_EQ(s.names, QStringList{QStringLiteral("b")});
+        }
 
     // Texts built with values in them come and go; the cache keeps only the most recent ones.
-    for (int i = 0; i < 3 * db::translationCacheCapacity(); ++i)
-        translateOracle(QStringLiteral("SELECT %1 FROM dual").arg(i));
-    EXPECT_EQ(db::translationCacheSize(), db::translationCacheCapacity());
-    EXPECT_EQ(translateOracle(texts.front()).sql, QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0)"));
+    const qsizetype capacity = db::statementCacheCapacity();
+    auto numbered = [](qsizetype i) { return QStringLiteral("SELECT %1 FROM dual").arg(i); };
+    const std::shared_ptr<const db::StatementText> oldest = db::statementText(numbered(0));
+    std::shared_ptr<const db::StatementText> newest;
+    for (qsizetype i = 1; i < 3 * capacity; ++i)
+        newest = db::statementText(numbered(i));
+    EXPECT_EQ(db::statementCacheSize(), capacity);
+    EXPECT_EQ(db::statementText(numbered(3 * capacity - 1)), newest) << "the most recent text is kept";
+    EXPECT_NE(db::statementText(numbered(0)), oldest) << "the oldest text was dropped";
+    EXPECT_EQ(db::statementText(texts.front())->translation.sql,
+              QStringLiteral("SELECT COALESCE(a, 0) FROM t WHERE d < LOCALTIMESTAMP(0) AND b = :b"));
+
+    db::releaseStatementCaches();
+    EXPECT_EQ(db::statementCacheSize(), 0);
 
     // A text that carries a password is never kept.
-    db::clearTranslationCache();
-    EXPECT_EQ(db::translationCacheSize(), 0);
-    EXPECT_EQ(translateOracle(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY SEGREDO")).boundValues.size(), 1);
-    EXPECT_EQ(db::translationCacheSize(), 0);
+    const auto role = db::statementText(QStringLiteral("SET ROLE NORVA_USER IDENTIFIED BY SEGREDO"));
+    EXPECT_EQ(role->translation.boundValues.size(), 1);
+    EXPECT_FALSE(role->sql.contains("SEGREDO"));
+    EXPECT_EQ(db::statementCacheSize(), 0);
 }
 
 // Names become the server's only once registered, and what was translated before is not kept.
@@ -490,6 +593,7 @@ TEST(DialectCatalog, RegisteredNamesChangeTheTranslationAndDropWhatWasCached)
     const QString call = QStringLiteral("SELECT dono.qqq_cadastro.proximo FROM dual");
     const QString block = QStringLiteral("begin dono.qqq_cadastro.v_lido ::= 1; end;");
     EXPECT_EQ(translateOracle(call).sql, call) << "not a package yet";
+    EXPECT_EQ(db::statementText(call)->translation.sql, call);
 
     db::PackageCatalog names;
     names.packagePrefixes = {QStringLiteral("QQQ_")};
@@ -498,15 +602,16 @@ TEST(DialectCatalog, RegisteredNamesChangeTheTranslationAndDropWhatWasCached)
     db::registerPackageCatalog(names);
 
     EXPECT_EQ(translateOracle(call).sql, QStringLiteral("SELECT qqq_cadastro.proximo() FROM dual"));
+    EXPECT_EQ(db::statementText(call)->translation.sql, QStringLiteral("SELECT qqq_cadastro.proximo() FROM dual"))
+        << "the statement cached before the names came is translated again";
     EXPECT_EQ(translateOracle(QStringLiteral("select qqq_cadastro.v_lido v from dual")).sql,
               QStringLiteral("select current_setting('qqq_cadastro.v_lido', true) v from dual"));
     EXPECT_TRUE(translateOracle(block).setup.join(u'\n').contains(QStringLiteral("set_config('qqq_cadastro.v_lido'")));
 
     // The same names again keep what is cached.
-    translateOracle(call);
-    const qsizetype cached = db::translationCacheSize();
+    const std::shared_ptr<const db::StatementText> cached = db::statementText(call);
     db::registerPackageCatalog(names);
-    EXPECT_EQ(db::translationCacheSize(), cached);
+    EXPECT_EQ(db::statementText(call), cached);
 }
 
 } // namespace

@@ -797,7 +797,6 @@ TEST_F(QueryTest, StatementCachesKeepOnlyTheMostRecentTextsAndAreFreedOnRequest)
         q.close();
     }
     EXPECT_EQ(db::statementCacheSize(), capacity);
-    EXPECT_LE(db::translationCacheSize(), db::translationCacheCapacity());
 
     // A text dropped from the caches runs again as it did.
     q.setSql(QStringLiteral("SELECT NVL(qtd, 0) + 0 AS n FROM item WHERE id = :id"));
@@ -808,7 +807,6 @@ TEST_F(QueryTest, StatementCachesKeepOnlyTheMostRecentTextsAndAreFreedOnRequest)
 
     db::releaseStatementCaches();
     EXPECT_EQ(db::statementCacheSize(), 0);
-    EXPECT_EQ(db::translationCacheSize(), 0);
 }
 
 // A statement run again is prepared on its connection, once. What the server then forgets under it

@@ -24,6 +24,8 @@ namespace {
 class UpdateRecordTest : public ::testing::Test
 {
 protected:
+    static void SetUpTestSuite() { db::Database::setDefaultName(QStringLiteral("Data_Base")); }
+
     UpdateRecordTest()
     {
         database.adoptHandle(conn.get());
