@@ -439,15 +439,19 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
 
 // A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
 // written and classified like one ended with Enter: the buttons never take the focus from the cell.
+// The first pH of the opening stamps its collection times, so leaving asks to save them.
 TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
 {
     server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
     for (const char *botao : {"B_Grava", "B_Sair"}) {
         SCOPED_TRACE(botao);
-        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL"));
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL;"
+                                        "UPDATE norva_pec.historico_abertura_camara SET data_inicio_coleta = NULL, data_fim_coleta = NULL"));
         DialogScript script;
         abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
             ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000002B1"), QStringLiteral("6,12")));
+            if (qstrcmp(botao, "B_Sair") == 0)
+                script.message(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrYes);
             QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(botao)), Qt::LeftButton);
             EXPECT_FALSE(d.isVisible());
         });
@@ -456,6 +460,9 @@ TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
         EXPECT_EQ(noServidor(QStringLiteral("SELECT resultado_classificacao FROM norva_pec.historico_abertura_camara_item"
                                             " WHERE id_registro_abate = 2 AND banda = 2")),
                   QStringLiteral("NE"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pec.historico_abertura_camara"
+                                            " WHERE data_inicio_coleta IS NOT NULL AND data_fim_coleta IS NOT NULL")),
+                  QStringLiteral("1"));
         lista->cxDateEdit1->blockSignals(true);
         lista.reset();
         frameworktest::processDeferredDeletes();
