@@ -15,9 +15,7 @@ class Parametrizacao : public ::testing::Test
 protected:
     Parametrizacao()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         module = std::make_unique<TDataModule_Library>();
         server.execSuper(QStringLiteral(
             "INSERT INTO norva_pcp.balanca (id_balanca, nome_modelo_balanca, rotina, forma_envio_peso,"

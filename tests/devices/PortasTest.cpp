@@ -463,9 +463,7 @@ class Deteccao : public Estacao
 protected:
     Deteccao()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         module = std::make_unique<TDataModule_Library>();
         server.execSuper(QStringLiteral(
             "INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, estacao, bits_segundos,"

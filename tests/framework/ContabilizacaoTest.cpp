@@ -18,8 +18,7 @@ class InconsistencyScreenTest : public ::testing::Test
 protected:
     InconsistencyScreenTest()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3").arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         module = std::make_unique<TDataModule_Library>();
     }
 

@@ -104,9 +104,7 @@ class ListaDetalheTest : public ::testing::Test
 protected:
     ListaDetalheTest()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         server.execSuper(QStringLiteral(
             "CREATE TABLE norva.tst_produto (codigo integer PRIMARY KEY, nome varchar(40) NOT NULL"
             " CHECK (nome <> 'PROIBIDO'), ativo varchar(1), validade timestamp(0));"

@@ -43,9 +43,7 @@ class CamarasTest : public ::testing::Test
 protected:
     CamarasTest()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         server.execSuper(QStringLiteral(
             "CREATE TABLE norva_pcp.camara_teste (id integer, descricao varchar(40), abertura timestamp(0), "
             "peso numeric(9,2), ativo integer);"

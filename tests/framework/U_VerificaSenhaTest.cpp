@@ -24,9 +24,7 @@ class VerificaSenhaTest : public ::testing::Test
 protected:
     VerificaSenhaTest()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         module = std::make_unique<TDataModule_Library>();
         form = std::make_unique<TF_VerificaSenha>();
     }

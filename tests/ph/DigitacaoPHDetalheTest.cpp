@@ -91,23 +91,6 @@ INSERT INTO norva_pec.pesagem_desossa (codigo_empresa, id_lote_entrada, id_ordem
 
 const QString kEstacao = QStringLiteral("ESTACAOPH01");
 
-// The shipped and deboned check as the server tests state it (the deboning weighing found by its lot).
-const QStringList kValidaExpedidos = {
-    QStringLiteral("SELECT /*PRG# 8010*/ le.expedido, le.cancelado"),
-    QStringLiteral("  FROM norva_pec.historico_abertura_camara_item i, norva_pcp.quarteio q, norva_pcp.lote_entrada le,"),
-    QStringLiteral("       norva_pec.pesagem_desossa pd, norva_pcp.ordem_producao mp_op"),
-    QStringLiteral(" WHERE q.id_registro_abate = i.id_registro_abate"),
-    QStringLiteral("   AND q.banda = i.banda"),
-    QStringLiteral("   AND le.id_lote_entrada = q.id_lote_entrada"),
-    QStringLiteral("   AND pd.id_lote_entrada = le.id_lote_entrada"),
-    QStringLiteral("   AND mp_op.id_ordem_producao = pd.id_ordem_producao"),
-    QStringLiteral("   AND EXISTS (SELECT 1 FROM norva_pcp.item_tabela_pcp it"),
-    QStringLiteral("                WHERE it.id_tabela_pcp = mp_op.id_tabela_pcp AND it.id_ordem_venda IS NOT NULL)"),
-    QStringLiteral("   AND i.id_historico_abertura_camara = :id_historico_abertura_camara"),
-    QStringLiteral("   AND i.id_hist_abertura_camara_item = DECODE(:id_hist_abertura_camara_item, 0,"),
-    QStringLiteral("       i.id_hist_abertura_camara_item, :id_hist_abertura_camara_item)"),
-};
-
 // Station rows: the readers typed (no serial devices), or serial on COM1 (barcode) and COM2 (pH meter).
 QString estacao(const QString &tipoLeitor, const QString &portaLeitor, int leitorPH, const QString &portaPH, int semSerial)
 {
@@ -130,9 +113,7 @@ class DigitacaoPHDetalheTest : public ::testing::Test
 protected:
     DigitacaoPHDetalheTest()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         qputenv("ClientName", kEstacao.toUtf8());
         m_tmpdirAntes = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(m_raiz.path()));
@@ -171,7 +152,6 @@ protected:
                      const std::function<void()> &aoMostrar = {})
     {
         lista = std::make_unique<TF_DigitacaoPH>();
-        lista->Q_ValidaRegistroExpedidos.setSql(kValidaExpedidos);
         ASSERT_TRUE(frameworktest::showActive(lista.get()));
         ASSERT_FALSE(lista->MainTable.isEmpty());
         // The list's date edit refreshes the list when it loses the focus, also to the detail it opens:

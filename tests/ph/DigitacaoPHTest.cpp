@@ -89,9 +89,7 @@ class DigitacaoPHTest : public ::testing::Test
 protected:
     DigitacaoPHTest()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         server.execSuper(QString::fromUtf8(kPlanta));
         module = std::make_unique<TDataModule_Library>();
         ui::TApplication::instance().OnException = [this](QObject *, const std::exception &e) {

@@ -62,8 +62,7 @@ class Telas : public ::testing::Test
 protected:
     Telas()
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3").arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         qputenv("ClientName", "ESTACAOPH01");
         qputenv("TMPDIR", QFile::encodeName(raiz.path()));
         server.execSuper(QString::fromUtf8(kPlanta));

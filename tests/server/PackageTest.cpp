@@ -9,22 +9,11 @@ using servertest::PgSession;
 using testsupport::ClusterSettings;
 using testsupport::TestDatabase;
 
-namespace {
-
-PgSession withRole(const TestDatabase &db, const QString &user = ClusterSettings::get().appUser)
-{
-    PgSession s = PgSession::login(db, user);
-    s.enableRole();
-    return s;
-}
-
-} // namespace
-
 TEST(ServerPackage, CurrentCompanyBelongsToEachSession)
 {
     TestDatabase db;
-    PgSession first = withRole(db);
-    PgSession second = withRole(db);
+    PgSession first = PgSession::withRole(db);
+    PgSession second = PgSession::withRole(db);
     const QString get = QStringLiteral("SELECT pkg_norva.get_empresa() FROM dual");
     EXPECT_EQ(first.scalar(get), QStringLiteral("1"));
 
@@ -34,7 +23,7 @@ TEST(ServerPackage, CurrentCompanyBelongsToEachSession)
     EXPECT_EQ(first.scalar(get), QStringLiteral("7"));
     EXPECT_EQ(second.scalar(get), QStringLiteral("3"));
     EXPECT_EQ(first.scalar(QStringLiteral("SELECT current_setting('pkg_norva.v_empresa')")), QStringLiteral("7"));
-    EXPECT_EQ(withRole(db).scalar(get), QStringLiteral("1"));
+    EXPECT_EQ(PgSession::withRole(db).scalar(get), QStringLiteral("1"));
 }
 
 TEST(ServerPackage, ForbiddenActionsAreKeptPerUser)
@@ -51,7 +40,7 @@ TEST(ServerPackage, ForbiddenActionsAreKeptPerUser)
                           {ClusterSettings::get().appUser, QStringLiteral("0|0|0")}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.user.toStdString());
-        PgSession s = withRole(db, c.user);
+        PgSession s = PgSession::withRole(db, c.user);
         EXPECT_EQ(s.scalar(QStringLiteral(
                       "SELECT COALESCE(pkg_norva.get_no_insert(), 0) || '|' || COALESCE(pkg_norva.get_no_update(), 0) "
                       "       || '|' || COALESCE(pkg_norva.get_no_delete(), 0) FROM dual")),
@@ -83,7 +72,7 @@ TEST(ServerPackage, CompaniesAUserMaySee)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE((c.user + u' ' + c.company.value_or(QStringLiteral("<null>"))).toStdString());
-        PgSession s = withRole(db, c.user);
+        PgSession s = PgSession::withRole(db, c.user);
         EXPECT_EQ(s.scalar(QStringLiteral("SELECT norva.permissao_empresa($1)"), {{c.company, 1700}}), c.expected);
     }
 }
@@ -93,7 +82,7 @@ TEST(ServerPackage, UsingALayoutStampsItWithTheServerTime)
     TestDatabase db;
     db.execSuper(QStringLiteral("INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, novo_layout) "
                                 "VALUES (10, 'Garrão', 1), (11, 'Caixa', 0)"));
-    PgSession s = withRole(db);
+    PgSession s = PgSession::withRole(db);
     const QString before = s.scalar(QStringLiteral("SELECT localtimestamp(0)"));
     s.exec(QStringLiteral("SELECT pkg_layout_exp.setar_data_utilizacao($1)"), {Param::bigint(10)});
     const QString after = s.scalar(QStringLiteral("SELECT localtimestamp(0)"));
@@ -113,7 +102,7 @@ TEST(ServerPackage, UsingALayoutStampsItWithTheServerTime)
 TEST(ServerPackage, SessionFormatsReadDatesDayFirst)
 {
     TestDatabase db;
-    PgSession s = withRole(db);
+    PgSession s = PgSession::withRole(db);
     s.exec(QStringLiteral("SELECT norva.set_nls_parameters()"));
     s.exec(QStringLiteral("INSERT INTO norva.clausula_in (chave, data) VALUES ($1, $2)"),
            {Param::numeric(QStringLiteral("0")), Param::untyped(QStringLiteral("25/03/2024"))});
@@ -129,8 +118,8 @@ TEST(ServerPackage, SessionFormatsReadDatesDayFirst)
 TEST(ServerPackage, InListsBelongToTheirSession)
 {
     TestDatabase db;
-    PgSession first = withRole(db);
-    PgSession second = withRole(db);
+    PgSession first = PgSession::withRole(db);
+    PgSession second = PgSession::withRole(db);
     const QString insert = QStringLiteral("INSERT INTO norva.clausula_in (chave, numero) VALUES ($1, $2)");
     // A rolled back first use does not change which rows are the session's.
     first.exec(QStringLiteral("BEGIN"));
@@ -152,8 +141,8 @@ TEST(ServerPackage, InListsBelongToTheirSession)
 TEST(ServerPackage, AccountingInconsistenciesAreRecordedThenCleared)
 {
     TestDatabase db;
-    PgSession s = withRole(db);
-    PgSession other = withRole(db);
+    PgSession s = PgSession::withRole(db);
+    PgSession other = PgSession::withRole(db);
     const QString note = QStringLiteral("SELECT pkg_inconsistencia_contabil.registra_inconsistencia($1, $2, $3, $4, $5, $6)");
     s.exec(note, {Param::numeric(QStringLiteral("1")), Param::untyped(QStringLiteral("25/03/2024 10:00:00")),
                   Param::text(QStringLiteral("NF 10")), Param::text(QStringLiteral("NF")), Param::text(QStringLiteral("10")),
@@ -179,7 +168,7 @@ TEST(ServerPackage, AccountingInconsistenciesAreRecordedThenCleared)
 TEST(ServerPackage, SettingsAndSequences)
 {
     TestDatabase db;
-    PgSession s = withRole(db);
+    PgSession s = PgSession::withRole(db);
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT count(*) FROM norva.config_norva")), QStringLiteral("1"));
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT gerar_estoque_abate FROM norva.config_norva")), QStringLiteral("0"));
     EXPECT_FALSE(s.run(QStringLiteral("INSERT INTO norva.config_norva (chave_config) VALUES (2)")).ok);

@@ -354,8 +354,7 @@ class PecTelas : public ::testing::Test
 protected:
     PecTelas()
     {
-        const auto &cluster = ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3").arg(cluster.host, cluster.port, server.name()).toUtf8());
+        server.useAsSystemServer();
         server.execSuper(QString::fromUtf8(kFixture));
         server.execSuper(QString::fromUtf8(kProducao));
         server.execSuper(QStringLiteral(
@@ -369,7 +368,7 @@ protected:
             "INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca, id_balanca, padrao, comunicacao, ip, ip_porta) "
             "    VALUES (1, 1, 1, 'I', '127.0.0.1', 9100);"
             "INSERT INTO norva_pec.carcaca_pesagem_conferencia (id_registro_abate, banda, peso) VALUES (2, 1, 120.0);")
-                             .arg(cluster.appUser));
+                             .arg(ClusterSettings::get().appUser));
         module = std::make_unique<TDataModule_Library>();
     }
 

@@ -67,6 +67,13 @@ QString PgSession::scalar(const QString &sql, const std::vector<Param> &params) 
     return out.value();
 }
 
+PgSession PgSession::withRole(const testsupport::TestDatabase &db, const QString &user)
+{
+    PgSession s = login(db, user.isEmpty() ? testsupport::ClusterSettings::get().appUser : user);
+    s.enableRole();
+    return s;
+}
+
 void PgSession::enableRole() const
 {
     exec(QStringLiteral("SELECT compat.set_role_identified('NORVA_USER', $1)"),

@@ -54,6 +54,8 @@ public:
     static PgSession app(const testsupport::TestDatabase &db) { return PgSession(db.connectAsApp()); }
     static PgSession super(const testsupport::TestDatabase &db) { return PgSession(db.connectAsSuperuser()); }
     static PgSession login(const testsupport::TestDatabase &db, const QString &user);  // app password
+    // A login (the application's by default) with the application role enabled, as the client runs.
+    static PgSession withRole(const testsupport::TestDatabase &db, const QString &user = {});
 
     PGconn *conn() const { return m_conn.get(); }
 

@@ -7,17 +7,9 @@
 
 using servertest::Param;
 using servertest::PgSession;
-using testsupport::ClusterSettings;
 using testsupport::TestDatabase;
 
 namespace {
-
-PgSession withRole(const TestDatabase &db, const QString &user = ClusterSettings::get().appUser)
-{
-    PgSession s = PgSession::login(db, user);
-    s.enableRole();
-    return s;
-}
 
 QString countOf(const PgSession &s, const QString &table)
 {
@@ -51,12 +43,12 @@ TEST(ServerSessionKey, AnotherLoginThatSetsTheKeyNeitherSeesNorDeletesNorPlantsR
     for (const Case &c : cases) {
         const QString table = QString::fromLatin1(c.table);
         SCOPED_TRACE(c.table);
-        PgSession victim = c.withRole ? withRole(db) : PgSession::app(db);
+        PgSession victim = c.withRole ? PgSession::withRole(db) : PgSession::app(db);
         victim.exec(QString::fromLatin1(c.write));
         const QString key = victim.scalar(QStringLiteral("SELECT norva.id_sessao()"));
         ASSERT_EQ(db.scalarSuper(QStringLiteral("SELECT string_agg(DISTINCT id_sessao, ',') FROM ") + table), key);
 
-        PgSession attacker = c.withRole ? withRole(db) : PgSession::app(db);
+        PgSession attacker = c.withRole ? PgSession::withRole(db) : PgSession::app(db);
         attacker.exec(QStringLiteral("SET norva.id_sessao = '%1'").arg(key));
         attacker.exec(QStringLiteral("SELECT set_config('norva.id_sessao', $1, false)"), {Param::text(key)});
         EXPECT_NE(attacker.scalar(QStringLiteral("SELECT norva.id_sessao()")), key);
@@ -76,12 +68,12 @@ TEST(ServerSessionKey, AnotherLoginThatSetsTheKeyNeitherSeesNorDeletesNorPlantsR
 TEST(ServerSessionKey, ATicketLetsOneOtherConnectionOfTheLoginShareTheInLists)
 {
     TestDatabase db;
-    PgSession screen = withRole(db);
+    PgSession screen = PgSession::withRole(db);
     screen.exec(QStringLiteral("INSERT INTO norva.clausula_in (chave, numero) VALUES (1, 7), (2, 8)"));
     const QString list = QStringLiteral("SELECT coalesce(string_agg(numero::text, ',' ORDER BY numero), '') FROM norva.clausula_in");
 
     // Without the ticket, or with a guessed one, a connection gets nothing and keeps its own key.
-    PgSession foreign = withRole(db);
+    PgSession foreign = PgSession::withRole(db);
     const QString foreignKey = foreign.scalar(QStringLiteral("SELECT norva.id_sessao()"));
     const QString ticket = screen.scalar(QStringLiteral("SELECT norva.ficha_sessao()"));
     EXPECT_GE(ticket.size(), 48);
@@ -95,12 +87,12 @@ TEST(ServerSessionKey, ATicketLetsOneOtherConnectionOfTheLoginShareTheInLists)
     EXPECT_EQ(foreign.scalar(list), QString());
 
     // Another login with the right ticket is refused too, and the ticket stays for its owner.
-    PgSession inspector = withRole(db, QStringLiteral("INSPETOR"));
+    PgSession inspector = PgSession::withRole(db, QStringLiteral("INSPETOR"));
     EXPECT_FALSE(inspector.run(QStringLiteral("SELECT norva.adota_sessao($1)"), {Param::text(ticket)}).ok);
     EXPECT_EQ(inspector.scalar(list), QString());
 
     // The label thread's connection presents it: it now reads and writes the screen's lists.
-    PgSession labels = withRole(db);
+    PgSession labels = PgSession::withRole(db);
     labels.exec(QStringLiteral("SELECT norva.adota_sessao($1)"), {Param::text(ticket)});
     EXPECT_EQ(labels.scalar(QStringLiteral("SELECT norva.id_sessao()")),
               screen.scalar(QStringLiteral("SELECT norva.id_sessao()")));
@@ -109,7 +101,7 @@ TEST(ServerSessionKey, ATicketLetsOneOtherConnectionOfTheLoginShareTheInLists)
     EXPECT_EQ(screen.scalar(list), QStringLiteral("7,8,9"));
 
     // Used once: a second presentation is refused.
-    PgSession late = withRole(db);
+    PgSession late = PgSession::withRole(db);
     EXPECT_FALSE(late.run(QStringLiteral("SELECT norva.adota_sessao($1)"), {Param::text(ticket)}).ok);
     EXPECT_EQ(late.scalar(list), QString());
     // A ticket not presented in time is refused.

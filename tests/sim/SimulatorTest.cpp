@@ -6,6 +6,7 @@
 #include "sim/ScaleSimulator.h"
 #include "sim/SimSupport.h"
 #include "sim/TcpBroadcaster.h"
+#include "tests/support/SignalWait.h"
 
 #include <QFile>
 #include <QProcess>
@@ -21,16 +22,8 @@ using sim::ScaleStep;
 
 namespace {
 
-constexpr int Timeout = 5000;
-
-bool waitForCount(QSignalSpy &spy, int count)
-{
-    while (spy.count() < count) {
-        if (!spy.wait(Timeout))
-            return false;
-    }
-    return true;
-}
+using testsupport::kWaitMs;
+using testsupport::waitForCount;
 
 QStringList texts(const QSignalSpy &spy)
 {
@@ -62,9 +55,9 @@ public:
         m_process.setProgram(program);
         m_process.setArguments(arguments);
         m_process.start();
-        m_ok = m_process.waitForStarted(Timeout);
+        m_ok = m_process.waitForStarted(kWaitMs);
         while (m_ok && m_lines.size() < announced) {
-            if (!m_process.canReadLine() && !m_process.waitForReadyRead(Timeout)) {
+            if (!m_process.canReadLine() && !m_process.waitForReadyRead(kWaitMs)) {
                 m_ok = false;
                 break;
             }
@@ -75,7 +68,7 @@ public:
     ~SimProgram()
     {
         m_process.kill();
-        m_process.waitForFinished(Timeout);
+        m_process.waitForFinished(kWaitMs);
     }
     bool ok() const { return m_ok; }
     QString line(int i) const { return m_lines.value(i); }
@@ -235,7 +228,7 @@ TEST(ScaleSimulator, StreamsOverTcpToEveryClientAndSeesADroppedClient)
     }
     QSignalSpy joined(&server, &sim::TcpBroadcaster::clientConnected);
     while (server.clientCount() < 2)
-        ASSERT_TRUE(joined.wait(Timeout));
+        ASSERT_TRUE(joined.wait(kWaitMs));
 
     serial::DataPacket firstPackets, secondPackets;
     firstPackets.setSocket(&first);
@@ -369,9 +362,9 @@ TEST(PrinterProgram, RecordsEachTcpJobToItsFile)
     for (int copy = 0; copy < 2; ++copy) {
         QTcpSocket socket;
         socket.connectToHost(QHostAddress::LocalHost, quint16(program.line(0).toUInt()));
-        ASSERT_TRUE(socket.waitForConnected(Timeout));
+        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
         socket.write(job);
-        ASSERT_TRUE(socket.waitForBytesWritten(Timeout));
+        ASSERT_TRUE(socket.waitForBytesWritten(kWaitMs));
         socket.disconnectFromHost();
     }
     QByteArray printed;
@@ -400,7 +393,7 @@ TEST(PrinterSink, RecordsWhatAPortWritesOnAPseudoTerminal)
     const QByteArray label = "N\r\nA50,50,0,3,1,1,N,\"R0000000012345A1\"\r\nP1\r\n";
     port.write(label);
     while (sink.data().size() < label.size())
-        ASSERT_TRUE(received.wait(Timeout));
+        ASSERT_TRUE(received.wait(kWaitMs));
     EXPECT_EQ(sink.data(), label);
 }
 

@@ -160,4 +160,10 @@ QString TestDatabase::scalarSuper(const QString &sql) const
     return value;
 }
 
+void TestDatabase::useAsSystemServer() const
+{
+    const ClusterSettings &cluster = ClusterSettings::get();
+    qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3").arg(cluster.host, cluster.port, m_name).toUtf8());
+}
+
 } // namespace testsupport

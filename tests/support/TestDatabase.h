@@ -38,6 +38,10 @@ public:
     QString appConninfo() const;    // the application login
     QString superConninfo() const;  // the cluster's superuser
 
+    // Makes this database the system's server (NORVA_SERVER, as the host names it) for the data
+    // modules made afterwards; the login comes from the session, as at a station.
+    void useAsSystemServer() const;
+
     // New connections; the caller owns them (PQfinish). Fails the test when the connection fails.
     PGconn *connectAsApp() const;
     PGconn *connectAsSuperuser() const;

@@ -1,7 +1,7 @@
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/ServerSession.h"
 
 #include <gtest/gtest.h>
 
@@ -17,13 +17,11 @@ using db::Query;
 namespace {
 
 // A query on a database of its own, with one table of every column type.
-class QueryTest : public ::testing::Test
+class QueryTest : public ::testing::Test, protected testsupport::ServerSession
 {
 protected:
     void SetUp() override
     {
-        db::Database::setDefaultName(database.databaseName());
-        database.adoptHandle(conn.get());
         server.execSuper(QStringLiteral(
             "CREATE TABLE item (id numeric PRIMARY KEY, nome varchar(40), peso numeric(10,3) CHECK (peso >= 0),"
             " data timestamp(0), qtd integer, grande bigint, foto bytea, ativo boolean);"
@@ -47,9 +45,6 @@ protected:
         openItems(q);
     }
 
-    testsupport::TestDatabase server;
-    std::unique_ptr<PGconn, testsupport::PgConnCloser> conn{server.connectAsSuperuser()};
-    db::Database database{QStringLiteral("Data_Base")};
 };
 
 // Records the events of a query and of a control that shows it, with the state seen at each one.

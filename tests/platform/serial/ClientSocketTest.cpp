@@ -1,5 +1,6 @@
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/DataPacket.h"
+#include "tests/support/SignalWait.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -11,16 +12,8 @@ using serial::ClientSocket;
 
 namespace {
 
-constexpr int Timeout = 5000;
-
-bool waitForCount(QSignalSpy &spy, int count)
-{
-    while (spy.count() < count) {
-        if (!spy.wait(Timeout))
-            return false;
-    }
-    return true;
-}
+using testsupport::kWaitMs;
+using testsupport::waitForCount;
 
 // A local server and a client connected to it.
 class Connected : public ::testing::Test
@@ -35,7 +28,7 @@ protected:
         m_client.open();
         EXPECT_TRUE(m_client.isOpen());
         ASSERT_TRUE(waitForCount(connected, 1));
-        ASSERT_TRUE(m_server.hasPendingConnections() || m_server.waitForNewConnection(Timeout));
+        ASSERT_TRUE(m_server.hasPendingConnections() || m_server.waitForNewConnection(kWaitMs));
         m_peer = m_server.nextPendingConnection();
         ASSERT_NE(m_peer, nullptr);
         EXPECT_TRUE(m_client.isActive());
@@ -62,7 +55,7 @@ TEST_F(Connected, DataFlowsBothWaysAndFramesThroughThePacketComponent)
 
     EXPECT_EQ(m_client.write("\x05"), 1);
     QSignalSpy readable(m_peer, &QTcpSocket::readyRead);
-    ASSERT_TRUE(m_peer->bytesAvailable() > 0 || readable.wait(Timeout));
+    ASSERT_TRUE(m_peer->bytesAvailable() > 0 || readable.wait(kWaitMs));
     const QByteArray got = m_peer->readAll();
     EXPECT_EQ(got, QByteArray("\x05"));
 }
@@ -85,7 +78,7 @@ TEST_F(Connected, ClosingByTheCallerIsQuiet)
     m_client.close();
     EXPECT_FALSE(m_client.isOpen());
     QSignalSpy peerGone(m_peer, &QTcpSocket::disconnected);
-    ASSERT_TRUE(peerGone.wait(Timeout) || m_peer->state() == QAbstractSocket::UnconnectedState);
+    ASSERT_TRUE(peerGone.wait(kWaitMs) || m_peer->state() == QAbstractSocket::UnconnectedState);
     EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(disconnected.count(), 0);
 }

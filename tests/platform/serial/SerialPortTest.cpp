@@ -2,6 +2,7 @@
 #include "platform/serial/PortNames.h"
 #include "platform/serial/SerialPort.h"
 #include "sim/PtyDevice.h"
+#include "tests/support/SignalWait.h"
 
 #include <QFile>
 #include <QSettings>
@@ -18,17 +19,8 @@ using serial::StopBits;
 
 namespace {
 
-constexpr int Timeout = 5000;
-
-// Waits until the spy holds count signals, the event loop running meanwhile.
-bool waitForCount(QSignalSpy &spy, int count)
-{
-    while (spy.count() < count) {
-        if (!spy.wait(Timeout))
-            return false;
-    }
-    return true;
-}
+using testsupport::kWaitMs;
+using testsupport::waitForCount;
 
 // A SerialPort on the slave of a pseudo-terminal, the test talking on the master.
 class PtyPort : public ::testing::Test
@@ -80,7 +72,7 @@ TEST_F(PtyPort, BytesWrittenToThePortArriveOnTheLine)
     EXPECT_EQ(m_port.write(command), command.size());
     QByteArray all;
     while (all.size() < command.size()) {
-        ASSERT_TRUE(received.wait(Timeout));
+        ASSERT_TRUE(received.wait(kWaitMs));
         for (const QList<QVariant> &signal : std::as_const(received))
             all += signal.at(0).toByteArray();
         received.clear();

@@ -4,7 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 #include "tests/platform/core/QtPrinters.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/ServerSession.h"
 
 #include <QAbstractItemModelTester>
 #include <QItemSelectionModel>
@@ -88,15 +88,11 @@ struct ItemStatements : db::UpdateSql
 
 // A grid over the items of a database of its own, written at each post; its columns show the
 // fields in an order of their own, the weight under a format of the column.
-class QueryModelTest : public ::testing::Test
+class QueryModelTest : public ::testing::Test, protected testsupport::ServerSession
 {
 protected:
-    // Before the fixture's queries are made: they take the default database's name.
-    static void SetUpTestSuite() { db::Database::setDefaultName(QStringLiteral("Data_Base")); }
-
     void SetUp() override
     {
-        database.adoptHandle(conn.get());
         server.execSuper(QStringLiteral(
             "CREATE TABLE item (id integer PRIMARY KEY, nome varchar(40), peso numeric(10,3), qtd integer);"
             "INSERT INTO item VALUES (1, 'Alcatra', 10.5, 1), (2, 'Picanha', 20.25, 2), (3, 'Maminha', 30, 3),"
@@ -137,9 +133,6 @@ protected:
 
     void setName(const QString &name) { query.fieldByName(QStringLiteral("NOME")).setAsString(name); }
 
-    testsupport::TestDatabase server;
-    std::unique_ptr<PGconn, testsupport::PgConnCloser> conn{server.connectAsSuperuser()};
-    db::Database database{QStringLiteral("Data_Base")};
     ItemStatements statements;
     Query query;
     ui::DBGrid grid;

@@ -7,7 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
-#include "tests/support/TestDatabase.h"
+#include "tests/support/ServerSession.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -21,14 +21,11 @@
 
 namespace {
 
-class UpdateRecordTest : public ::testing::Test
+class UpdateRecordTest : public ::testing::Test, protected testsupport::ServerSession
 {
 protected:
-    static void SetUpTestSuite() { db::Database::setDefaultName(QStringLiteral("Data_Base")); }
-
     UpdateRecordTest()
     {
-        database.adoptHandle(conn.get());
         server.execSuper(QStringLiteral(
             "CREATE TABLE item (id numeric PRIMARY KEY, nome varchar(40), peso numeric(10,3), data timestamp(0));"
             "INSERT INTO item VALUES (1, 'Alcatra', 10.5, '2026-03-02 14:30:00'), (2, 'Picanha', 20.25, NULL);"));
@@ -104,9 +101,6 @@ protected:
         };
     }
 
-    testsupport::TestDatabase server;
-    std::unique_ptr<PGconn, testsupport::PgConnCloser> conn{server.connectAsSuperuser()};
-    db::Database database{QStringLiteral("Data_Base")};
     db::UpdateSql upd;
     db::Query query;
     ui::DataSource source{&query};
