@@ -3,6 +3,7 @@
 #include "ConnInfo.h"
 #include "Query.h"
 #include "ServerTypes.h"
+#include "platform/core/Log.h"
 #include "platform/core/ScopeGuards.h"
 
 #include <QDate>
@@ -73,6 +74,7 @@ Database::~Database()
     try {
         close();
     } catch (...) {
+        core::logIgnoredError("Closing a database that goes away");
     }
     std::lock_guard lock(registryMutex());
     if (!m_name.isEmpty() && registry().value(m_name.toUpper()) == this)

@@ -2,6 +2,7 @@
 
 #include "ServerTypes.h"
 #include "SqlScanner.h"
+#include "platform/core/Log.h"
 
 #include <QDate>
 
@@ -173,6 +174,7 @@ Query::~Query()
     try {
         close();
     } catch (...) {
+        core::logIgnoredError("Closing a query that goes away");
     }
     // Told even while the controls are disabled: a link left pointing here would reach freed memory.
     const std::vector<DataLink *> links = std::exchange(m_links, {});

@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/core/ScopeGuards.h"
 
 #include <QApplication>
@@ -95,6 +96,7 @@ void TApplication::HandleException(QObject *sender, std::exception_ptr error)
                 return;
             } catch (...) {
                 m_handling = false;
+                core::logIgnoredError("The exception handler failed");
                 return;
             }
             m_handling = false;
