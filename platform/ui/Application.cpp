@@ -6,6 +6,7 @@
 #include "platform/core/ScopeGuards.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <memory>
@@ -104,7 +105,7 @@ void TApplication::HandleException(QObject *sender, std::exception_ptr error)
         }
         MessageDlg(messageOf(e), MsgDlgType::Error, mbOK);
     } catch (...) {
-        MessageDlg(QStringLiteral("Erro desconhecido"), MsgDlgType::Error, mbOK);
+        MessageDlg(QCoreApplication::translate("ui::TApplication", "Erro desconhecido"), MsgDlgType::Error, mbOK);
     }
 }
 
