@@ -4,6 +4,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/db/Query.h"
 #include "platform/serial/ClientSocket.h"
 #include "platform/serial/DataPacket.h"
@@ -183,6 +184,7 @@ bool abrirLeitor(QObject *componente, serial::DataPacket *pacote, const TParamet
             resultado = true;
         } catch (...) {
             // A port that exists but fails to open leaves the screen without that device, silently.
+            core::logIgnoredError("Opening a device's port");
         }
     } else if (d == Dispositivo::Leitor) {
         avisarLeitorInexistente(nomePorta);
@@ -431,6 +433,7 @@ bool AbrirPortaBalanca(QObject *componente, const TParametrizacaoPeriferico &p)
                 }
             } catch (...) {
                 // A port that exists but fails to open leaves the screen without the scale, silently.
+                core::logIgnoredError("Opening the scale's port");
             }
         }
     } else if (auto *socket = qobject_cast<serial::ClientSocket *>(componente)) {
@@ -477,6 +480,7 @@ void FecharPorta(QObject *componente)
             try {
                 socket->close();
             } catch (...) {
+                core::logIgnoredError("Closing the scale's connection");
             }
         }
     }
@@ -489,6 +493,7 @@ void GravarConfiguracaoPorta(serial::SerialPort *porta, const QString &pasta, co
         porta->storeSettings(destino + arquivo, secaoDe(*porta));
     } catch (...) {
         // The stored settings only help a station without parameters; losing them is no error.
+        core::logIgnoredError("Storing a port's settings");
     }
 }
 
@@ -523,6 +528,8 @@ void LerPortaSerial(serial::SerialPort *porta, const QString &nomePorta, QString
             }
         }
     } catch (const serial::PortError &) {
+        // A port that does not open sends nothing: the search goes on to the next one.
+        core::logIgnoredError("Looking for the scale on a port");
         texto.clear();
     }
 }

@@ -1,5 +1,7 @@
 #include "C_Filter5.h"
 
+#include "platform/core/Log.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 
@@ -68,5 +70,6 @@ void TFilter5::FormKeyPress(QChar &key)
         SelectNext();
     } catch (...) {
         // A control that refuses to give up the focus keeps it.
+        core::logIgnoredError("Moving the focus to the next control");
     }
 }

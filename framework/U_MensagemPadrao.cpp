@@ -1,6 +1,7 @@
 #include "U_MensagemPadrao.h"
 
 #include "MediaPlayer.h"
+#include "platform/core/Log.h"
 #include "platform/ui/Sound.h"
 #include "session/Configuracao.h"
 
@@ -94,6 +95,7 @@ void TF_MensagemPadrao::TocaSomErro()
             ui::Beep();
     } catch (...) {
         // No sound is no error.
+        core::logIgnoredError("Playing the error sound");
     }
 }
 

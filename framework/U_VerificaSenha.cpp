@@ -1,5 +1,6 @@
 #include "U_VerificaSenha.h"
 
+#include "platform/core/Log.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "session/U_NORVA.h"
@@ -189,6 +190,7 @@ void TF_VerificaSenha::SpeedButton2Click()
             Database_Login->open();
     } catch (...) {
         // Whatever the reason, the answer is the same message.
+        core::logIgnoredError("Checking a login");
     }
 
     if (Database_Login->connected()) {

@@ -11,7 +11,6 @@
 
 #include <cstdio>
 #include <dlfcn.h>
-#include <exception>
 #include <memory>
 #include <libpq-fe.h>
 
@@ -137,17 +136,14 @@ int main(int argc, char *argv[])
         demo->start();
     }
 
+    // The library shows its own errors: nothing it raises comes back through these calls.
     int status = 0;
-    try {
-        dbSync(nullptr, conn, nullptr);
-        const bool modal = !parser.isSet(modeless);
-        exScreen(nullptr, modal);
-        if (!modal)
-            status = app.exec();
-        libExit();
-    } catch (const std::exception &e) {
-        status = fail(QString::fromUtf8(e.what()));
-    }
+    dbSync(nullptr, conn, nullptr);
+    const bool modal = !parser.isSet(modeless);
+    exScreen(nullptr, modal);
+    if (!modal)
+        status = app.exec();
+    libExit();
     dlclose(handle);
     PQfinish(conn);
     return status;

@@ -9,12 +9,22 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Language.h"
 
 #include <QScopeGuard>
+
+void ProtegeHost(const std::function<void()> &trabalho) noexcept
+{
+    try {
+        ui::guard(nullptr, trabalho);
+    } catch (...) {
+        core::logIgnoredError("Showing an error of a call of the host");
+    }
+}
 
 void CriaObjetosGlobais()
 {
@@ -98,4 +108,6 @@ void LiberaObjetosGlobais()
     libera(F_Erro);
     libera(DataModule_Library);
     db::releaseStatementCaches();
+    // The host's application outlives the library: it must not keep translating with our texts.
+    ui::LanguageDispatcher::instance().removeTranslations();
 }

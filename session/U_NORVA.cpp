@@ -2,6 +2,7 @@
 
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
+#include "platform/core/Log.h"
 #include "platform/db/Query.h"
 
 #include <QRegularExpression>
@@ -66,6 +67,7 @@ std::unique_ptr<QImage> LogotipoEmpresa()
             return nullptr;
         return image;
     } catch (...) {
+        core::logIgnoredError("Reading the company's logo");
         return nullptr;
     }
 }

@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -47,9 +49,9 @@ TDateTime TDateTime::fromDateTime(const QDateTime &dateTime)
 TDateTime TDateTime::fromParts(int year, int month, int day, int hour, int minute, int second, int msec)
 {
     if (!QDate::isValid(year, month, day))
-        throw EConvertError(QStringLiteral("Invalid argument to date encode"));
+        throw EConvertError(QCoreApplication::translate("core::TDateTime", "Argumento inválido para codificar data"));
     if (!QTime::isValid(hour, minute, second, msec))
-        throw EConvertError(QStringLiteral("Invalid argument to time encode"));
+        throw EConvertError(QCoreApplication::translate("core::TDateTime", "Argumento inválido para codificar hora"));
     return encode(QDate(year, month, day), QTime(hour, minute, second, msec));
 }
 

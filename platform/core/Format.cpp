@@ -2,6 +2,8 @@
 
 #include "Exception.h"
 
+#include <QCoreApplication>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -736,7 +738,8 @@ double StrToFloat(const QString &text)
 {
     double value = 0.0;
     if (!TryStrToFloat(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw EConvertError(QCoreApplication::translate(
+            "core::Format", "'%1' não é um valor de ponto flutuante válido").arg(text));
     return value;
 }
 
@@ -790,7 +793,8 @@ int StrToInt(const QString &text)
 {
     int value = 0;
     if (!TryStrToInt(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw EConvertError(QCoreApplication::translate(
+            "core::Format", "'%1' não é um valor inteiro válido").arg(text));
     return value;
 }
 
@@ -837,7 +841,7 @@ TDateTime StrToDate(const QString &text)
 {
     TDateTime value;
     if (!TryStrToDate(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date").arg(text));
+        throw EConvertError(QCoreApplication::translate("core::Format", "'%1' não é uma data válida").arg(text));
     return value;
 }
 
@@ -870,7 +874,7 @@ TDateTime StrToDateTime(const QString &text)
 {
     TDateTime value;
     if (!TryStrToDateTime(text, value))
-        throw EConvertError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+        throw EConvertError(QCoreApplication::translate("core::Format", "'%1' não é uma data e hora válida").arg(text));
     return value;
 }
 

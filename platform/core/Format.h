@@ -42,10 +42,10 @@ QString FloatToStr(double value);
 
 // Text to number with the workstation's decimal separator; surrounding blanks are ignored.
 bool TryStrToFloat(const QString &text, double &value);
-double StrToFloat(const QString &text);  // raises EConvertError "'text' is not a valid floating point value"
+double StrToFloat(const QString &text);  // raises EConvertError "'text' não é um valor de ponto flutuante válido"
 double StrToFloatDef(const QString &text, double fallback);
 bool TryStrToInt(const QString &text, int &value);
-int StrToInt(const QString &text);  // raises EConvertError "'text' is not a valid integer value"
+int StrToInt(const QString &text);  // raises EConvertError "'text' não é um valor inteiro válido"
 int StrToIntDef(const QString &text, int fallback);
 
 // Date-time to text by a pattern: d, dd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss, z, zzz,
@@ -57,7 +57,7 @@ QString DateTimeToStr(TDateTime value);  // date, and the time when it is not mi
 
 // Text in the short date format (optionally followed by a time) to a date-time.
 bool TryStrToDate(const QString &text, TDateTime &value);
-TDateTime StrToDate(const QString &text);  // raises EConvertError "'text' is not a valid date"
+TDateTime StrToDate(const QString &text);  // raises EConvertError "'text' não é uma data válida"
 bool TryStrToDateTime(const QString &text, TDateTime &value);
 TDateTime StrToDateTime(const QString &text);
 

@@ -10,12 +10,12 @@
 //   handler of the system) is a core::Finally. It catches what the cleanup throws and never lets it
 //   escape: the error goes to core::reportCleanupError, that is to the reporter the application
 //   installed (the plug-in's application object hands it to its OnException, the error dialog, like
-//   an error leaving an event handler), or, with none installed, to the Qt warning log. A silent
-//   abort (EAbort) is not reported; an error of the reporter itself goes to the warning log.
+//   an error leaving an event handler), or, with none installed, to the log of ignored errors
+//   (core/Log.h). A silent abort (EAbort) is not reported; an error of the reporter itself goes to
+//   that log too.
 
 #include "Exception.h"
-
-#include <QtGlobal>
+#include "Log.h"
 
 #include <exception>
 #include <functional>
@@ -31,7 +31,7 @@ inline CleanupErrorReporter &cleanupErrorReporter()
     return reporter;
 }
 
-// Where the errors of cleanups go from now on (an empty one: the warning log).
+// Where the errors of cleanups go from now on (an empty one: the log of ignored errors).
 inline void setCleanupErrorReporter(CleanupErrorReporter reporter)
 {
     cleanupErrorReporter() = std::move(reporter);
@@ -51,10 +51,8 @@ inline void reportCleanupError(std::exception_ptr error) noexcept
             }
             throw;
         }
-    } catch (const std::exception &e) {
-        qWarning("Error in a cleanup: %s", e.what());
     } catch (...) {
-        qWarning("Error in a cleanup");
+        logIgnoredError("Error in a cleanup");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Exception.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
 
@@ -15,7 +16,8 @@ void TextLocalizer::loadFromFile(const QString &path)
     m_fileName = path;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        throw Exception(QStringLiteral("Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
+        throw Exception(QCoreApplication::translate(
+            "core::TextLocalizer", "Não foi possível abrir o arquivo \"%1\": %2").arg(path, file.errorString()));
     m_languages.clear();
     QTextStream in(&file);
     while (!in.atEnd()) {

@@ -3,6 +3,8 @@
 #include "Exception.h"
 #include "Format.h"
 
+#include <QCoreApplication>
+
 #include <cmath>
 
 namespace core {
@@ -70,7 +72,8 @@ namespace {
 [[noreturn]] void invalidCast(const Variant &v, const char *target)
 {
     Q_UNUSED(v);
-    throw EVariantError(QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+    throw EVariantError(QCoreApplication::translate(
+        "core::Variant", "Não foi possível converter variant do tipo (%1) para o tipo (%2)")
                             .arg(v.isNull() ? QStringLiteral("Null") : QStringLiteral("Empty"),
                                  QLatin1String(target)));
 }

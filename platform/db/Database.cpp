@@ -3,8 +3,10 @@
 #include "ConnInfo.h"
 #include "Query.h"
 #include "ServerTypes.h"
+#include "platform/core/Log.h"
 #include "platform/core/ScopeGuards.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QScopedValueRollback>
 #include <QTime>
@@ -73,6 +75,7 @@ Database::~Database()
     try {
         close();
     } catch (...) {
+        core::logIgnoredError("Closing a database that goes away");
     }
     std::lock_guard lock(registryMutex());
     if (!m_name.isEmpty() && registry().value(m_name.toUpper()) == this)
@@ -99,7 +102,7 @@ Database &Database::byName(const QString &name)
 {
     if (Database *db = find(name))
         return *db;
-    throw EDatabaseError(QStringLiteral("Banco de dados '%1' não encontrado").arg(name));
+    throw EDatabaseError(QCoreApplication::translate("db::Database", "Banco de dados '%1' não encontrado").arg(name));
 }
 
 QString Database::defaultName()
@@ -161,7 +164,8 @@ void Database::open()
     if (PQstatus(conn) != CONNECTION_OK) {
         const QString error = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
         PQfinish(conn);
-        throw EDatabaseError(QStringLiteral("Não foi possível conectar ao banco de dados: ") + error,
+        throw EDatabaseError(QCoreApplication::translate("db::Database", "Não foi possível conectar ao banco de dados: %1")
+                                 .arg(error),
                              QStringLiteral("08001"));
     }
     m_conn = conn;
@@ -221,7 +225,8 @@ PGconn *Database::ensureConnected()
             throw EConnectionLost(message, false);
         }
         tellListeners(true);
-        throw EConnectionLost(QStringLiteral("the connection to the server was lost and has been made again"), true);
+        throw EConnectionLost(QCoreApplication::translate("db::Database", "A conexão com o servidor caiu e foi refeita"),
+                              true);
     }
     return m_conn;
 }
@@ -309,7 +314,8 @@ void Database::raiseFromResult(PGresult *result)
     if (message.isEmpty())
         message = QString::fromUtf8(PQerrorMessage(m_conn)).trimmed();
     if (PQstatus(m_conn) == CONNECTION_BAD)
-        raiseConnectionLost(message.isEmpty() ? QStringLiteral("no connection to the server") : message);
+        raiseConnectionLost(message.isEmpty() ? QCoreApplication::translate("db::Database", "Sem conexão com o servidor")
+                                              : message);
     throw EDatabaseError(message, state);
 }
 
@@ -458,7 +464,7 @@ PgResult Database::executeText(const QString &sql)
 void Database::startTransaction()
 {
     if (m_inTransaction)
-        throw EDatabaseError(QStringLiteral("Transação já iniciada"));
+        throw EDatabaseError(QCoreApplication::translate("db::Database", "Transação já iniciada"));
     PGconn *conn = ensureConnected();
     PgResult r(PQexec(conn, "BEGIN"));
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -469,7 +475,7 @@ void Database::startTransaction()
 void Database::commit()
 {
     if (!m_conn || !m_inTransaction)
-        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa"));
+        throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
     PgResult r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
@@ -479,7 +485,7 @@ void Database::commit()
 void Database::rollback()
 {
     if (!m_conn || !m_inTransaction)
-        throw EDatabaseError(QStringLiteral("Nenhuma transação ativa"));
+        throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
     PgResult r(PQexec(m_conn, "ROLLBACK"));
     m_inTransaction = false;
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)

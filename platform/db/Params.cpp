@@ -3,6 +3,8 @@
 #include "Errors.h"
 #include "SqlScanner.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 void Param::setValue(const core::Variant &value)
@@ -72,7 +74,7 @@ Param &Params::paramByName(const QString &name)
 {
     if (Param *p = findParam(name))
         return *p;
-    throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    throw EDatabaseError(QCoreApplication::translate("db::Params", "Parâmetro '%1' não encontrado").arg(name));
 }
 
 Param &Params::add(const QString &name)

@@ -55,7 +55,7 @@ public:
     const Param &operator[](int i) const { return m_items[size_t(i)]; }
     Param *findParam(const QString &name);
     const Param *findParam(const QString &name) const;
-    Param &paramByName(const QString &name);  // raises "Parameter 'name' not found"
+    Param &paramByName(const QString &name);  // raises "Parâmetro 'name' não encontrado"
     Param &add(const QString &name);           // the existing one when the name is there
     void clear() { m_items.clear(); }
 

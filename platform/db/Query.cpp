@@ -2,7 +2,9 @@
 
 #include "ServerTypes.h"
 #include "SqlScanner.h"
+#include "platform/core/Log.h"
 
+#include <QCoreApplication>
 #include <QDate>
 
 #include <algorithm>
@@ -173,6 +175,7 @@ Query::~Query()
     try {
         close();
     } catch (...) {
+        core::logIgnoredError("Closing a query that goes away");
     }
     // Told even while the controls are disabled: a link left pointing here would reach freed memory.
     const std::vector<DataLink *> links = std::exchange(m_links, {});
@@ -216,7 +219,8 @@ void Query::open()
         beforeOpen(*this);
     PgResult result = run(true);
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-        throw EDatabaseError(QStringLiteral("A instrução não devolveu um conjunto de registros"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "A instrução não devolveu um conjunto de registros"));
     loadResult(result);
     m_openDatabase = &database();
     m_openDatabase->registerDataSet(this);
@@ -332,7 +336,8 @@ void Query::execSql()
 void Query::checkActive() const
 {
     if (!active())
-        throw EDatabaseError(QStringLiteral("Não é possível executar esta operação em um conjunto de dados fechado"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não é possível executar esta operação em um conjunto de dados fechado"));
 }
 
 Field *Query::findField(const QString &name) const
@@ -347,7 +352,7 @@ Field &Query::fieldByName(const QString &name) const
 {
     if (Field *f = findField(name))
         return *f;
-    throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(name));
+    throw EDatabaseError(QCoreApplication::translate("db::Query", "Campo '%1' não encontrado").arg(name));
 }
 
 Field &Query::defineField(const QString &name)
@@ -442,7 +447,8 @@ bool Query::locate(const QString &keyFields, const std::vector<core::Variant> &v
     checkBrowseMode();
     const QStringList names = keyFields.split(u';', Qt::SkipEmptyParts);
     if (names.size() != int(values.size()))
-        throw EDatabaseError(QStringLiteral("Número de valores diferente do número de campos em Locate"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Número de valores diferente do número de campos em Locate"));
     // Each wanted value is prepared once, so that a row costs a few comparisons of plain values.
     struct Key
     {
@@ -568,7 +574,7 @@ void Query::gotoBookmark(Bookmark b)
             moveTo(int(i));
             return;
         }
-    throw EDatabaseError(QStringLiteral("Registro não encontrado"));
+    throw EDatabaseError(QCoreApplication::translate("db::Query", "Registro não encontrado"));
 }
 
 void Query::enableControls()
@@ -636,9 +642,11 @@ core::Variant Query::originalValue(int index) const
 void Query::writeValue(Field &field, const core::Variant &value)
 {
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
-        throw EDatabaseError(QStringLiteral("O conjunto de dados não está em modo de edição ou inclusão"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "O conjunto de dados não está em modo de edição ou inclusão"));
     if (field.index() < 0)
-        throw EDatabaseError(QStringLiteral("Campo '%1' não encontrado").arg(field.fieldName()));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Campo '%1' não encontrado").arg(field.fieldName()));
     if (field.onValidate)
         field.onValidate(field);
     m_buffer[size_t(field.index())] = value;
@@ -659,7 +667,8 @@ void Query::edit()
         return;
     }
     if (!cachedUpdates && !updateObject)
-        throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não é possível alterar um conjunto de dados somente leitura"));
     if (beforeEdit)
         beforeEdit(*this);
     m_buffer = m_rows[size_t(m_cursor)].values;
@@ -687,7 +696,8 @@ void Query::append()
 void Query::insertRow(int at)
 {
     if (!cachedUpdates && !updateObject)
-        throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não é possível alterar um conjunto de dados somente leitura"));
     if (beforeInsert)
         beforeInsert(*this);
     if (beforeScroll)
@@ -795,9 +805,11 @@ void Query::deleteRecord()
         return;
     }
     if (m_rows.empty())
-        throw EDatabaseError(QStringLiteral("Não é possível executar esta operação em um conjunto de dados vazio"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não é possível executar esta operação em um conjunto de dados vazio"));
     if (!cachedUpdates && !updateObject)
-        throw EDatabaseError(QStringLiteral("Não é possível alterar um conjunto de dados somente leitura"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não é possível alterar um conjunto de dados somente leitura"));
     if (m_state == DataSetState::Edit)
         cancel();
     if (beforeDelete)
@@ -859,7 +871,8 @@ void Query::applyUpdates()
     if (!updatesPending())
         return;
     if (!updateObject)
-        throw EDatabaseError(QStringLiteral("Não há instruções de atualização para gravar as alterações"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não há instruções de atualização para gravar as alterações"));
     for (Row &row : m_deleted)
         updateObject->applyValues(*this, UpdateKind::Delete, row.original, row.original);
     for (Row &row : m_rows) {
@@ -996,7 +1009,8 @@ void UpdateSql::applyValues(Query &query, UpdateKind kind, const std::vector<cor
     const QStringList &lines = kind == UpdateKind::Modify ? modifySql : kind == UpdateKind::Insert ? insertSql : deleteSql;
     QString text = lines.join(u'\n');
     if (text.trimmed().isEmpty())
-        throw EDatabaseError(QStringLiteral("Não há instrução de atualização para esta operação"));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Não há instrução de atualização para esta operação"));
     if (kind == UpdateKind::Modify) {
         // Only what was changed in this row is written: a column left alone may have been changed
         // on the server since the row was read (another half, another station), and the stale value
@@ -1023,8 +1037,9 @@ void UpdateSql::applyValues(Query &query, UpdateKind kind, const std::vector<cor
     // A modify or delete that finds no row would lose the change without a word.
     const QByteArray tag = PQcmdStatus(result.get());
     if ((tag.startsWith("UPDATE") || tag.startsWith("DELETE")) && QByteArray(PQcmdTuples(result.get())) == "0")
-        throw EDatabaseError(QStringLiteral("Falha na atualização: o registro não foi encontrado no banco de dados "
-                                            "(foi alterado ou excluído por outro usuário)."));
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Falha na atualização: o registro não foi encontrado no banco de dados "
+                         "(foi alterado ou excluído por outro usuário)."));
 }
 
 } // namespace db

@@ -90,7 +90,7 @@ public:
     const std::vector<Field *> &fields() const { return m_fields; }
     int fieldCount() const { return int(m_fields.size()); }
     Field *findField(const QString &name) const;
-    Field &fieldByName(const QString &name) const;  // raises "Field 'name' not found"
+    Field &fieldByName(const QString &name) const;  // raises "Campo 'name' não encontrado"
     Field &field(int i) const { return *m_fields[size_t(i)]; }
     // A field defined before opening keeps its settings (label, format, visibility) when it opens.
     Field &defineField(const QString &name);

@@ -6,6 +6,8 @@
 #include "ServerTypes.h"
 #include "TextCache.h"
 
+#include <QCoreApplication>
+
 #include <deque>
 
 namespace db {
@@ -67,7 +69,7 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
             if (!p && t.name().compare(name, Qt::CaseInsensitive) == 0)
                 p = &t;
         if (!p)
-            throw EDatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+            throw EDatabaseError(QCoreApplication::translate("db::Params", "Parâmetro '%1' não encontrado").arg(name));
         values.push_back(p);
     }
     db.ensureConnected();

@@ -67,7 +67,7 @@ bool ClientSocket::isOpen() const
 qint64 ClientSocket::write(const QByteArray &data)
 {
     if (!isActive()) {
-        m_errorString = tr("Not connected to %1:%2").arg(m_host).arg(m_port);
+        m_errorString = tr("Sem conexão com %1:%2").arg(m_host).arg(m_port);
         return -1;
     }
     return m_socket->write(data);
@@ -97,7 +97,7 @@ void ClientSocket::onTimeout()
     m_closing = true;
     m_socket->abort();
     m_closing = false;
-    m_errorString = tr("Connection to %1:%2 timed out").arg(m_host).arg(m_port);
+    m_errorString = tr("Tempo esgotado na conexão com %1:%2").arg(m_host).arg(m_port);
     emit errorOccurred(m_errorString);
 }
 

@@ -243,7 +243,7 @@ bool SerialPort::openDevice()
 {
     const QString device = devicePath();
     if (device.isEmpty()) {
-        fail(tr("Port %1 is not mapped to a device").arg(m_settings.portName));
+        fail(tr("A porta %1 não está associada a um dispositivo").arg(m_settings.portName));
         return false;
     }
     // Our own lock, on a descriptor of our own: other processes see the port busy through the
@@ -251,12 +251,12 @@ bool SerialPort::openDevice()
     const QByteArray encoded = QFile::encodeName(device);
     m_lockFd = ::open(encoded.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (m_lockFd < 0) {
-        fail(tr("Cannot open %1: %2").arg(device, QString::fromLocal8Bit(strerror(errno))));
+        fail(tr("Não foi possível abrir %1: %2").arg(device, QString::fromLocal8Bit(strerror(errno))));
         return false;
     }
     if (::flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         releaseLock();
-        fail(tr("Port %1 (%2) is in use").arg(m_settings.portName, device));
+        fail(tr("A porta %1 (%2) está em uso").arg(m_settings.portName, device));
         return false;
     }
 
@@ -265,7 +265,7 @@ bool SerialPort::openDevice()
     if (!m_port->open(QIODevice::ReadWrite)) {
         const QString reason = m_port->errorString();
         releaseLock();
-        fail(tr("Cannot open %1: %2").arg(device, reason));
+        fail(tr("Não foi possível abrir %1: %2").arg(device, reason));
         return false;
     }
     applySettings();
@@ -346,7 +346,7 @@ void SerialPort::reconnect()
 qint64 SerialPort::write(const QByteArray &data)
 {
     if (!m_port->isOpen()) {
-        m_errorString = tr("Port %1 is not open").arg(m_settings.portName);
+        m_errorString = tr("A porta %1 não está aberta").arg(m_settings.portName);
         return -1;
     }
     return m_port->write(data);

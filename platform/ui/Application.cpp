@@ -2,9 +2,11 @@
 
 #include "Dialogs.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/core/ScopeGuards.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QWidget>
 
 #include <memory>
@@ -95,6 +97,7 @@ void TApplication::HandleException(QObject *sender, std::exception_ptr error)
                 return;
             } catch (...) {
                 m_handling = false;
+                core::logIgnoredError("The exception handler failed");
                 return;
             }
             m_handling = false;
@@ -102,7 +105,7 @@ void TApplication::HandleException(QObject *sender, std::exception_ptr error)
         }
         MessageDlg(messageOf(e), MsgDlgType::Error, mbOK);
     } catch (...) {
-        MessageDlg(QStringLiteral("Erro desconhecido"), MsgDlgType::Error, mbOK);
+        MessageDlg(QCoreApplication::translate("ui::TApplication", "Erro desconhecido"), MsgDlgType::Error, mbOK);
     }
 }
 

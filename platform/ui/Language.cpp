@@ -19,9 +19,7 @@ LanguageDispatcher::~LanguageDispatcher()
 {
     // The translations are the library's resources: none may stay installed in the host's application
     // once the library is unloaded.
-    if (m_translator && QCoreApplication::instance())
-        QCoreApplication::removeTranslator(m_translator);
-    delete m_translator;
+    removeTranslations();
 }
 
 QString LanguageDispatcher::languageName(int language)
@@ -54,17 +52,24 @@ void LanguageDispatcher::setTranslations(const QString &spanish, const QString &
     m_english = english;
 }
 
-void LanguageDispatcher::setLanguage(int language)
+void LanguageDispatcher::removeTranslations()
 {
-    if (language != 2 && language != 3)
-        language = 1;
     for (QTranslator **installed : {&m_translator, &m_qtTranslator}) {
         if (*installed) {
-            QCoreApplication::removeTranslator(*installed);
+            if (QCoreApplication::instance())
+                QCoreApplication::removeTranslator(*installed);
             delete *installed;
             *installed = nullptr;
         }
     }
+    m_language = 1;
+}
+
+void LanguageDispatcher::setLanguage(int language)
+{
+    if (language != 2 && language != 3)
+        language = 1;
+    removeTranslations();
     m_language = language;
     // Every form takes its new texts now, not at some later turn of the event loop.
     const auto deliver = core::finally([] { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); });

@@ -24,6 +24,9 @@ public:
     static QLocale localeOf(int language);
     // The compiled translations of Spanish and English (resource paths); the system sets its own.
     void setTranslations(const QString &spanish, const QString &english);
+    // Takes the installed translations out of the application and frees them (library exit): the
+    // texts are Portuguese again.
+    void removeTranslations();
 
 private:
     int m_language = 1;

@@ -1,5 +1,7 @@
 #include "Sound.h"
 
+#include "platform/core/Log.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #if HAVE_QT_MULTIMEDIA
@@ -55,6 +57,7 @@ void PlaySoundFile(const QString &file)
 #endif
     } catch (...) {
         // A sound device that fails is no error.
+        core::logIgnoredError("Playing a sound");
     }
 }
 

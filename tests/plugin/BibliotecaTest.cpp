@@ -4,6 +4,8 @@
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "plugin/Biblioteca.h"
+#include "plugin/Exportacoes.h"
+#include "ph/U_DigitacaoPH.h"
 #include "session/U_Datamodule_Library.h"
 #include "framework/U_Erro.h"
 #include "platform/core/Exception.h"
@@ -23,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using testsupport::DialogScript;
@@ -59,8 +62,37 @@ protected:
         exec(QStringLiteral("INSERT INTO norva.norva_session (name, c_value, n_value) VALUES ") + values);
     }
 
+    // Takes the server away from the host (its session ended, no new one taken) or gives it back. From
+    // another database: the current one cannot refuse connections.
+    void setServerReachable(bool reachable)
+    {
+        if (!admin)
+            admin.reset(PQconnectdb(server.superConninfo()
+                                        .replace(u'\'' + server.name() + u'\'', QStringLiteral("'postgres'"))
+                                        .toUtf8()
+                                        .constData()));
+        auto run = [&](const QString &sql) { PQclear(PQexec(admin.get(), sql.toUtf8().constData())); };
+        run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS %2").arg(server.name(), reachable ? "true" : "false"));
+        if (!reachable)
+            run(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(host.get())));
+    }
+
+    // What the error dialog shows while `call` runs; the dialog must come, once.
+    static QString errorShownBy(const std::function<void()> &call)
+    {
+        QString shown;
+        DialogScript script;
+        script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
+            shown = F_Erro->Memo1->toPlainText();
+            return ui::mrOk;
+        });
+        call();
+        return shown;
+    }
+
     testsupport::TestDatabase server;
     std::unique_ptr<PGconn, testsupport::PgConnCloser> host{server.connectAsApp()};
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> admin;
 };
 
 TEST_F(LibraryTest, LoadCreatesTheGlobalObjectsAndLibExitEmptiesThem)
@@ -136,6 +168,45 @@ TEST_F(LibraryTest, LanguageParameter)
     EXPECT_EQ(F_Erro->windowTitle(), QStringLiteral("Mensagem"));
 }
 
+// The host's application outlives the library: after LibExit it translates with none of our texts.
+TEST_F(LibraryTest, LibExitTakesTheTranslationsOut)
+{
+    const struct
+    {
+        const char *language;
+        const char *translated;
+    } cases[] = {{"2", "Mensaje"}, {"3", "Message"}};
+    for (const auto &c : cases) {
+        if (!F_Erro)
+            CriaObjetosGlobais();
+        writeSession(QStringLiteral("('*BDE*LANGUAGE', '%1', 1)").arg(QLatin1String(c.language)));
+        DBSync(nullptr, host.get(), nullptr);
+        ASSERT_EQ(QCoreApplication::translate("TF_Erro", "Mensagem"), QString::fromUtf8(c.translated)) << c.language;
+        LibExit();
+        EXPECT_EQ(QCoreApplication::translate("TF_Erro", "Mensagem"), QStringLiteral("Mensagem")) << c.language;
+        EXPECT_EQ(ui::LanguageDispatcher::instance().language(), 1) << c.language;
+    }
+}
+
+// An export whose work fails throws nothing into the host, which cannot catch it: the error reaches
+// the error dialog, as an event handler's does, and the host's call returns.
+TEST_F(LibraryTest, AnExportWhoseWorkFailsShowsTheErrorAndReturnsToTheHost)
+{
+    // DBSync without the session table: the server's text; the handle it had attached stays.
+    server.execSuper(QStringLiteral("ALTER TABLE norva.norva_session RENAME TO norva_session_fora"));
+    QString shown = errorShownBy([&] { DBSync(nullptr, host.get(), nullptr); });
+    server.execSuper(QStringLiteral("ALTER TABLE norva.norva_session_fora RENAME TO norva_session"));
+    EXPECT_TRUE(shown.contains(QStringLiteral("norva_session"))) << shown.toStdString();
+    EXPECT_EQ(DataModule_Library->Database1.handle(), host.get());
+
+    // The list asked for with the server gone: the lost connection is told and the screen is freed.
+    setServerReachable(false);
+    shown = errorShownBy([] { Ex_F_DigitacaoPH(nullptr, true); });
+    setServerReachable(true);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Não há conexão com o servidor do banco de dados."))) << shown.toStdString();
+    EXPECT_TRUE(F_DigitacaoPH.isNull());
+}
+
 TEST_F(LibraryTest, MostraTelaChecksTheClocksOfAModalShowing)
 {
     SincronizaBanco(host.get());
@@ -209,22 +280,10 @@ TEST_F(LibraryTest, ErrorsOfHandlersReachTheErrorDialogInTheServersWording)
 TEST_F(LibraryTest, AnErrorInsideTheTranslationIsShownOnceAndDoesNotLoop)
 {
     SincronizaBanco(host.get());
-    // From another database: the current one cannot refuse connections.
-    std::unique_ptr<PGconn, testsupport::PgConnCloser> admin(PQconnectdb(
-        server.superConninfo().replace(u'\'' + server.name() + u'\'', QStringLiteral("'postgres'")).toUtf8().constData()));
-    auto run = [&](const QString &sql) { PQclear(PQexec(admin.get(), sql.toUtf8().constData())); };
-    run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS false").arg(server.name()));
-    run(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(host.get())));
-    QString shown;
-    {
-        DialogScript script;
-        script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
-            shown = F_Erro->Memo1->toPlainText();
-            return ui::mrOk;
-        });
-        ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("falha qualquer")); });
-    }
-    run(QStringLiteral("ALTER DATABASE %1 ALLOW_CONNECTIONS true").arg(server.name()));
+    setServerReachable(false);
+    const QString shown =
+        errorShownBy([] { ui::guard(nullptr, [] { throw core::Exception(QStringLiteral("falha qualquer")); }); });
+    setServerReachable(true);
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Não há conexão com o servidor do banco de dados."))) << shown.toStdString();
     EXPECT_EQ(F_Erro->sMensagemTecnica, QStringLiteral("falha qualquer"));
 }

@@ -260,7 +260,7 @@ TEST_P(FormatTest, StrToFloatRejectsWhatIsNoNumber)
             StrToFloat(text);
             ADD_FAILURE() << "no error raised";
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid floating point value").arg(text));
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text));
         }
     }
 }
@@ -324,7 +324,7 @@ TEST(FormatIntTest, StrToIntRejectsWhatIsNoInteger)
             StrToInt(t);
             ADD_FAILURE() << "no error raised";
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(t));
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' não é um valor inteiro válido").arg(t));
         }
     }
 }
@@ -476,7 +476,7 @@ TEST(StrToDateTest, RejectsWhatIsNoDate)
             StrToDate(t);
             ADD_FAILURE() << "no error raised";
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid date").arg(t));
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' não é uma data válida").arg(t));
         }
     }
 }
@@ -549,7 +549,7 @@ TEST(StrToDateTimeTest, RejectsWhatIsNoDateAndTime)
             StrToDateTime(t);
             ADD_FAILURE() << "no error raised";
         } catch (const EConvertError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("'%1' is not a valid date and time").arg(t));
+            EXPECT_EQ(e.message(), QStringLiteral("'%1' não é uma data e hora válida").arg(t));
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/core/ScopeGuards.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +13,16 @@ namespace {
 
 QStringList *g_log = nullptr;
 
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &message)
+// Each message as "category: text".
+void captureLog(QtMsgType, const QMessageLogContext &context, const QString &message)
 {
     if (g_log)
-        *g_log << message;
+        *g_log << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
 }
 
 // Where a failing cleanup's error goes: never out of the destructor (with or without an exception of
 // the block on its way), to the reporter when one is installed, else (and when the reporter fails too)
-// to the warning log; a silent abort goes nowhere.
+// to the log of ignored errors; a silent abort goes nowhere.
 TEST(ScopeGuards, AFailingCleanupIsReportedAndNeverEscapes)
 {
     const struct
@@ -39,9 +41,9 @@ TEST(ScopeGuards, AFailingCleanupIsReportedAndNeverEscapes)
          true, false, {QStringLiteral("fecha")}, {}},
         {"silent abort", [] { core::Abort(); }, true, true, false, {}, {}},
         {"no reporter", [] { throw std::runtime_error("fecha"); }, false, false, false, {},
-         {QStringLiteral("Error in a cleanup: fecha")}},
+         {QStringLiteral("norva.ignored: Error in a cleanup: fecha")}},
         {"the reporter fails too", [] { throw std::runtime_error("fecha"); }, true, true, true, {QStringLiteral("fecha")},
-         {QStringLiteral("Error in a cleanup: relatorio")}},
+         {QStringLiteral("norva.ignored: Error in a cleanup: relatorio")}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -74,6 +76,39 @@ TEST(ScopeGuards, AFailingCleanupIsReportedAndNeverEscapes)
         g_log = nullptr;
         EXPECT_TRUE(ran);
         EXPECT_EQ(reported, c.reported);
+        EXPECT_EQ(logged, c.logged);
+    }
+}
+
+// An error let go on purpose is written with what was being done, in the user's text (accents and
+// all); an error that is no exception of ours still leaves a line; a silent abort leaves none.
+TEST(ScopeGuards, AnIgnoredErrorIsWrittenToItsLog)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> fail;
+        QStringList logged;
+    } cases[] = {
+        {"system error", [] { throw core::Exception(QStringLiteral("Porta não abriu")); },
+         {QStringLiteral("norva.ignored: Fechando a porta: Porta não abriu")}},
+        {"standard error", [] { throw std::runtime_error("sem som"); },
+         {QStringLiteral("norva.ignored: Fechando a porta: sem som")}},
+        {"not an exception class", [] { throw 42; }, {QStringLiteral("norva.ignored: Fechando a porta: unknown error")}},
+        {"silent abort", [] { core::Abort(); }, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList logged;
+        g_log = &logged;
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        try {
+            c.fail();
+        } catch (...) {
+            core::logIgnoredError("Fechando a porta");
+        }
+        qInstallMessageHandler(previous);
+        g_log = nullptr;
         EXPECT_EQ(logged, c.logged);
     }
 }

@@ -173,7 +173,7 @@ TEST(VariantTest, NullAndUnassignedRaiseForNumbersAndDates)
                 convert();
                 ADD_FAILURE() << "no error for " << target;
             } catch (const EVariantError &e) {
-                EXPECT_EQ(e.message(), QStringLiteral("Could not convert variant of type (%1) into type (%2)")
+                EXPECT_EQ(e.message(), QStringLiteral("Não foi possível converter variant do tipo (%1) para o tipo (%2)")
                                            .arg(QLatin1String(c.name), QLatin1String(target)));
             }
         };
