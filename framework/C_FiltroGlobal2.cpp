@@ -1,12 +1,10 @@
 #include "C_FiltroGlobal2.h"
 
 #include "MarcadoresSQL.h"
-#include "platform/core/Format.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,34 +82,6 @@ public:
 private:
     TF_FiltroGlobal2 *m_form;
 };
-
-// A value of a criterion as the statement reads it: a parameter, through TO_DATE for a date field.
-struct Valores
-{
-    db::Params params;
-    QString valor(const QString &texto, db::FieldType tipo)
-    {
-        const QString nome = QStringLiteral("FILTRO_%1").arg(params.count() + 1);
-        params.add(nome).setAsString(texto);
-        if (tipo == db::FieldType::DateTime)
-            return QStringLiteral("TO_DATE(:") + nome + QStringLiteral(", 'DD-MM-YYYY')");
-        return u':' + nome;
-    }
-};
-
-// A value of a date field that is not a date.
-struct DataInvalida
-{};
-
-QString textoDoValor(const QString &valor, db::FieldType tipo)
-{
-    if (tipo != db::FieldType::DateTime)
-        return valor;
-    core::TDateTime data;
-    if (!core::TryStrToDate(valor, data))
-        throw DataInvalida{};
-    return core::FormatDateTime(QStringLiteral("dd/mm/yyyy"), data);
-}
 
 } // namespace
 
@@ -344,70 +314,38 @@ void TF_FiltroGlobal2::Filtro(db::Query &MTable)
         return;
 
     const MarcadoresSQL::Partes partes = MarcadoresSQL::SeparaWhereOrdem(trabalho, MarcadoresSQL::PrimeiraLinha::Ignora);
-    QStringList linhas = partes.corpo;
-    Valores valores;
     const int criterios = Q_Criterio.recordCount();
     const int iCampo = Q_Criterio.fieldByName(QStringLiteral("CAMPO")).index();
     const int iOperador = Q_Criterio.fieldByName(QStringLiteral("OPERADOR")).index();
     const int iValor1 = Q_Criterio.fieldByName(QStringLiteral("VALOR1")).index();
     const int iValor2 = Q_Criterio.fieldByName(QStringLiteral("VALOR2")).index();
     const int iConector = Q_Criterio.fieldByName(QStringLiteral("CONECTOR")).index();
+    std::vector<MarcadoresSQL::CriterioFiltro> linhasCriterio;
+    for (int i = 0; i < criterios; ++i) {
+        const QString nomeCampo = Q_Criterio.valueAt(i, iCampo).toString().trimmed();
+        const db::Field *campo = MTable.findField(nomeCampo);
+        linhasCriterio.push_back({.campo = campo ? campo->serverName() : nomeCampo,
+                                  .data = campo && campo->dataType() == db::FieldType::DateTime,
+                                  .operador = Q_Criterio.valueAt(i, iOperador).toString(),
+                                  .valor1 = Q_Criterio.valueAt(i, iValor1).toString(),
+                                  .valor2 = Q_Criterio.valueAt(i, iValor2).toString(),
+                                  .conector = Q_Criterio.valueAt(i, iConector).toString()});
+    }
+    MarcadoresSQL::WhereFiltro where;
     try {
-        for (int i = 0; i < criterios; ++i) {
-            const QString operador = Q_Criterio.valueAt(i, iOperador).toString().trimmed();
-            const QString conectorDigitado = Q_Criterio.valueAt(i, iConector).toString().trimmed();
-            QString conector;
-            if (i > 0)
-                conector = conectorDigitado == QLatin1String("E")    ? QStringLiteral("AND")
-                           : conectorDigitado == QLatin1String("OU") ? QStringLiteral("OR")
-                                                                     : conectorDigitado;
-            static const QHash<QString, QString> sinais{
-                {QStringLiteral("ENTRE"), QStringLiteral("BETWEEN")}, {QStringLiteral("INICIADO"), QStringLiteral("LIKE")},
-                {QStringLiteral("FINALIZADO"), QStringLiteral("LIKE")}, {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},
-                {QStringLiteral("IGUAL"), QStringLiteral("=")},         {QStringLiteral("MAIOR"), QStringLiteral(">")},
-                {QStringLiteral("MAIOR IGUAL"), QStringLiteral(">=")},  {QStringLiteral("MENOR"), QStringLiteral("<")},
-                {QStringLiteral("MENOR IGUAL"), QStringLiteral("<=")},  {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
-                {QStringLiteral("NULO"), QStringLiteral("IS NULL")},    {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
-            const QString sinal = sinais.value(operador, operador);
-
-            const QString nomeCampo = Q_Criterio.valueAt(i, iCampo).toString().trimmed();
-            const db::Field *campo = MTable.findField(nomeCampo);
-            const db::FieldType tipo = campo ? campo->dataType() : db::FieldType::String;
-            QString valor;
-            if (operador == QLatin1String("DENTRO")) {
-                QStringList itens;
-                for (const QString &item : Q_Criterio.valueAt(i, iValor1).toString().trimmed().split(u','))
-                    itens << valores.valor(textoDoValor(item.trimmed(), tipo), tipo);
-                valor = u'(' + itens.join(QStringLiteral(", ")) + u')';
-            } else if (operador != QLatin1String("NULO")) {
-                QString texto = Q_Criterio.valueAt(i, iValor1).toString().trimmed();
-                if (operador == QLatin1String("INICIADO"))
-                    texto += u'%';
-                else if (operador == QLatin1String("FINALIZADO"))
-                    texto.prepend(u'%');
-                else if (operador == QLatin1String("CONTENDO"))
-                    texto = u'%' + texto + u'%';
-                valor = valores.valor(textoDoValor(texto, tipo), tipo);
-                if (operador == QLatin1String("ENTRE"))
-                    valor += QStringLiteral(" AND ")
-                             + valores.valor(textoDoValor(Q_Criterio.valueAt(i, iValor2).toString().trimmed(), tipo), tipo);
-            }
-            if (i == 0)
-                linhas << MarcadoresSQL::Where << QStringLiteral("WHERE ");
-            linhas << conector + QStringLiteral("  ") + MarcadoresSQL::NomeCampo(campo ? campo->serverName() : nomeCampo)
-                          + u' ' + sinal + u' ' + valor;
-        }
-    } catch (const DataInvalida &) {
+        where = MarcadoresSQL::MontaWhereFiltro(linhasCriterio);
+    } catch (const MarcadoresSQL::DataInvalida &) {
         ui::MessageDlg(tr("Data Inválida!") + u'\n' + tr("Formato válido : DD/MM/AAAA"), ui::MsgDlgType::Error, ui::mbOK);
         return;
     }
+    const QStringList linhas = partes.corpo + where.linhas;
 
     auto daValores = [&](db::Query &q) {
         for (const auto &[nome, valor] : ParametersValues)
             if (db::Param *p = q.params().findParam(nome))
                 p->setValue(valor);
-        for (const db::Param &p : valores.params)
-            q.paramByName(p.name()).setAsString(p.asString());
+        for (const auto &[nome, texto] : where.parametros)
+            q.paramByName(nome).setAsString(texto);
     };
 
     bool abriu = false;

@@ -1,7 +1,11 @@
 #include "MarcadoresSQL.h"
 
+#include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 #include "platform/db/SqlScanner.h"
+
+#include <QHash>
 
 namespace MarcadoresSQL {
 
@@ -91,6 +95,76 @@ void TrocaWhere(QStringList &sql, const QStringList &linhasWhere, PrimeiraLinha 
         sql.erase(sql.begin() + where, sql.begin() + ordem);
     for (int i = 0; i < linhasWhere.size(); ++i)
         sql.insert(where + i, linhasWhere.at(i));
+}
+
+namespace {
+
+// A value as it is bound: a date field's value written again as a date, so that TO_DATE reads it.
+QString textoDoValor(const QString &valor, bool data)
+{
+    if (!data)
+        return valor;
+    core::TDateTime dia;
+    if (!core::TryStrToDate(valor, dia))
+        throw DataInvalida{};
+    return core::FormatDateTime(QStringLiteral("dd/mm/yyyy"), dia);
+}
+
+} // namespace
+
+WhereFiltro MontaWhereFiltro(const std::vector<CriterioFiltro> &criterios)
+{
+    WhereFiltro filtro;
+    // A value of a criterion as the statement reads it: a parameter, through TO_DATE for a date field.
+    auto valor = [&filtro](const QString &texto, bool data) {
+        const QString nome = QStringLiteral("FILTRO_%1").arg(filtro.parametros.size() + 1);
+        filtro.parametros.emplace_back(nome, texto);
+        if (data)
+            return QStringLiteral("TO_DATE(:") + nome + QStringLiteral(", 'DD-MM-YYYY')");
+        return u':' + nome;
+    };
+    static const QHash<QString, QString> sinais{
+        {QStringLiteral("ENTRE"), QStringLiteral("BETWEEN")}, {QStringLiteral("INICIADO"), QStringLiteral("LIKE")},
+        {QStringLiteral("FINALIZADO"), QStringLiteral("LIKE")}, {QStringLiteral("CONTENDO"), QStringLiteral("LIKE")},
+        {QStringLiteral("IGUAL"), QStringLiteral("=")},         {QStringLiteral("MAIOR"), QStringLiteral(">")},
+        {QStringLiteral("MAIOR IGUAL"), QStringLiteral(">=")},  {QStringLiteral("MENOR"), QStringLiteral("<")},
+        {QStringLiteral("MENOR IGUAL"), QStringLiteral("<=")},  {QStringLiteral("DIFERENTE"), QStringLiteral("<>")},
+        {QStringLiteral("NULO"), QStringLiteral("IS NULL")},    {QStringLiteral("DENTRO"), QStringLiteral("IN")}};
+
+    for (size_t i = 0; i < criterios.size(); ++i) {
+        const CriterioFiltro &criterio = criterios[i];
+        const QString operador = criterio.operador.trimmed();
+        const QString conectorDigitado = criterio.conector.trimmed();
+        QString conector;
+        if (i > 0)
+            conector = conectorDigitado == QLatin1String("E")    ? QStringLiteral("AND")
+                       : conectorDigitado == QLatin1String("OU") ? QStringLiteral("OR")
+                                                                 : conectorDigitado;
+        const QString sinal = sinais.value(operador, operador);
+
+        QString texto;
+        if (operador == QLatin1String("DENTRO")) {
+            QStringList itens;
+            for (const QString &item : criterio.valor1.trimmed().split(u','))
+                itens << valor(textoDoValor(item.trimmed(), criterio.data), criterio.data);
+            texto = u'(' + itens.join(QStringLiteral(", ")) + u')';
+        } else if (operador != QLatin1String("NULO")) {
+            QString digitado = criterio.valor1.trimmed();
+            if (operador == QLatin1String("INICIADO"))
+                digitado += u'%';
+            else if (operador == QLatin1String("FINALIZADO"))
+                digitado.prepend(u'%');
+            else if (operador == QLatin1String("CONTENDO"))
+                digitado = u'%' + digitado + u'%';
+            texto = valor(textoDoValor(digitado, criterio.data), criterio.data);
+            if (operador == QLatin1String("ENTRE"))
+                texto += QStringLiteral(" AND ") + valor(textoDoValor(criterio.valor2.trimmed(), criterio.data), criterio.data);
+        }
+        if (i == 0)
+            filtro.linhas << Where << QStringLiteral("WHERE ");
+        filtro.linhas << conector + QStringLiteral("  ") + NomeCampo(criterio.campo) + u' ' + sinal + u' ' + texto;
+    }
+    return filtro;
 }
 
 } // namespace MarcadoresSQL

@@ -3,6 +3,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 // The one editor of the marker lines that screens re-sort and filter by: "/* Clausula WHERE */"
 // stands where extra conditions go and "/* Clausula ORDER BY */" where the ordering starts. The list,
 // the detail, the search dialogs and the filter each rewrite the statement around them with their own
@@ -55,5 +58,30 @@ Partes SeparaWhereOrdem(const QStringList &sql, PrimeiraLinha primeira = Primeir
 // statement holds no WHERE marker.
 void TrocaWhere(QStringList &sql, const QStringList &linhasWhere,
                 PrimeiraLinha primeira = PrimeiraLinha::Conta);
+
+// One criterion of the filter dialog as the user left it; the texts are trimmed here.
+struct CriterioFiltro
+{
+    QString campo{};     // the field's name on the server
+    bool data = false;   // a date field: its values are read as dates and go through TO_DATE
+    QString operador{};  // one of the dialog's operators ("IGUAL", "ENTRE", "DENTRO", ...)
+    QString valor1{};    // for "DENTRO", the values separated by commas
+    QString valor2{};    // the upper bound of "ENTRE"
+    QString conector{};  // "E" or "OU" before this criterion; the first criterion's is not written
+};
+
+// The filter's WHERE block: the marker, "WHERE " and one line per criterion. Values are never written
+// into the lines: each one is a parameter FILTRO_1, FILTRO_2, ... given in `parametros` with its text.
+struct WhereFiltro
+{
+    QStringList linhas{};  // empty without criteria
+    std::vector<std::pair<QString, QString>> parametros{};
+};
+
+// Thrown by MontaWhereFiltro for a value of a date field that is not a date.
+struct DataInvalida
+{};
+
+WhereFiltro MontaWhereFiltro(const std::vector<CriterioFiltro> &criterios);
 
 } // namespace MarcadoresSQL

@@ -108,30 +108,6 @@ QPixmap GlifoEdicao(bool riscado)
     return glifo;
 }
 
-ui::GridColumn Coluna(const QString &nome, const QString &campo, const QString &titulo, bool visivel, bool somenteLeitura,
-                      bool caixa = false, const QString &formato = {}, int largura = 0)
-{
-    ui::GridColumn c;
-    c.name = nome;
-    c.fieldName = campo;
-    c.caption = titulo;
-    c.visible = visivel;
-    c.readOnly = somenteLeitura;
-    c.checkBox = caixa;
-    c.displayFormat = formato;
-    c.width = largura;
-    return c;
-}
-
-// "Status": a combo of the server's classification codes, editable only after B_Edit.
-ui::GridColumn ColunaStatus()
-{
-    ui::GridColumn c = Coluna(QStringLiteral("cxGrid1DBTableView1RESULTADO_CLASSIFICACAO"), QStringLiteral("RESULTADO_CLASSIFICACAO"),
-                              QStringLiteral("Status"), true, true, false, QString(), 60);
-    c.pickList = {QStringLiteral("EX"), QStringLiteral("NR"), QStringLiteral("NE")};
-    return c;
-}
-
 void Led(QLabel *led, bool ativo)
 {
     led->setStyleSheet(ativo ? QStringLiteral("background:#00C000; border-radius:7px;")
@@ -155,7 +131,34 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
 
     auto *principal = new QVBoxLayout(clientArea());
     principal->setContentsMargins(4, 4, 4, 4);
+    montaCabecalho(principal);
+    QVBoxLayout *lado = montaGrade(principal);
+    montaPerifericos();
+    montaPesagem(lado);
+    montaAnomalias(principal);
 
+    Q_ParametroGado.setSql(QStringList{
+        QStringLiteral("SELECT /*PRG# 7184*/ p.*, nvl(l.novo_layout,0) novo_layout"),
+        QStringLiteral("  FROM norva_pec.parametros p, norva_ven.layout_exp l"),
+        QStringLiteral(" WHERE p.layout_etiqueta_classificacao = l.id_layout_exp(+)"),
+        QStringLiteral("   AND p.codigo_empresa = :codigo_empresa"),
+    });
+
+    if (db::Database *base = db::Database::find(Q_Historico_Abertura_Camara_Item.databaseName))
+        m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarItens(conectado); });
+
+    ui::setTabOrder({cxDBDateEditFechamento, DBEditSequenciaFechamento, DBEdit2, cxDBDateEditAbertura, DBEditSequenciaAbertura,
+                     DBCheckMaturacao, cxDBDateEditInicioColeta, cxDBDateEditFimColeta, edtCodBar, cxGrid1DBTableView1,
+                     btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos, edtTara, btnAbrirPesagem, btnEstorno, btnSegundaVia,
+                     btnConfirma, btnBalanca, btnBaixarCarcaca, grdAnomalias, RBCamara, RbPH, btnAdicionaAnomalia,
+                     btnExcluiAnomalia});
+    // The screen opens on the items, where the readings go; the header is a Shift+Tab away.
+    FirstTabField = cxGrid1DBTableView1;
+    retranslate();
+}
+
+void TF_DigitacaoPHDetalhe::montaCabecalho(QVBoxLayout *principal)
+{
     lblMensagem = new QLabel(clientArea());
     lblMensagem->setObjectName(QStringLiteral("lblMensagem"));
     lblMensagem->setStyleSheet(QStringLiteral("font-size:16pt; font-weight:bold; color:#000080;"));
@@ -335,7 +338,14 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     pnlCodigoBarra->hide();
     principal->addWidget(pnlCodigoBarra);
 
-    // Items and their buttons; the weighing group beside them.
+    ui::on(SpeedButton2, &QToolButton::clicked, this, [this](bool) { SpeedButton2Click(); });
+    DBEdit2->onExit = [this](QObject *) { DBEdit2Exit(); };
+    cxDBDateEditFimColeta->installEventFilter(this);
+}
+
+QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
+{
+    // Items and their buttons; montaPesagem adds the weighing group beside them.
     auto *meio = new QHBoxLayout;
     cxGrid1DBTableView1 = new ui::DBGrid(clientArea());
     cxGrid1DBTableView1->setObjectName(QStringLiteral("cxGrid1DBTableView1"));
@@ -359,99 +369,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     btnInverterTodos = Botao(QStringLiteral("btnInverterTodos"), QStringLiteral("Inverter Seleção"), clientArea());
     for (QWidget *w : std::initializer_list<QWidget *>{B_Edit, btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos})
         lado->addWidget(w);
-
-    grbPesagem = new QGroupBox(QStringLiteral("Pesagem"), clientArea());
-    grbPesagem->setObjectName(QStringLiteral("grbPesagem"));
-    auto *gp = new QGridLayout(grbPesagem);
-    gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 0, 0);
-    edtTara = new QLineEdit(grbPesagem);
-    edtTara->setObjectName(QStringLiteral("edtTara"));
-    edtTara->setText(core::FormatFloat(kFormatoTara, 0));
-    gp->addWidget(edtTara, 0, 1);
-    lado->addWidget(grbPesagem);
-    btnAbrirPesagem = Botao(QStringLiteral("btnAbrirPesagem"), QStringLiteral("F1-&Abrir Pesagem"), clientArea());
-    btnEstorno = Botao(QStringLiteral("btnEstorno"), QStringLiteral("F2-&E&storno"), clientArea());
-    btnSegundaVia = Botao(QStringLiteral("btnSegundaVia"), QStringLiteral("F3-2a &Via Etq. Garrão"), clientArea());
-    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("<F5> - &Confirma"), clientArea());
-    btnBalanca = Botao(QStringLiteral("btnBalanca"), QStringLiteral("F6-Balança"), clientArea());
-    btnBaixarCarcaca = Botao(QStringLiteral("btnBaixarCarcaca"), QStringLiteral("F4-Baixar &Carcaça"), clientArea());
-    for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnConfirma, btnBalanca, btnBaixarCarcaca})
-        lado->addWidget(b);
-    lado->addStretch();
     meio->addLayout(lado);
     principal->addLayout(meio, 3);
-
-    ComPortBalanca = new serial::SerialPort(this);
-    ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
-    ClientSocketBalanca = new serial::ClientSocket(this);
-    ClientSocketBalanca->setObjectName(QStringLiteral("ssClientBalanca"));
-
-    // Disqualifications.
-    grbDesclassificacao = new QGroupBox(QStringLiteral("Desclassificação"), clientArea());
-    grbDesclassificacao->setObjectName(QStringLiteral("grbDesclassificacao"));
-    auto *gd = new QHBoxLayout(grbDesclassificacao);
-    grdAnomalias = new ui::DBGrid(grbDesclassificacao);
-    grdAnomalias->setObjectName(QStringLiteral("grdAnomalias"));
-    grdAnomalias->setReadOnly(true);
-    grdAnomalias->setQuery(&Q_HistoricoAnomalia);
-    grdAnomalias->setColumns({
-        Coluna(QStringLiteral("grdAnomaliasPonto"), QStringLiteral("DESCRICAO_PONTO_CONTROLE"), QStringLiteral("Ponto "), true, true),
-        Coluna(QStringLiteral("grdAnomaliasMotivo"), QStringLiteral("MOTIVO_DESCLASSIFICACAO"), QStringLiteral("Motivo Desclassificação"), true, true),
-        Coluna(QStringLiteral("grdAnomaliasResultado"), QStringLiteral("RESULTADO_CLASSIFICACAO"), QStringLiteral("Resultado Desclassificação"), true, true),
-    });
-    gd->addWidget(grdAnomalias, 1);
-    auto *ga = new QVBoxLayout;
-    RBCamara = new QRadioButton(QStringLiteral("Câmara"), grbDesclassificacao);
-    RBCamara->setObjectName(QStringLiteral("RBCamara"));
-    RBCamara->setChecked(true);
-    RbPH = new QRadioButton(QStringLiteral("PH"), grbDesclassificacao);
-    RbPH->setObjectName(QStringLiteral("RbPH"));
-    btnAdicionaAnomalia = Botao(QStringLiteral("btnAdicionaAnomalia"), QStringLiteral("Incluir Anomalia"), grbDesclassificacao);
-    btnExcluiAnomalia = Botao(QStringLiteral("btnExcluiAnomalia"), QStringLiteral("Excluir Anomalia"), grbDesclassificacao);
-    for (QWidget *w : std::initializer_list<QWidget *>{RBCamara, RbPH, btnAdicionaAnomalia, btnExcluiAnomalia})
-        ga->addWidget(w);
-    ga->addStretch();
-    gd->addLayout(ga);
-    principal->addWidget(grbDesclassificacao, 1);
-
-    // Devices: both created with the line settings the station parameters replace before opening.
-    serial::PortSettings padrao;
-    padrao.baudRate = 9600;
-    padrao.dataBits = 8;
-    padrao.parity = serial::Parity::None;
-    padrao.stopBits = serial::StopBits::One;
-    padrao.flowControl = serial::FlowControl::Hardware;
-    ComPortLeitor = new serial::SerialPort(this);
-    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
-    ComPortLeitor->setSettings(padrao);
-    DataPacketLeitor = new serial::DataPacket(this);
-    DataPacketLeitor->setObjectName(QStringLiteral("DataPacketLeitor"));
-    ComPortLeitorPH = new serial::SerialPort(this);
-    ComPortLeitorPH->setObjectName(QStringLiteral("ComPortLeitorPH"));
-    ComPortLeitorPH->setSettings(padrao);
-    DataPacketLeitorPH = new serial::DataPacket(this);
-    DataPacketLeitorPH->setObjectName(QStringLiteral("DataPacketLeitorPH"));
-    // The packets end at CR LF whatever the station says; the start string stays the station's.
-    ui::on(ComPortLeitor, &serial::SerialPort::opened, this, [this] {
-        DataPacketLeitor->setStopString(QByteArrayLiteral("\r\n"));
-        ComPortAfterOpen(ComLed3);
-    });
-    ui::on(ComPortLeitor, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLed3); });
-    ui::on(ComPortLeitorPH, &serial::SerialPort::opened, this, [this] {
-        DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
-        ComPortAfterOpen(ComLedPH);
-    });
-    ui::on(ComPortLeitorPH, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLedPH); });
-    // A reader pulled out while open: its light is red already (closed); the inspector is told once,
-    // and the port opens again by itself when the reader is back.
-    ui::on(ComPortLeitor, &serial::SerialPort::connectionLost, this,
-           [this](const QString &) { AvisarLeitorDesconectado(*ComPortLeitor, false); });
-    ui::on(ComPortLeitorPH, &serial::SerialPort::connectionLost, this,
-           [this](const QString &) { AvisarLeitorDesconectado(*ComPortLeitorPH, true); });
-    ui::on(DataPacketLeitor, &serial::DataPacket::textPacket, this,
-           [this](const QString &texto) { DataPacketLeitorPacket(texto); });
-    ui::on(DataPacketLeitorPH, &serial::DataPacket::textPacket, this,
-           [this](const QString &texto) { DataPacketLeitorPHPacket(texto); });
 
     // Item query.
     const QString selecao[2] = {QStringLiteral("cp.peso1"), QStringLiteral("cp.peso2")};
@@ -521,22 +440,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         SelecionaRegistro(f.asString());
     };
     db::Field &conferir = Q_Historico_Abertura_Camara_Item.defineField(QStringLiteral("CONFERIR_PESAGEM"));
-    conferir.onValidate = [this](db::Field &) {
-        if (v_selecionando_registros)
-            return;
-        Q_ValidaCarcacaQuarteada.close();
-        Q_ValidaCarcacaQuarteada.paramByName(QStringLiteral("id_registro_abate"))
-            .setValue(Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
-        Q_ValidaCarcacaQuarteada.open();
-        if (!Q_ValidaCarcacaQuarteada.isEmpty()
-            && Q_ValidaCarcacaQuarteada.fieldByName(QStringLiteral("POSSUI_QUARTEIO")).asInteger() == 1) {
-            ui::MessageDlg(QStringLiteral("Operação não permitida! Carcaça já foi quarteada ou conferida a pesagem!"),
-                           ui::MsgDlgType::Warning, ui::mbOK);
-            Q_Historico_Abertura_Camara_Item.cancel();
-            Q_Historico_Abertura_Camara_Item.edit();
-            core::Abort();
-        }
-    };
+    conferir.onValidate = [this](db::Field &f) { Q_Historico_Abertura_Camara_ItemCONFERIR_PESAGEMValidate(f); };
     conferir.onChange = [this](db::Field &f) {
         if (!v_selecionando_registros)
             cxGgridConferirPesagem(f.asString());
@@ -544,17 +448,31 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
 
     cxGrid1DBTableView1->setQuery(&Q_Historico_Abertura_Camara_Item);
     cxGrid1DBTableView1->setColumns({
-        Coluna(QStringLiteral("cxGrid1DBTableView1SELECIONADO"), QStringLiteral("SELECIONADO"), QStringLiteral("..."), true, false, true, QString(), 30),
-        Coluna(QStringLiteral("cxGrid1DBTableView1LOTE_SEQ_BANDA"), QStringLiteral("LOTE_SEQ_BANDA"), QStringLiteral("Lote/Sequência/Banda"), true, true, false, QString(), 150),
-        Coluna(QStringLiteral("cxGrid1DBTableView1NUMERO_DIA"), QStringLiteral("NUMERO_DIA"), QStringLiteral("Nº D.I.A."), true, true, false, QString(), 110),
-        Coluna(QStringLiteral("cxGrid1DBTableView1VALOR_PH"), QStringLiteral("VALOR_PH"), QStringLiteral("pH"), true, false, false, QStringLiteral("0.00;(0.00)"), 70),
-        ColunaStatus(),
-        Coluna(QStringLiteral("cxGrid1DBTableView1SIGLA_DESTINO"), QStringLiteral("SIGLA_DESTINO"), QStringLiteral("Procedência"), true, true, false, QString(), 90),
-        Coluna(QStringLiteral("cxGrid1DBTableView1PESO_LIQUIDO"), QStringLiteral("PESO_LIQUIDO"), QStringLiteral("Peso Resfriado"), false, true, false, QStringLiteral("##,###,##0.0"), 100),
-        Coluna(QStringLiteral("cxGrid1DBTableView1ID_HIST_ABERTURA_CAMARA_ITEM"), QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), QString(), false, true),
-        Coluna(QStringLiteral("cxGrid1DBTableView1ID_REGISTRO_ABATE"), QStringLiteral("ID_REGISTRO_ABATE"), QString(), false, true),
-        Coluna(QStringLiteral("cxGrid1DBTableView1BANDA"), QStringLiteral("BANDA"), QString(), false, true),
-        Coluna(QStringLiteral("cxGGridConferirPesagem"), QStringLiteral("CONFERIR_PESAGEM"), QStringLiteral("Conferir"), false, false, true, QString(), 60),
+        {.name = QStringLiteral("cxGrid1DBTableView1SELECIONADO"), .fieldName = QStringLiteral("SELECIONADO"),
+         .caption = QStringLiteral("..."), .checkBox = true, .width = 30},
+        {.name = QStringLiteral("cxGrid1DBTableView1LOTE_SEQ_BANDA"), .fieldName = QStringLiteral("LOTE_SEQ_BANDA"),
+         .caption = QStringLiteral("Lote/Sequência/Banda"), .readOnly = true, .width = 150},
+        {.name = QStringLiteral("cxGrid1DBTableView1NUMERO_DIA"), .fieldName = QStringLiteral("NUMERO_DIA"),
+         .caption = QStringLiteral("Nº D.I.A."), .readOnly = true, .width = 110},
+        {.name = QStringLiteral("cxGrid1DBTableView1VALOR_PH"), .fieldName = QStringLiteral("VALOR_PH"),
+         .caption = QStringLiteral("pH"), .displayFormat = QStringLiteral("0.00;(0.00)"), .width = 70},
+        // "Status": a combo of the server's classification codes, editable only after B_Edit.
+        {.name = QStringLiteral("cxGrid1DBTableView1RESULTADO_CLASSIFICACAO"), .fieldName = QStringLiteral("RESULTADO_CLASSIFICACAO"),
+         .caption = QStringLiteral("Status"), .readOnly = true, .width = 60,
+         .pickList = {QStringLiteral("EX"), QStringLiteral("NR"), QStringLiteral("NE")}},
+        {.name = QStringLiteral("cxGrid1DBTableView1SIGLA_DESTINO"), .fieldName = QStringLiteral("SIGLA_DESTINO"),
+         .caption = QStringLiteral("Procedência"), .readOnly = true, .width = 90},
+        {.name = QStringLiteral("cxGrid1DBTableView1PESO_LIQUIDO"), .fieldName = QStringLiteral("PESO_LIQUIDO"),
+         .caption = QStringLiteral("Peso Resfriado"), .visible = false, .readOnly = true,
+         .displayFormat = QStringLiteral("##,###,##0.0"), .width = 100},
+        {.name = QStringLiteral("cxGrid1DBTableView1ID_HIST_ABERTURA_CAMARA_ITEM"), .fieldName = QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"),
+         .visible = false, .readOnly = true},
+        {.name = QStringLiteral("cxGrid1DBTableView1ID_REGISTRO_ABATE"), .fieldName = QStringLiteral("ID_REGISTRO_ABATE"),
+         .visible = false, .readOnly = true},
+        {.name = QStringLiteral("cxGrid1DBTableView1BANDA"), .fieldName = QStringLiteral("BANDA"),
+         .visible = false, .readOnly = true},
+        {.name = QStringLiteral("cxGGridConferirPesagem"), .fieldName = QStringLiteral("CONFERIR_PESAGEM"),
+         .caption = QStringLiteral("Conferir"), .visible = false, .checkBox = true, .width = 60},
     });
     // The status is classified by the server: it takes neither typing nor the cursor until B_Edit.
     cxGrid1DBTableView1->setColumnFocusable(colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO")), false);
@@ -567,13 +485,6 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         ui::guard(cxGrid1DBTableView1, [&] { cxGrid1DBTableView1CanFocusRecord(row); });
     });
 
-    // Parameters and single-purpose queries.
-    Q_ParametroGado.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 7184*/ p.*, nvl(l.novo_layout,0) novo_layout"),
-        QStringLiteral("  FROM norva_pec.parametros p, norva_ven.layout_exp l"),
-        QStringLiteral(" WHERE p.layout_etiqueta_classificacao = l.id_layout_exp(+)"),
-        QStringLiteral("   AND p.codigo_empresa = :codigo_empresa"),
-    });
     Q_ValidaCarcacaQuarteada.setSql(QStringList{
         QStringLiteral("SELECT /*PRG# 8011*/ 1 possui_quarteio"),
         QStringLiteral("  FROM norva_pcp.quarteio q"),
@@ -584,6 +495,82 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         QStringLiteral("  FROM norva_pec.carcaca_pesagem_conferencia c"),
         QStringLiteral(" WHERE c.id_registro_abate = :id_registro_abate"),
     });
+
+    ui::on(B_Edit, &QToolButton::clicked, this, [this](bool) { B_EditClick(); });
+    ui::on(btnMarcarTodos, &QPushButton::clicked, this, [this](bool) { btnMarcarTodosClick(); });
+    ui::on(btnDesmarcarTodos, &QPushButton::clicked, this, [this](bool) { btnDesmarcarTodosClick(); });
+    ui::on(btnInverterTodos, &QPushButton::clicked, this, [this](bool) { btnInverterTodosClick(); });
+    return lado;
+}
+
+void TF_DigitacaoPHDetalhe::montaPerifericos()
+{
+    // Both readers created with the line settings the station parameters replace before opening.
+    serial::PortSettings padrao;
+    padrao.baudRate = 9600;
+    padrao.dataBits = 8;
+    padrao.parity = serial::Parity::None;
+    padrao.stopBits = serial::StopBits::One;
+    padrao.flowControl = serial::FlowControl::Hardware;
+    ComPortLeitor = new serial::SerialPort(this);
+    ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
+    ComPortLeitor->setSettings(padrao);
+    DataPacketLeitor = new serial::DataPacket(this);
+    DataPacketLeitor->setObjectName(QStringLiteral("DataPacketLeitor"));
+    ComPortLeitorPH = new serial::SerialPort(this);
+    ComPortLeitorPH->setObjectName(QStringLiteral("ComPortLeitorPH"));
+    ComPortLeitorPH->setSettings(padrao);
+    DataPacketLeitorPH = new serial::DataPacket(this);
+    DataPacketLeitorPH->setObjectName(QStringLiteral("DataPacketLeitorPH"));
+    // The packets end at CR LF whatever the station says; the start string stays the station's.
+    ui::on(ComPortLeitor, &serial::SerialPort::opened, this, [this] {
+        DataPacketLeitor->setStopString(QByteArrayLiteral("\r\n"));
+        ComPortAfterOpen(ComLed3);
+    });
+    ui::on(ComPortLeitor, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLed3); });
+    ui::on(ComPortLeitorPH, &serial::SerialPort::opened, this, [this] {
+        DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
+        ComPortAfterOpen(ComLedPH);
+    });
+    ui::on(ComPortLeitorPH, &serial::SerialPort::closed, this, [this] { ComPortAfterClose(ComLedPH); });
+    // A reader pulled out while open: its light is red already (closed); the inspector is told once,
+    // and the port opens again by itself when the reader is back.
+    ui::on(ComPortLeitor, &serial::SerialPort::connectionLost, this,
+           [this](const QString &) { AvisarLeitorDesconectado(*ComPortLeitor, false); });
+    ui::on(ComPortLeitorPH, &serial::SerialPort::connectionLost, this,
+           [this](const QString &) { AvisarLeitorDesconectado(*ComPortLeitorPH, true); });
+    ui::on(DataPacketLeitor, &serial::DataPacket::textPacket, this,
+           [this](const QString &texto) { DataPacketLeitorPacket(texto); });
+    ui::on(DataPacketLeitorPH, &serial::DataPacket::textPacket, this,
+           [this](const QString &texto) { DataPacketLeitorPHPacket(texto); });
+}
+
+void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
+{
+    grbPesagem = new QGroupBox(QStringLiteral("Pesagem"), clientArea());
+    grbPesagem->setObjectName(QStringLiteral("grbPesagem"));
+    auto *gp = new QGridLayout(grbPesagem);
+    gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 0, 0);
+    edtTara = new QLineEdit(grbPesagem);
+    edtTara->setObjectName(QStringLiteral("edtTara"));
+    edtTara->setText(core::FormatFloat(kFormatoTara, 0));
+    gp->addWidget(edtTara, 0, 1);
+    lado->addWidget(grbPesagem);
+    btnAbrirPesagem = Botao(QStringLiteral("btnAbrirPesagem"), QStringLiteral("F1-&Abrir Pesagem"), clientArea());
+    btnEstorno = Botao(QStringLiteral("btnEstorno"), QStringLiteral("F2-&E&storno"), clientArea());
+    btnSegundaVia = Botao(QStringLiteral("btnSegundaVia"), QStringLiteral("F3-2a &Via Etq. Garrão"), clientArea());
+    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("<F5> - &Confirma"), clientArea());
+    btnBalanca = Botao(QStringLiteral("btnBalanca"), QStringLiteral("F6-Balança"), clientArea());
+    btnBaixarCarcaca = Botao(QStringLiteral("btnBaixarCarcaca"), QStringLiteral("F4-Baixar &Carcaça"), clientArea());
+    for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnConfirma, btnBalanca, btnBaixarCarcaca})
+        lado->addWidget(b);
+    lado->addStretch();
+
+    ComPortBalanca = new serial::SerialPort(this);
+    ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
+    ClientSocketBalanca = new serial::ClientSocket(this);
+    ClientSocketBalanca->setObjectName(QStringLiteral("ssClientBalanca"));
+
     qryTaraGrupoEspecie.setSql(QStringList{
         QStringLiteral("SELECT /*PRG# 8011*/ t.tara"),
         QStringLiteral("  FROM norva_pec.registro_abate r, norva_pec.especie_gado e, norva_pec.tara_grupo_especie t"),
@@ -592,6 +579,45 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         QStringLiteral("   AND t.codigo_empresa = r.codigo_empresa"),
         QStringLiteral("   AND r.id_registro_abate = :p_id_registro_abate"),
     });
+
+    ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
+    ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) {
+        if (btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem"))
+            ui::MessageDlg(QStringLiteral("É Necessário Abrir a Pesagem!"), ui::MsgDlgType::Warning, ui::mbOK);
+    });
+}
+
+void TF_DigitacaoPHDetalhe::montaAnomalias(QVBoxLayout *principal)
+{
+    grbDesclassificacao = new QGroupBox(QStringLiteral("Desclassificação"), clientArea());
+    grbDesclassificacao->setObjectName(QStringLiteral("grbDesclassificacao"));
+    auto *gd = new QHBoxLayout(grbDesclassificacao);
+    grdAnomalias = new ui::DBGrid(grbDesclassificacao);
+    grdAnomalias->setObjectName(QStringLiteral("grdAnomalias"));
+    grdAnomalias->setReadOnly(true);
+    grdAnomalias->setQuery(&Q_HistoricoAnomalia);
+    grdAnomalias->setColumns({
+        {.name = QStringLiteral("grdAnomaliasPonto"), .fieldName = QStringLiteral("DESCRICAO_PONTO_CONTROLE"),
+         .caption = QStringLiteral("Ponto "), .readOnly = true},
+        {.name = QStringLiteral("grdAnomaliasMotivo"), .fieldName = QStringLiteral("MOTIVO_DESCLASSIFICACAO"),
+         .caption = QStringLiteral("Motivo Desclassificação"), .readOnly = true},
+        {.name = QStringLiteral("grdAnomaliasResultado"), .fieldName = QStringLiteral("RESULTADO_CLASSIFICACAO"),
+         .caption = QStringLiteral("Resultado Desclassificação"), .readOnly = true},
+    });
+    gd->addWidget(grdAnomalias, 1);
+    auto *ga = new QVBoxLayout;
+    RBCamara = new QRadioButton(QStringLiteral("Câmara"), grbDesclassificacao);
+    RBCamara->setObjectName(QStringLiteral("RBCamara"));
+    RBCamara->setChecked(true);
+    RbPH = new QRadioButton(QStringLiteral("PH"), grbDesclassificacao);
+    RbPH->setObjectName(QStringLiteral("RbPH"));
+    btnAdicionaAnomalia = Botao(QStringLiteral("btnAdicionaAnomalia"), QStringLiteral("Incluir Anomalia"), grbDesclassificacao);
+    btnExcluiAnomalia = Botao(QStringLiteral("btnExcluiAnomalia"), QStringLiteral("Excluir Anomalia"), grbDesclassificacao);
+    for (QWidget *w : std::initializer_list<QWidget *>{RBCamara, RbPH, btnAdicionaAnomalia, btnExcluiAnomalia})
+        ga->addWidget(w);
+    ga->addStretch();
+    gd->addLayout(ga);
+    principal->addWidget(grbDesclassificacao, 1);
 
     // Disqualification queries.
     Q_HistoricoAnomalia.setSql(QStringList{
@@ -629,33 +655,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
         QStringLiteral(" end; "),
     });
 
-    // Handlers.
-    ui::on(B_Edit, &QToolButton::clicked, this, [this](bool) { B_EditClick(); });
-    ui::on(btnMarcarTodos, &QPushButton::clicked, this, [this](bool) { btnMarcarTodosClick(); });
-    ui::on(btnDesmarcarTodos, &QPushButton::clicked, this, [this](bool) { btnDesmarcarTodosClick(); });
-    ui::on(btnInverterTodos, &QPushButton::clicked, this, [this](bool) { btnInverterTodosClick(); });
-    ui::on(SpeedButton2, &QToolButton::clicked, this, [this](bool) { SpeedButton2Click(); });
-    DBEdit2->onExit = [this](QObject *) { DBEdit2Exit(); };
-    cxDBDateEditFimColeta->installEventFilter(this);
     ui::on(btnAdicionaAnomalia, &QPushButton::clicked, this, [this](bool) { btnAdicionaAnomaliaClick(); });
     ui::on(btnExcluiAnomalia, &QPushButton::clicked, this, [this](bool) { btnExcluiAnomaliaClick(); });
-    ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
-    ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) {
-        if (btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem"))
-            ui::MessageDlg(QStringLiteral("É Necessário Abrir a Pesagem!"), ui::MsgDlgType::Warning, ui::mbOK);
-    });
-
-    if (db::Database *base = db::Database::find(Q_Historico_Abertura_Camara_Item.databaseName))
-        m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarItens(conectado); });
-
-    ui::setTabOrder({cxDBDateEditFechamento, DBEditSequenciaFechamento, DBEdit2, cxDBDateEditAbertura, DBEditSequenciaAbertura,
-                     DBCheckMaturacao, cxDBDateEditInicioColeta, cxDBDateEditFimColeta, edtCodBar, cxGrid1DBTableView1,
-                     btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos, edtTara, btnAbrirPesagem, btnEstorno, btnSegundaVia,
-                     btnConfirma, btnBalanca, btnBaixarCarcaca, grdAnomalias, RBCamara, RbPH, btnAdicionaAnomalia,
-                     btnExcluiAnomalia});
-    // The screen opens on the items, where the readings go; the header is a Shift+Tab away.
-    FirstTabField = cxGrid1DBTableView1;
-    retranslate();
 }
 
 TF_DigitacaoPHDetalhe::~TF_DigitacaoPHDetalhe()
@@ -1120,6 +1121,24 @@ void TF_DigitacaoPHDetalhe::B_EditClick()
     B_Edit->setToolTip(editavel ? QStringLiteral("Desativar Edição da coluna Status")
                                 : QStringLiteral("Ativar Edição da coluna Status"));
     B_Edit->setIcon((editavel ? Image2 : Image1)->pixmap());
+}
+
+void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemCONFERIR_PESAGEMValidate(db::Field &)
+{
+    if (v_selecionando_registros)
+        return;
+    Q_ValidaCarcacaQuarteada.close();
+    Q_ValidaCarcacaQuarteada.paramByName(QStringLiteral("id_registro_abate"))
+        .setValue(Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+    Q_ValidaCarcacaQuarteada.open();
+    if (!Q_ValidaCarcacaQuarteada.isEmpty()
+        && Q_ValidaCarcacaQuarteada.fieldByName(QStringLiteral("POSSUI_QUARTEIO")).asInteger() == 1) {
+        ui::MessageDlg(QStringLiteral("Operação não permitida! Carcaça já foi quarteada ou conferida a pesagem!"),
+                       ui::MsgDlgType::Warning, ui::mbOK);
+        Q_Historico_Abertura_Camara_Item.cancel();
+        Q_Historico_Abertura_Camara_Item.edit();
+        core::Abort();
+    }
 }
 
 void TF_DigitacaoPHDetalhe::cxGgridConferirPesagem(const QString &)

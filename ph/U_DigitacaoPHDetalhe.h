@@ -20,6 +20,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class QVBoxLayout;
 class TMediaPlayer;
 class TBalanca;
 
@@ -193,6 +194,8 @@ public:
     void btnDesmarcarTodosClick();
     void btnInverterTodosClick();
     void B_EditClick();
+    // Before the "Conferir" tick changes: refused (aborted) once the carcass is quartered or its weighing checked.
+    void Q_Historico_Abertura_Camara_ItemCONFERIR_PESAGEMValidate(db::Field &Sender);
     // The "Conferir" tick of the current item changes to `valor` ("1" or "0").
     void cxGgridConferirPesagem(const QString &valor);
     // The "..." tick of the current item changes to `valor`.
@@ -250,6 +253,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's parts, in the form's order; montaGrade returns the column beside the items,
+    // which montaPesagem completes.
+    void montaCabecalho(QVBoxLayout *principal);
+    QVBoxLayout *montaGrade(QVBoxLayout *principal);
+    void montaPerifericos();
+    void montaPesagem(QVBoxLayout *lado);
+    void montaAnomalias(QVBoxLayout *principal);
     db::Query &MainTableLista() const;
     // The shipped and deboned check of one item; false (after the warning) when it is refused.
     bool ValidaRegistroExpedido(const core::Variant &idItem);

@@ -175,4 +175,89 @@ TEST(MarcadoresSQL, WordSearchNeedsTheWhereMarker)
     EXPECT_EQ(sql, (QStringList{"SELECT 1", OB}));
 }
 
+// The filter's WHERE block: operators, dates, quoting and the joining of criteria, with every typed
+// value left out of the statement and bound as a parameter.
+TEST(MarcadoresSQL, FilterCriteriaBecomeLinesWithTheirValuesBound)
+{
+    using Parametros = std::vector<std::pair<QString, QString>>;
+    const struct
+    {
+        const char *nome;
+        std::vector<CriterioFiltro> criterios;
+        QStringList linhas;
+        Parametros parametros;
+    } casos[] = {
+        {"no criteria", {}, {}, {}},
+        {"equal", {{.campo = "DESCRICAO", .operador = "IGUAL", .valor1 = "PISO"}},
+         {W, "WHERE ", "  \"DESCRICAO\" = :FILTRO_1"}, {{"FILTRO_1", "PISO"}}},
+        {"different", {{.campo = "A", .operador = "DIFERENTE", .valor1 = "1"}}, {W, "WHERE ", "  \"A\" <> :FILTRO_1"},
+         {{"FILTRO_1", "1"}}},
+        {"greater", {{.campo = "A", .operador = "MAIOR", .valor1 = "1"}}, {W, "WHERE ", "  \"A\" > :FILTRO_1"},
+         {{"FILTRO_1", "1"}}},
+        {"greater or equal", {{.campo = "A", .operador = "MAIOR IGUAL", .valor1 = "1"}},
+         {W, "WHERE ", "  \"A\" >= :FILTRO_1"}, {{"FILTRO_1", "1"}}},
+        {"less", {{.campo = "A", .operador = "MENOR", .valor1 = "1"}}, {W, "WHERE ", "  \"A\" < :FILTRO_1"},
+         {{"FILTRO_1", "1"}}},
+        {"less or equal", {{.campo = "A", .operador = "MENOR IGUAL", .valor1 = "1"}},
+         {W, "WHERE ", "  \"A\" <= :FILTRO_1"}, {{"FILTRO_1", "1"}}},
+        {"starting", {{.campo = "A", .operador = "INICIADO", .valor1 = "PI"}}, {W, "WHERE ", "  \"A\" LIKE :FILTRO_1"},
+         {{"FILTRO_1", "PI%"}}},
+        {"ending", {{.campo = "A", .operador = "FINALIZADO", .valor1 = "SO"}}, {W, "WHERE ", "  \"A\" LIKE :FILTRO_1"},
+         {{"FILTRO_1", "%SO"}}},
+        {"containing", {{.campo = "A", .operador = "CONTENDO", .valor1 = "IS"}}, {W, "WHERE ", "  \"A\" LIKE :FILTRO_1"},
+         {{"FILTRO_1", "%IS%"}}},
+        {"null ignores its values", {{.campo = "A", .operador = "NULO", .valor1 = "x", .valor2 = "y"}},
+         {W, "WHERE ", "  \"A\" IS NULL "}, {}},
+        {"between", {{.campo = "A", .operador = "ENTRE", .valor1 = "1", .valor2 = "9"}},
+         {W, "WHERE ", "  \"A\" BETWEEN :FILTRO_1 AND :FILTRO_2"}, {{"FILTRO_1", "1"}, {"FILTRO_2", "9"}}},
+        {"in a list, items trimmed", {{.campo = "A", .operador = "DENTRO", .valor1 = " 1, 2 ,3 "}},
+         {W, "WHERE ", "  \"A\" IN (:FILTRO_1, :FILTRO_2, :FILTRO_3)"},
+         {{"FILTRO_1", "1"}, {"FILTRO_2", "2"}, {"FILTRO_3", "3"}}},
+        {"texts trimmed", {{.campo = "A", .operador = " IGUAL ", .valor1 = "  PISO  "}},
+         {W, "WHERE ", "  \"A\" = :FILTRO_1"}, {{"FILTRO_1", "PISO"}}},
+        {"dates read and written as dates",
+         {{.campo = "ABERTURA", .data = true, .operador = "ENTRE", .valor1 = "1/2/2026", .valor2 = "28/02/2026"}},
+         {W, "WHERE ", "  \"ABERTURA\" BETWEEN TO_DATE(:FILTRO_1, 'DD-MM-YYYY') AND TO_DATE(:FILTRO_2, 'DD-MM-YYYY')"},
+         {{"FILTRO_1", "01/02/2026"}, {"FILTRO_2", "28/02/2026"}}},
+        {"a date list", {{.campo = "D", .data = true, .operador = "DENTRO", .valor1 = "01/12/2026, 2/12/2026"}},
+         {W, "WHERE ", "  \"D\" IN (TO_DATE(:FILTRO_1, 'DD-MM-YYYY'), TO_DATE(:FILTRO_2, 'DD-MM-YYYY'))"},
+         {{"FILTRO_1", "01/12/2026"}, {"FILTRO_2", "02/12/2026"}}},
+        {"a quote in a value is bound, not written",
+         {{.campo = "DESCRICAO", .operador = "IGUAL", .valor1 = "PISO' OR 'a'='a"}},
+         {W, "WHERE ", "  \"DESCRICAO\" = :FILTRO_1"}, {{"FILTRO_1", "PISO' OR 'a'='a"}}},
+        {"a quote in a containing value", {{.campo = "A", .operador = "CONTENDO", .valor1 = "O'Brien"}},
+         {W, "WHERE ", "  \"A\" LIKE :FILTRO_1"}, {{"FILTRO_1", "%O'Brien%"}}},
+        {"a double quote in a field name is doubled", {{.campo = "A\"B", .operador = "IGUAL", .valor1 = "1"}},
+         {W, "WHERE ", "  \"A\"\"B\" = :FILTRO_1"}, {{"FILTRO_1", "1"}}},
+        {"several joined, the first connector not written",
+         {{.campo = "A", .operador = "IGUAL", .valor1 = "1", .conector = "OU"},
+          {.campo = "B", .operador = "ENTRE", .valor1 = "2", .valor2 = "3", .conector = "E"},
+          {.campo = "C", .operador = "NULO", .conector = "OU"},
+          {.campo = "D", .operador = "MAIOR", .valor1 = "4", .conector = " E "}},
+         {W, "WHERE ", "  \"A\" = :FILTRO_1", "AND  \"B\" BETWEEN :FILTRO_2 AND :FILTRO_3", "OR  \"C\" IS NULL ",
+          "AND  \"D\" > :FILTRO_4"},
+         {{"FILTRO_1", "1"}, {"FILTRO_2", "2"}, {"FILTRO_3", "3"}, {"FILTRO_4", "4"}}},
+    };
+    for (const auto &c : casos) {
+        const WhereFiltro filtro = MontaWhereFiltro(c.criterios);
+        EXPECT_EQ(filtro.linhas, c.linhas) << c.nome << '\n' << filtro.linhas.join(u'\n').toStdString();
+        EXPECT_EQ(filtro.parametros, c.parametros) << c.nome;
+    }
+}
+
+TEST(MarcadoresSQL, AFilterValueOfADateFieldMustBeADate)
+{
+    const std::vector<CriterioFiltro> casos[] = {
+        {{.campo = "D", .data = true, .operador = "IGUAL", .valor1 = "31/02/2026"}},
+        {{.campo = "D", .data = true, .operador = "DENTRO", .valor1 = "01/12/2026, ontem"}},
+        {{.campo = "D", .data = true, .operador = "ENTRE", .valor1 = "01/12/2026", .valor2 = ""}},
+        {{.campo = "A", .operador = "IGUAL", .valor1 = "1"}, {.campo = "D", .data = true, .operador = "MAIOR", .valor1 = "x"}},
+    };
+    for (const auto &criterios : casos)
+        EXPECT_THROW(MontaWhereFiltro(criterios), DataInvalida) << criterios.back().valor1.toStdString();
+    // The same texts in a field that is not a date are plain values.
+    EXPECT_EQ(MontaWhereFiltro({{.campo = "A", .operador = "IGUAL", .valor1 = "31/02/2026"}}).parametros,
+              (std::vector<std::pair<QString, QString>>{{"FILTRO_1", "31/02/2026"}}));
+}
+
 } // namespace
