@@ -1,5 +1,6 @@
 #include "U_DigitacaoPH.h"
 
+#include "ph/InstrucoesPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DateEdit.h"
@@ -42,102 +43,15 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
     resize(1100, 700);
     F_DigitacaoPH = this;
 
-    Q_LinhaProducao.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG#8010*/ L.ID_LINHA_PRODUCAO,"),
-        QStringLiteral("       L.CODIGO_EMPRESA,"),
-        QStringLiteral("       L.DESCRICAO,"),
-        QStringLiteral("       DECODE(L.CODIGO_EMPRESA, NORVA.PKG_NORVA.Get_Empresa, 1, 2) CAMPO_ORDEM,"),
-        QStringLiteral("       PP.UTILIZA_LIBERACAO_CAMARA,"),
-        QStringLiteral("       PCP.BLOQUEIA_QUARTEIO_PESAGEM_CONF"),
-        QStringLiteral("  FROM NORVA_PCP.LINHA_PRODUCAO L,"),
-        QStringLiteral("       NORVA_FIS.EMPRESA E,"),
-        QStringLiteral("       NORVA_PEC.PARAMETROS PP,"),
-        QStringLiteral("       NORVA_PCP.PARAMETROS PCP"),
-        QStringLiteral(" WHERE E.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
-        QStringLiteral("   AND PP.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
-        QStringLiteral("   AND PCP.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
-        QStringLiteral("   AND L.ATIVA =1"),
-        QStringLiteral("   AND L.TIPO_PROCESSO = 'M'"),
-        QStringLiteral("   AND NORVA.PERMISSAO_EMPRESA( E.CODIGO_EMPRESA) = 1"),
-        QStringLiteral(" ORDER BY CAMPO_ORDEM, L.DESCRICAO"),
-    });
+    Q_LinhaProducao.setSql(InstrucoesPH::LinhasProducao());
     DS_LinhaProducao = new ui::DataSource(&Q_LinhaProducao, this);
 
-    MainTable.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8010*/ H.*,"),
-        QStringLiteral("       L.DESCRICAO DESCRICAO_LINHA,"),
-        QStringLiteral("       C.CODIGO_CAMARA,"),
-        QStringLiteral("       C.DESCRICAO DESCRICAO_CAMARA,"),
-        QStringLiteral("       E.CODIGO_ENTIDADE,"),
-        QStringLiteral("       E.NOME NOME_ENTIDADE,"),
-        QStringLiteral("       0 IMPRIMIR"),
-        QStringLiteral("  FROM NORVA_PEC.HISTORICO_ABERTURA_CAMARA H,"),
-        QStringLiteral("       NORVA_PCP.LINHA_PRODUCAO L,"),
-        QStringLiteral("       NORVA_MAT.CAMARA C,"),
-        QStringLiteral("       NORVA_VEN.ENTIDADE E"),
-        QStringLiteral(" WHERE L.ID_LINHA_PRODUCAO = H.ID_LINHA_PRODUCAO"),
-        QStringLiteral("   AND C.ID_CAMARA = H.ID_CAMARA"),
-        QStringLiteral("   AND E.ID_ENTIDADE(+) = H.ID_ENTIDADE_FUNCIONARIO"),
-        QStringLiteral("   AND H.Id_Linha_Producao = :id_linha_producao"),
-        QStringLiteral("   AND H.Data_Abate = :data_abate"),
-        QStringLiteral("/* Clausula WHERE */"),
-        QStringLiteral("/* Clausula ORDER BY */"),
-        QStringLiteral(" ORDER BY C.CODIGO_CAMARA"),
-    });
-    UPD_MainTable.modifySql = QStringList{
-        QStringLiteral("UPDATE /*PRG# 8010*/ NORVA_PEC.HISTORICO_ABERTURA_CAMARA"),
-        QStringLiteral("   SET ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO,"),
-        QStringLiteral("       ID_CAMARA = :ID_CAMARA,"),
-        QStringLiteral("       ID_ENTIDADE_FUNCIONARIO = :ID_ENTIDADE_FUNCIONARIO,"),
-        QStringLiteral("       DATA_ABATE = :DATA_ABATE,"),
-        QStringLiteral("       DATA_FECHAMENTO_CAMARA = :DATA_FECHAMENTO_CAMARA,"),
-        QStringLiteral("       DATA_ABERTURA_CAMARA = :DATA_ABERTURA_CAMARA,"),
-        QStringLiteral("       SEQUENCIA_FECHAMENTO = :SEQUENCIA_FECHAMENTO,"),
-        QStringLiteral("       SEQUENCIA_ABERTURA = :SEQUENCIA_ABERTURA,"),
-        QStringLiteral("       MATURACAO = :MATURACAO,"),
-        QStringLiteral("       DATA_INICIO_COLETA = :DATA_INICIO_COLETA,"),
-        QStringLiteral("       DATA_FIM_COLETA = :DATA_FIM_COLETA,"),
-        QStringLiteral("       DATA_LIBERACAO = :DATA_LIBERACAO,"),
-        QStringLiteral("       USUARIO_LIBERACAO = :USUARIO_LIBERACAO,"),
-        QStringLiteral("       LIBERADA = :LIBERADA"),
-        QStringLiteral(" WHERE ID_HISTORICO_ABERTURA_CAMARA = :OLD_ID_HISTORICO_ABERTURA_CAMARA"),
-    };
+    MainTable.setSql(InstrucoesPH::Aberturas());
+    UPD_MainTable.modifySql = InstrucoesPH::GravaAbertura();
     MainTable.beforePost = [this](db::Query &) { MainTableBeforePost(); };
 
-    // Every item of the opening (item 0) or one item: the lots of its quarters that went to a
-    // deboning for a sales order, shipped or cancelled.
-    Q_ValidaRegistroExpedidos.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8010*/ NVL(LE.EXPEDIDO, 0) EXPEDIDO,"),
-        QStringLiteral("       NVL(LE.CANCELADO, 0) CANCELADO"),
-        QStringLiteral("  FROM NORVA_PEC.HISTORICO_ABERTURA_CAMARA_ITEM I,"),
-        QStringLiteral("       NORVA_PCP.QUARTEIO Q,"),
-        QStringLiteral("       NORVA_PCP.LOTE_ENTRADA LE,"),
-        QStringLiteral("       NORVA_PEC.PESAGEM_DESOSSA PD,"),
-        QStringLiteral("       NORVA_PCP.ORDEM_PRODUCAO MP_OP"),
-        QStringLiteral(" WHERE Q.ID_REGISTRO_ABATE = I.ID_REGISTRO_ABATE"),
-        QStringLiteral("   AND Q.BANDA = I.BANDA"),
-        QStringLiteral("   AND LE.ID_LOTE_ENTRADA = Q.ID_LOTE_ENTRADA"),
-        QStringLiteral("   AND PD.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA"),
-        QStringLiteral("   AND MP_OP.ID_ORDEM_PRODUCAO = PD.ID_ORDEM_PRODUCAO"),
-        QStringLiteral("   AND EXISTS (SELECT 1 FROM NORVA_PCP.ITEM_TABELA_PCP IT"),
-        QStringLiteral("                WHERE IT.ID_TABELA_PCP = MP_OP.ID_TABELA_PCP"),
-        QStringLiteral("                  AND IT.ID_ORDEM_VENDA IS NOT NULL)"),
-        QStringLiteral("   AND I.ID_HISTORICO_ABERTURA_CAMARA = :ID_HISTORICO_ABERTURA_CAMARA"),
-        QStringLiteral("   AND (:ID_HIST_ABERTURA_CAMARA_ITEM = 0 OR I.ID_HIST_ABERTURA_CAMARA_ITEM = :ID_HIST_ABERTURA_CAMARA_ITEM)"),
-    });
-    Q_ValidaRegistrosLiberados.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8010*/ R.ID_REGISTRO_ABATE"),
-        QStringLiteral("  FROM NORVA_PEC.REGISTRO_ABATE R, NORVA_MAT.ENDERECO_ALMOXARIFADO EA"),
-        QStringLiteral(" WHERE EA.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO"),
-        QStringLiteral("   AND EA.ID_CAMARA = :ID_CAMARA"),
-        QStringLiteral("   AND R.DATA_ABATE >= :DATA_ABATE"),
-        QStringLiteral(" UNION ALL"),
-        QStringLiteral("SELECT R.ID_REGISTRO_ABATE"),
-        QStringLiteral("  FROM NORVA_PEC.REGISTRO_ABATE R, NORVA_MAT.ENDERECO_ALMOXARIFADO EA"),
-        QStringLiteral(" WHERE EA.ID_ENDERECO_ALMOXARIFADO = R.ID_ENDERECO_ALMOXARIFADO_B"),
-        QStringLiteral("   AND EA.ID_CAMARA = :ID_CAMARA"),
-        QStringLiteral("   AND R.DATA_ABATE >= :DATA_ABATE"),
-    });
+    Q_ValidaRegistroExpedidos.setSql(InstrucoesPH::ValidaRegistroExpedidos());
+    Q_ValidaRegistrosLiberados.setSql(InstrucoesPH::ValidaRegistrosLiberados());
 
     // The filter: slaughter date and production line.
     auto *filtro = new QHBoxLayout;
@@ -341,12 +255,7 @@ void TF_DigitacaoPH::B_LocalizaClick()
     const core::TDateTime dataAbate = core::TDateTime::fromDate(cxDateEdit1->date());
     {
         db::Query gera(QStringLiteral("Data_Base"));
-        gera.setSql(QStringList{
-            QStringLiteral(" begin /*PRG# 8010*/ "),
-            QStringLiteral(" norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara(:id_linha_producao, :data_abate); "),
-            QStringLiteral(" commit; "),
-            QStringLiteral(" end; "),
-        });
+        gera.setSql(InstrucoesPH::GeraAberturas());
         gera.paramByName(QStringLiteral("id_linha_producao")).setAsFloat(linha.isNullOrEmpty() ? 0 : linha.toDouble());
         gera.paramByName(QStringLiteral("data_abate")).setAsDateTime(dataAbate);
         gera.execSql();
@@ -500,12 +409,7 @@ void TF_DigitacaoPH::B_AlteraClick()
     MainTable.checkBrowseMode();
     {
         db::Query gera(QStringLiteral("Data_Base"));
-        gera.setSql(QStringList{
-            QStringLiteral(" begin /*PRG# 8010*/ "),
-            QStringLiteral(" norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_hist_abertura_camara_item(:id_historico_abertura_camara); "),
-            QStringLiteral(" commit; "),
-            QStringLiteral(" end; "),
-        });
+        gera.setSql(InstrucoesPH::GeraItens());
         gera.paramByName(QStringLiteral("id_historico_abertura_camara"))
             .setAsFloat(MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asFloat());
         gera.execSql();

@@ -5,6 +5,7 @@
 #include "framework/C_PesquisaMultiplaSelecao.h"
 #include "framework/MediaPlayer.h"
 #include "framework/U_MensagemPadrao.h"
+#include "ph/InstrucoesPH.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -372,56 +373,11 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     meio->addLayout(lado);
     principal->addLayout(meio, 3);
 
-    // Item query.
-    const QString selecao[2] = {QStringLiteral("cp.peso1"), QStringLiteral("cp.peso2")};
-    const QString procedencia[2] = {QStringLiteral("r.procedencia_final"),
-                                    QStringLiteral("nvl(r.procedencia_final_b, r.procedencia_final)")};
-    QStringList sql;
-    for (int banda = 1; banda <= 2; ++banda) {
-        sql << (banda == 1 ? QStringLiteral("SELECT /*PRG# 8011*/ h.ID_HIST_ABERTURA_CAMARA_ITEM, h.ID_HISTORICO_ABERTURA_CAMARA,")
-                           : QStringLiteral("SELECT h.ID_HIST_ABERTURA_CAMARA_ITEM, h.ID_HISTORICO_ABERTURA_CAMARA,"))
-            << QStringLiteral("       h.ID_REGISTRO_ABATE, h.BANDA, h.ID_DESTINO_ABATE, h.VALOR_PH, h.RESULTADO_CLASSIFICACAO,")
-            << QStringLiteral("       h.DESCLASSIFICADO_PH, h.PESO_BRUTO, h.TARA, h.PESO_LIQUIDO, h.ID_TABELA_PCP_TENDAL,")
-            << QStringLiteral("       h.USUARIO_PESAGEM, h.TIPO_PESAGEM, h.NOME_TERMINAL, h.QUEBRA_MANUAL, h.USUARIO_BAIXA,")
-            << QStringLiteral("       h.DATA_BAIXA, SUBSTR(h.JUSTIFICATIVA, 1, 500) JUSTIFICATIVA,")
-            << QStringLiteral("       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||h.banda lote_seq_banda,")
-            << QStringLiteral("       d.numero_dia, dt.sigla status, r.resultado_classificacao resultado_classificacao_abate,")
-            << QStringLiteral("       NVL(dr.desclassifica_ph, dt.desclassifica_ph) desclassifica_ph,")
-            << QStringLiteral("       NVL(dr.limite_ph, dt.limite_ph) limite_ph, NVL(dr.sigla, dt.sigla) sigla_destino,")
-            << QStringLiteral("       r.data_abate, r.codigo_empresa, r.cracha, r.id_carcaca_pesagem, 0 selecionado,")
-            << QStringLiteral("       %1 peso_abate, NVL(h.CONFERIR_PESAGEM, 0) CONFERIR_PESAGEM").arg(selecao[banda - 1])
-            << QStringLiteral("  FROM NORVA_PEC.Historico_Abertura_Camara_Item h, norva_pec.registro_abate r,")
-            << QStringLiteral("       norva_pec.lote_abate l, norva_pec.dia d, norva_pec.destino_abate dt,")
-            << QStringLiteral("       norva_pec.carcaca_pesagem cp, norva_pec.destino_abate dr")
-            << QStringLiteral(" WHERE h.id_registro_abate = r.id_registro_abate")
-            << QStringLiteral("   AND r.id_lote_abate = l.id_lote_abate")
-            << QStringLiteral("   AND r.id_dia = d.id_dia(+)")
-            << QStringLiteral("   AND h.id_destino_abate = dt.id_destino_abate(+)")
-            << QStringLiteral("   AND r.id_carcaca_pesagem = cp.id_carcaca_pesagem(+)")
-            << QStringLiteral("   AND %1 = dr.id_destino_abate(+)").arg(procedencia[banda - 1])
-            << QStringLiteral("   AND h.banda = %1").arg(banda)
-            << QStringLiteral("   AND h.id_historico_abertura_camara = :id_historico_abertura_camara");
-        if (banda == 1)
-            sql << QStringLiteral("UNION ALL");
-    }
-    sql << QStringLiteral(" ORDER BY lote_seq_banda, status");
+    const QStringList sql = InstrucoesPH::Itens();
     Q_Historico_Abertura_Camara_Item.setSql(sql);
     Q_Historico_Abertura_Camara_Item.cachedUpdates = true;
     Q_Historico_Abertura_Camara_Item.updateObject = &Upd_Historico_Abertura_Camara_Item;
-    Upd_Historico_Abertura_Camara_Item.modifySql = QStringList{
-        QStringLiteral("update /*PRG# 8011*/ norva_pec.Historico_Abertura_Camara_Item set"),
-        QStringLiteral("  VALOR_PH = :VALOR_PH,"),
-        QStringLiteral("  ID_TABELA_PCP_TENDAL = :ID_TABELA_PCP_TENDAL,"),
-        QStringLiteral("  USUARIO_PESAGEM = :USUARIO_PESAGEM,"),
-        QStringLiteral("  TIPO_PESAGEM = :TIPO_PESAGEM,"),
-        QStringLiteral("  QUEBRA_MANUAL = :QUEBRA_MANUAL,"),
-        QStringLiteral("  USUARIO_BAIXA = :USUARIO_BAIXA,"),
-        QStringLiteral("  DATA_BAIXA = :DATA_BAIXA,"),
-        QStringLiteral("  NOME_TERMINAL = :NOME_TERMINAL,"),
-        QStringLiteral("  CONFERIR_PESAGEM = :CONFERIR_PESAGEM"),
-        QStringLiteral("where"),
-        QStringLiteral("  ID_HIST_ABERTURA_CAMARA_ITEM = :OLD_ID_HIST_ABERTURA_CAMARA_ITEM"),
-    };
+    Upd_Historico_Abertura_Camara_Item.modifySql = InstrucoesPH::GravaItem();
     Q_VersaoItens.setSql(QStringList{
         QStringLiteral("SELECT /*PRG# 8011*/ pg_snapshot_xmin(pg_current_snapshot()) versao_itens, COUNT(*) itens"),
         QStringLiteral("  FROM norva_pec.historico_abertura_camara_item"),

@@ -2,6 +2,7 @@
 // the statements of the pH entry screens as the client sends them.
 
 #include "PgSession.h"
+#include "ph/InstrucoesPH.h"
 
 #include "session/U_Datamodule_Library.h"
 #include "platform/core/DateTime.h"
@@ -394,79 +395,6 @@ protected:
 
 const TDateTime kDataAbate = TDateTime::fromParts(2024, 5, 14);
 
-const QStringList kItens = {
-    QStringLiteral("SELECT /*PRG# 8011*/ h.ID_HIST_ABERTURA_CAMARA_ITEM, h.ID_HISTORICO_ABERTURA_CAMARA, h.ID_REGISTRO_ABATE, h.BANDA,"),
-    QStringLiteral("       h.ID_DESTINO_ABATE, h.VALOR_PH, h.RESULTADO_CLASSIFICACAO, h.DESCLASSIFICADO_PH, h.PESO_BRUTO, h.TARA,"),
-    QStringLiteral("       h.PESO_LIQUIDO, h.ID_TABELA_PCP_TENDAL, h.USUARIO_PESAGEM, h.TIPO_PESAGEM, h.NOME_TERMINAL,"),
-    QStringLiteral("       h.QUEBRA_MANUAL, h.USUARIO_BAIXA, h.DATA_BAIXA, SUBSTR(h.JUSTIFICATIVA, 1, 500) JUSTIFICATIVA,"),
-    QStringLiteral("       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||h.banda lote_seq_banda,"),
-    QStringLiteral("       d.numero_dia, dt.sigla status, r.resultado_classificacao resultado_classificacao_abate,"),
-    QStringLiteral("       NVL(dr.desclassifica_ph, dt.desclassifica_ph) desclassifica_ph, NVL(dr.limite_ph, dt.limite_ph) limite_ph,"),
-    QStringLiteral("       NVL(dr.sigla, dt.sigla) sigla_destino, r.data_abate, r.codigo_empresa, r.cracha, r.id_carcaca_pesagem,"),
-    QStringLiteral("       0 selecionado, cp.peso1 peso_abate, NVL(h.CONFERIR_PESAGEM, 0) CONFERIR_PESAGEM"),
-    QStringLiteral("  FROM NORVA_PEC.Historico_Abertura_Camara_Item h, norva_pec.registro_abate r, norva_pec.lote_abate l,"),
-    QStringLiteral("       norva_pec.dia d, norva_pec.destino_abate dt, norva_pec.carcaca_pesagem cp, norva_pec.destino_abate dr"),
-    QStringLiteral(" WHERE h.id_registro_abate = r.id_registro_abate"),
-    QStringLiteral("   AND r.id_lote_abate = l.id_lote_abate"),
-    QStringLiteral("   AND r.id_dia = d.id_dia(+)"),
-    QStringLiteral("   AND h.id_destino_abate = dt.id_destino_abate(+)"),
-    QStringLiteral("   AND r.id_carcaca_pesagem = cp.id_carcaca_pesagem(+)"),
-    QStringLiteral("   AND r.procedencia_final = dr.id_destino_abate(+)"),
-    QStringLiteral("   AND h.banda = 1"),
-    QStringLiteral("   AND h.id_historico_abertura_camara = :id_historico_abertura_camara"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT h.ID_HIST_ABERTURA_CAMARA_ITEM, h.ID_HISTORICO_ABERTURA_CAMARA, h.ID_REGISTRO_ABATE, h.BANDA,"),
-    QStringLiteral("       h.ID_DESTINO_ABATE, h.VALOR_PH, h.RESULTADO_CLASSIFICACAO, h.DESCLASSIFICADO_PH, h.PESO_BRUTO, h.TARA,"),
-    QStringLiteral("       h.PESO_LIQUIDO, h.ID_TABELA_PCP_TENDAL, h.USUARIO_PESAGEM, h.TIPO_PESAGEM, h.NOME_TERMINAL,"),
-    QStringLiteral("       h.QUEBRA_MANUAL, h.USUARIO_BAIXA, h.DATA_BAIXA, SUBSTR(h.JUSTIFICATIVA, 1, 500) JUSTIFICATIVA,"),
-    QStringLiteral("       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||h.banda lote_seq_banda,"),
-    QStringLiteral("       d.numero_dia, dt.sigla status, r.resultado_classificacao resultado_classificacao_abate,"),
-    QStringLiteral("       NVL(dr.desclassifica_ph, dt.desclassifica_ph) desclassifica_ph, NVL(dr.limite_ph, dt.limite_ph) limite_ph,"),
-    QStringLiteral("       NVL(dr.sigla, dt.sigla) sigla_destino, r.data_abate, r.codigo_empresa, r.cracha, r.id_carcaca_pesagem,"),
-    QStringLiteral("       0 selecionado, cp.peso2 peso_abate, NVL(h.CONFERIR_PESAGEM, 0) CONFERIR_PESAGEM"),
-    QStringLiteral("  FROM NORVA_PEC.Historico_Abertura_Camara_Item h, norva_pec.registro_abate r, norva_pec.lote_abate l,"),
-    QStringLiteral("       norva_pec.dia d, norva_pec.destino_abate dt, norva_pec.carcaca_pesagem cp, norva_pec.destino_abate dr"),
-    QStringLiteral(" WHERE h.id_registro_abate = r.id_registro_abate"),
-    QStringLiteral("   AND r.id_lote_abate = l.id_lote_abate"),
-    QStringLiteral("   AND r.id_dia = d.id_dia(+)"),
-    QStringLiteral("   AND h.id_destino_abate = dt.id_destino_abate(+)"),
-    QStringLiteral("   AND r.id_carcaca_pesagem = cp.id_carcaca_pesagem(+)"),
-    QStringLiteral("   AND nvl(r.procedencia_final_b, r.procedencia_final) = dr.id_destino_abate(+)"),
-    QStringLiteral("   AND h.banda = 2"),
-    QStringLiteral("   AND h.id_historico_abertura_camara = :id_historico_abertura_camara"),
-    QStringLiteral(" ORDER BY lote_seq_banda, status"),
-};
-
-const QStringList kValidaExpedidos = {
-    QStringLiteral("SELECT /*PRG# 8010*/ le.expedido, le.cancelado"),
-    QStringLiteral("  FROM norva_pec.historico_abertura_camara_item i, norva_pcp.quarteio q, norva_pcp.lote_entrada le,"),
-    QStringLiteral("       norva_pec.pesagem_desossa pd, norva_pcp.ordem_producao mp_op"),
-    QStringLiteral(" WHERE q.id_registro_abate = i.id_registro_abate"),
-    QStringLiteral("   AND q.banda = i.banda"),
-    QStringLiteral("   AND le.id_lote_entrada = q.id_lote_entrada"),
-    QStringLiteral("   AND pd.id_lote_entrada = le.id_lote_entrada"),
-    QStringLiteral("   AND mp_op.id_ordem_producao = pd.id_ordem_producao"),
-    QStringLiteral("   AND EXISTS (SELECT 1 FROM norva_pcp.item_tabela_pcp it"),
-    QStringLiteral("                WHERE it.id_tabela_pcp = mp_op.id_tabela_pcp AND it.id_ordem_venda IS NOT NULL)"),
-    QStringLiteral("   AND i.id_historico_abertura_camara = :id_historico_abertura_camara"),
-    QStringLiteral("   AND i.id_hist_abertura_camara_item = DECODE(:id_hist_abertura_camara_item, 0,"),
-    QStringLiteral("       i.id_hist_abertura_camara_item, :id_hist_abertura_camara_item)"),
-};
-
-const QStringList kValidaLiberados = {
-    QStringLiteral("SELECT /*PRG# 8010*/ R.ID_REGISTRO_ABATE"),
-    QStringLiteral("  FROM NORVA_PEC.REGISTRO_ABATE R, NORVA_MAT.ENDERECO_ALMOXARIFADO E"),
-    QStringLiteral(" WHERE R.ID_ENDERECO_ALMOXARIFADO = E.ID_ENDERECO_ALMOXARIFADO"),
-    QStringLiteral("   AND E.ID_CAMARA = :ID_CAMARA"),
-    QStringLiteral("   AND R.DATA_ABATE >= :DATA_ABATE"),
-    QStringLiteral("UNION ALL"),
-    QStringLiteral("SELECT R.ID_REGISTRO_ABATE"),
-    QStringLiteral("  FROM NORVA_PEC.REGISTRO_ABATE R, NORVA_MAT.ENDERECO_ALMOXARIFADO E"),
-    QStringLiteral(" WHERE R.ID_ENDERECO_ALMOXARIFADO_B = E.ID_ENDERECO_ALMOXARIFADO"),
-    QStringLiteral("   AND E.ID_CAMARA = :ID_CAMARA"),
-    QStringLiteral("   AND R.DATA_ABATE >= :DATA_ABATE"),
-};
-
 QString colunas(const db::Query &q)
 {
     QStringList names;
@@ -493,41 +421,15 @@ QString linhas(db::Query &q)
 TEST_F(PecTelas, ListGeneratesAndShowsTheOpenings)
 {
     // Refresh: the generation block, then the list.
-    const QStringList gera = {QStringLiteral(" begin /*PRG# 8010*/ "),
-                              QStringLiteral(" norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara(:id_linha_producao, :data_abate); "),
-                              QStringLiteral(" commit; "), QStringLiteral(" end; ")};
     for (int i = 0; i < 2; ++i)
-        run(gera, {{QStringLiteral("id_linha_producao"), Variant(1.0)}, {QStringLiteral("data_abate"), Variant(kDataAbate)}}, false);
+        run(InstrucoesPH::GeraAberturas(), {{QStringLiteral("id_linha_producao"), Variant(1.0)}, {QStringLiteral("data_abate"), Variant(kDataAbate)}}, false);
 
-    auto linhasProducao = run({QStringLiteral("SELECT /*PRG#8010*/ l.id_linha_producao, l.codigo_empresa, l.descricao,"),
-                               QStringLiteral("       DECODE(l.codigo_empresa, NORVA.PKG_NORVA.Get_Empresa, 1, 2) campo_ordem,"),
-                               QStringLiteral("       pg.utiliza_liberacao_camara, pp.bloqueia_quarteio_pesagem_conf"),
-                               QStringLiteral("  FROM norva_pcp.linha_producao l, norva_fis.empresa e, norva_pec.parametros pg, norva_pcp.parametros pp"),
-                               QStringLiteral(" WHERE l.codigo_empresa = e.codigo_empresa"),
-                               QStringLiteral("   AND pg.codigo_empresa = e.codigo_empresa"),
-                               QStringLiteral("   AND pp.codigo_empresa = e.codigo_empresa"),
-                               QStringLiteral("   AND l.ATIVA =1"),
-                               QStringLiteral("   AND l.tipo_processo = 'M'"),
-                               QStringLiteral("   AND NORVA.PERMISSAO_EMPRESA( e.codigo_empresa) = 1"),
-                               QStringLiteral(" ORDER BY campo_ordem, descricao")},
-                              {});
+    auto linhasProducao = run(InstrucoesPH::LinhasProducao(), {});
     EXPECT_EQ(linhas(*linhasProducao), QStringLiteral("1|1|ABATE|1|1|2 2|1|OUTRO ABATE|1|1|2"));
 
-    const QStringList mainTable = {
-        QStringLiteral("SELECT /*PRG# 8010*/ h.*, lp.descricao descricao_linha, c.codigo_camara, c.descricao descricao_camara,"),
-        QStringLiteral("       e.codigo_entidade, e.nome nome_entidade, 0 imprimir"),
-        QStringLiteral("  FROM norva_pec.historico_abertura_camara h, norva_pcp.linha_producao lp, norva_mat.camara c,"),
-        QStringLiteral("       norva_ven.entidade e"),
-        QStringLiteral(" WHERE h.id_linha_producao = lp.id_linha_producao"),
-        QStringLiteral("   AND h.id_camara = c.id_camara"),
-        QStringLiteral("   AND h.id_entidade_funcionario = e.id_entidade(+)"),
-        QStringLiteral("   AND h.Id_Linha_Producao = :id_linha_producao AND h.Data_Abate = :data_abate"),
-        QStringLiteral("/* Clausula WHERE */"),
-        QStringLiteral(" ORDER BY c.descricao"),
-        QStringLiteral("/* Clausula ORDER BY */")};
     const std::vector<ParamValue> filtro{{QStringLiteral("id_linha_producao"), Variant(1.0)},
                                          {QStringLiteral("data_abate"), Variant(kDataAbate)}};
-    auto aberturas = run(mainTable, filtro);
+    auto aberturas = run(InstrucoesPH::Aberturas(), filtro);
     ASSERT_EQ(aberturas->recordCount(), 2);
     for (const char *col : {"ID_HISTORICO_ABERTURA_CAMARA", "ID_LINHA_PRODUCAO", "ID_CAMARA", "ID_ENTIDADE_FUNCIONARIO",
                             "DATA_ABATE", "DATA_FECHAMENTO_CAMARA", "SEQUENCIA_FECHAMENTO", "DATA_ABERTURA_CAMARA",
@@ -540,14 +442,7 @@ TEST_F(PecTelas, ListGeneratesAndShowsTheOpenings)
     // The edited row written back: the inspector, the times, the release.
     const double id = aberturas->fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asFloat();
     const TDateTime abertura = TDateTime::fromParts(2024, 5, 15, 6, 30);
-    run({QStringLiteral("update /*PRG# 8010*/ NORVA_PEC.HISTORICO_ABERTURA_CAMARA set"),
-         QStringLiteral("  ID_LINHA_PRODUCAO = :ID_LINHA_PRODUCAO, ID_CAMARA = :ID_CAMARA,"),
-         QStringLiteral("  ID_ENTIDADE_FUNCIONARIO = :ID_ENTIDADE_FUNCIONARIO, DATA_ABATE = :DATA_ABATE,"),
-         QStringLiteral("  DATA_FECHAMENTO_CAMARA = :DATA_FECHAMENTO_CAMARA, DATA_ABERTURA_CAMARA = :DATA_ABERTURA_CAMARA,"),
-         QStringLiteral("  SEQUENCIA_FECHAMENTO = :SEQUENCIA_FECHAMENTO, SEQUENCIA_ABERTURA = :SEQUENCIA_ABERTURA,"),
-         QStringLiteral("  MATURACAO = :MATURACAO, DATA_INICIO_COLETA = :DATA_INICIO_COLETA, DATA_FIM_COLETA = :DATA_FIM_COLETA,"),
-         QStringLiteral("  DATA_LIBERACAO = :DATA_LIBERACAO, USUARIO_LIBERACAO = :USUARIO_LIBERACAO, LIBERADA = :LIBERADA"),
-         QStringLiteral("where ID_HISTORICO_ABERTURA_CAMARA = :OLD_ID_HISTORICO_ABERTURA_CAMARA")},
+    run(InstrucoesPH::GravaAbertura(),
         {{QStringLiteral("ID_LINHA_PRODUCAO"), Variant(1.0)}, {QStringLiteral("ID_CAMARA"), Variant(1.0)},
          {QStringLiteral("ID_ENTIDADE_FUNCIONARIO"), Variant(1.0)}, {QStringLiteral("DATA_ABATE"), Variant(kDataAbate)},
          {QStringLiteral("DATA_FECHAMENTO_CAMARA"), Variant(TDateTime::fromParts(2024, 5, 14, 18, 5))},
@@ -557,7 +452,7 @@ TEST_F(PecTelas, ListGeneratesAndShowsTheOpenings)
          {QStringLiteral("DATA_LIBERACAO"), Variant(abertura)}, {QStringLiteral("USUARIO_LIBERACAO"), Variant(QStringLiteral("NORVA"))},
          {QStringLiteral("LIBERADA"), Variant(1.0)}, {QStringLiteral("OLD_ID_HISTORICO_ABERTURA_CAMARA"), Variant(id)}},
         false);
-    aberturas = run(mainTable, filtro);
+    aberturas = run(InstrucoesPH::Aberturas(), filtro);
     EXPECT_EQ(aberturas->fieldByName(QStringLiteral("NOME_ENTIDADE")).asString(), QStringLiteral("MARIA INSPETORA"));
     EXPECT_EQ(scalar(QStringLiteral("SELECT to_char(data_abertura_camara, 'DD/MM/YYYY HH24:MI') || ' ' || liberada "
                                     "FROM norva_pec.historico_abertura_camara WHERE id_camara = 1")),
@@ -575,7 +470,7 @@ TEST_F(PecTelas, ListGeneratesAndShowsTheOpenings)
                  {1, TDateTime::fromParts(2024, 5, 15), QString()},
                  {3, kDataAbate, QString()}};
     for (const Caso &c : casos) {
-        auto q = run(kValidaLiberados, {{QStringLiteral("ID_CAMARA"), Variant(c.camara)}, {QStringLiteral("DATA_ABATE"), Variant(c.desde)}});
+        auto q = run(InstrucoesPH::ValidaRegistrosLiberados(), {{QStringLiteral("ID_CAMARA"), Variant(c.camara)}, {QStringLiteral("DATA_ABATE"), Variant(c.desde)}});
         QStringList ids;
         for (q->first(); !q->eof(); q->next())
             ids << q->field(0).asString();
@@ -586,18 +481,15 @@ TEST_F(PecTelas, ListGeneratesAndShowsTheOpenings)
 
 TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
 {
-    run({QStringLiteral("begin norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara(:l, :d); commit; end;")},
-        {{QStringLiteral("l"), Variant(1.0)}, {QStringLiteral("d"), Variant(kDataAbate)}}, false);
+    run(InstrucoesPH::GeraAberturas(),
+        {{QStringLiteral("id_linha_producao"), Variant(1.0)}, {QStringLiteral("data_abate"), Variant(kDataAbate)}}, false);
     const double abertura = scalar(QStringLiteral("SELECT id_historico_abertura_camara FROM norva_pec.historico_abertura_camara "
                                                   "WHERE id_camara = 1")).toDouble();
-    const QStringList geraItens = {QStringLiteral(" begin /*PRG# 8010*/ "),
-                                   QStringLiteral(" norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_hist_abertura_camara_item(:id_historico_abertura_camara); "),
-                                   QStringLiteral(" commit; "), QStringLiteral(" end; ")};
-    run(geraItens, {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}}, false);
-    run(geraItens, {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}}, false);
+    run(InstrucoesPH::GeraItens(), {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}}, false);
+    run(InstrucoesPH::GeraItens(), {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}}, false);
 
     const std::vector<ParamValue> daAbertura{{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}};
-    auto itens = run(kItens, daAbertura);
+    auto itens = run(InstrucoesPH::Itens(), daAbertura);
     EXPECT_EQ(colunas(*itens),
               QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM,ID_HISTORICO_ABERTURA_CAMARA,ID_REGISTRO_ABATE,BANDA,ID_DESTINO_ABATE,"
                              "VALOR_PH,RESULTADO_CLASSIFICACAO,DESCLASSIFICADO_PH,PESO_BRUTO,TARA,PESO_LIQUIDO,ID_TABELA_PCP_TENDAL,"
@@ -607,7 +499,7 @@ TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
                              "CONFERIR_PESAGEM"));
     const auto resumo = [&]() {
         QStringList out;
-        auto q = run(kItens, daAbertura);
+        auto q = run(InstrucoesPH::Itens(), daAbertura);
         for (q->first(); !q->eof(); q->next())
             out << QStringList{q->fieldByName(QStringLiteral("LOTE_SEQ_BANDA")).asString(),
                                q->fieldByName(QStringLiteral("NUMERO_DIA")).asString(),
@@ -621,14 +513,8 @@ TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
                                        "  01- 0002-1|512000026|EX|UE|121"));
 
     // A pH posted as the screen writes it; the reload shows the server's result.
-    const QStringList updItem = {
-        QStringLiteral("update norva_pec.Historico_Abertura_Camara_Item set"),
-        QStringLiteral("  VALOR_PH = :VALOR_PH, ID_TABELA_PCP_TENDAL = :ID_TABELA_PCP_TENDAL, USUARIO_PESAGEM = :USUARIO_PESAGEM,"),
-        QStringLiteral("  TIPO_PESAGEM = :TIPO_PESAGEM, QUEBRA_MANUAL = :QUEBRA_MANUAL, USUARIO_BAIXA = :USUARIO_BAIXA,"),
-        QStringLiteral("  DATA_BAIXA = :DATA_BAIXA, NOME_TERMINAL = :NOME_TERMINAL, CONFERIR_PESAGEM = :CONFERIR_PESAGEM"),
-        QStringLiteral("where ID_HIST_ABERTURA_CAMARA_ITEM = :OLD_ID_HIST_ABERTURA_CAMARA_ITEM")};
     const double item12 = scalar(QStringLiteral("SELECT ") + itemDe(1, 2)).toDouble();
-    run(updItem, {{QStringLiteral("VALOR_PH"), Variant(6.31)}, {QStringLiteral("ID_TABELA_PCP_TENDAL"), Variant()},
+    run(InstrucoesPH::GravaItem(), {{QStringLiteral("VALOR_PH"), Variant(6.31)}, {QStringLiteral("ID_TABELA_PCP_TENDAL"), Variant()},
                   {QStringLiteral("USUARIO_PESAGEM"), Variant(QString())}, {QStringLiteral("TIPO_PESAGEM"), Variant(QString())},
                   {QStringLiteral("QUEBRA_MANUAL"), Variant()}, {QStringLiteral("USUARIO_BAIXA"), Variant(QString())},
                   {QStringLiteral("DATA_BAIXA"), Variant()}, {QStringLiteral("NOME_TERMINAL"), Variant(QString())},
@@ -807,12 +693,11 @@ TEST_F(PecTelas, ParametersPermissionsTareAndScaleOfTheDetail)
 
 TEST_F(PecTelas, ShippedAndDebonedHalvesAreFoundByTheValidation)
 {
-    run({QStringLiteral("begin norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_historico_abertura_camara(:l, :d); commit; end;")},
-        {{QStringLiteral("l"), Variant(1.0)}, {QStringLiteral("d"), Variant(kDataAbate)}}, false);
+    run(InstrucoesPH::GeraAberturas(),
+        {{QStringLiteral("id_linha_producao"), Variant(1.0)}, {QStringLiteral("data_abate"), Variant(kDataAbate)}}, false);
     const double abertura = scalar(QStringLiteral("SELECT id_historico_abertura_camara FROM norva_pec.historico_abertura_camara "
                                                   "WHERE id_camara = 1")).toDouble();
-    run({QStringLiteral("begin norva_pec.PKG_HISTORICO_ABERTURA_CAMARA.gera_hist_abertura_camara_item(:id); commit; end;")},
-        {{QStringLiteral("id"), Variant(abertura)}}, false);
+    run(InstrucoesPH::GeraItens(), {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}}, false);
     const double item11 = scalar(QStringLiteral("SELECT ") + itemDe(1, 1)).toDouble();
     const double item21 = scalar(QStringLiteral("SELECT ") + itemDe(2, 1)).toDouble();
 
@@ -829,7 +714,7 @@ TEST_F(PecTelas, ShippedAndDebonedHalvesAreFoundByTheValidation)
             false);
 
     const auto valida = [&](double item) {
-        auto q = run(kValidaExpedidos, {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)},
+        auto q = run(InstrucoesPH::ValidaRegistroExpedidos(), {{QStringLiteral("id_historico_abertura_camara"), Variant(abertura)},
                                         {QStringLiteral("id_hist_abertura_camara_item"), Variant(item)}});
         return linhas(*q);
     };
