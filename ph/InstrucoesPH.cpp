@@ -195,4 +195,104 @@ const QStringList &GravaItem()
     return texto;
 }
 
+const QStringList &ParametroGado()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 7184*/ p.*, nvl(l.novo_layout,0) novo_layout"),
+        QStringLiteral("  FROM norva_pec.parametros p, norva_ven.layout_exp l"),
+        QStringLiteral(" WHERE p.layout_etiqueta_classificacao = l.id_layout_exp(+)"),
+        QStringLiteral("   AND p.codigo_empresa = :codigo_empresa"),
+    };
+    return texto;
+}
+
+const QStringList &ValidaCarcacaQuarteada()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8011*/ 1 possui_quarteio"),
+        QStringLiteral("  FROM norva_pcp.quarteio q"),
+        QStringLiteral(" WHERE q.id_registro_abate = :id_registro_abate"),
+        QStringLiteral("   AND q.data_estorno is null"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 1 possui_quarteio"),
+        QStringLiteral("  FROM norva_pec.carcaca_pesagem_conferencia c"),
+        QStringLiteral(" WHERE c.id_registro_abate = :id_registro_abate"),
+    };
+    return texto;
+}
+
+const QStringList &TaraGrupoEspecie()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8011*/ t.tara"),
+        QStringLiteral("  FROM norva_pec.registro_abate r, norva_pec.especie_gado e, norva_pec.tara_grupo_especie t"),
+        QStringLiteral(" WHERE r.id_especie = e.id_especie_gado"),
+        QStringLiteral("   AND t.id_grupo_especie = e.id_grupo_especie"),
+        QStringLiteral("   AND t.codigo_empresa = r.codigo_empresa"),
+        QStringLiteral("   AND r.id_registro_abate = :p_id_registro_abate"),
+    };
+    return texto;
+}
+
+const QStringList &HistoricoAnomalia()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8011*/ h.id_historico_anomalia, h.id_registro_abate, h.motivo_desclassificacao,"),
+        QStringLiteral("       h.resultado_classificacao, h.ponto_controle,"),
+        QStringLiteral("       DECODE(h.ponto_controle, 'CUR', 'CURRAL', 'CAL', 'CALHA SANGRIA', 'CRO', 'CRONOLOGIA',"),
+        QStringLiteral("              'DIF', 'DIF', 'FIN', 'CLAS. FINAL', 'PH', 'pH', 'CAM', 'CÂMARA') descricao_ponto_controle,"),
+        QStringLiteral("       h.banda, h.manual"),
+        QStringLiteral("  FROM norva_pec.historico_anomalia h"),
+        QStringLiteral(" WHERE h.manual = 1"),
+        QStringLiteral("   AND h.id_registro_abate = :id_registro_abate"),
+        QStringLiteral("   AND h.banda = DECODE(:banda,'AB',h.banda, :banda )"),
+    };
+    return texto;
+}
+
+const QStringList &InsereAnomalia()
+{
+    static const QStringList texto{
+        QStringLiteral("insert /*PRG# 8011*/ into norva_pec.historico_anomalia"),
+        QStringLiteral("  (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, RESULTADO_CLASSIFICACAO,"),
+        QStringLiteral("   PONTO_CONTROLE, BANDA, MANUAL)"),
+        QStringLiteral("values"),
+        QStringLiteral("  (:ID_HISTORICO_ANOMALIA, :ID_REGISTRO_ABATE, :MOTIVO_DESCLASSIFICACAO, :RESULTADO_CLASSIFICACAO,"),
+        QStringLiteral("   :PONTO_CONTROLE, :BANDA, :MANUAL)"),
+    };
+    return texto;
+}
+
+const QStringList &ExcluiAnomalia()
+{
+    static const QStringList texto{
+        QStringLiteral(" begin /*PRG# 8011*/ "),
+        QStringLiteral(" delete norva_pec.historico_anomalia where id_historico_anomalia = :id_historico_anomalia; "),
+        QStringLiteral(" norva_pec.pkg_registro_abate.classifica_ph(:id_registro_abate , :banda ); "),
+        QStringLiteral(" end; "),
+    };
+    return texto;
+}
+
+const QStringList &PHDoServidor()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT valor_ph                                   "),
+        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item   "),
+        QStringLiteral(" WHERE id_registro_abate = :id_registro_abate     "),
+        QStringLiteral("   AND banda = :banda                             "),
+    };
+    return texto;
+}
+
+const QStringList &ConferirOutraBanda()
+{
+    static const QStringList texto{
+        QStringLiteral("update  norva_pec.historico_abertura_camara_item set CONFERIR_PESAGEM = :CONFERIR_PESAGEM "),
+        QStringLiteral(" WHERE id_registro_abate = :id_registro_abate                                          "),
+        QStringLiteral("   AND banda <> :banda                                                                 "),
+    };
+    return texto;
+}
+
 } // namespace InstrucoesPH

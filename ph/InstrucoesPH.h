@@ -25,5 +25,21 @@ const QStringList &GeraItens();
 QStringList Itens();
 // An item written back.
 const QStringList &GravaItem();
+// The cattle parameters of a company, with whether its classification label has the new layout.
+const QStringList &ParametroGado();
+// A row when the carcass has quarters not reversed or a check weighing.
+const QStringList &ValidaCarcacaQuarteada();
+// The tare of the species group of a carcass.
+const QStringList &TaraGrupoEspecie();
+// The disqualifications recorded by hand on a carcass, of one half or of both ("AB").
+const QStringList &HistoricoAnomalia();
+// A disqualification recorded by hand.
+const QStringList &InsereAnomalia();
+// A disqualification removed, and the half classified again.
+const QStringList &ExcluiAnomalia();
+// The pH the server holds for a half.
+const QStringList &PHDoServidor();
+// "Conferir" copied to the other half of the carcass.
+const QStringList &ConferirOutraBanda();
 
 } // namespace InstrucoesPH

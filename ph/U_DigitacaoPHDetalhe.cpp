@@ -138,12 +138,7 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
     montaPesagem(lado);
     montaAnomalias(principal);
 
-    Q_ParametroGado.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 7184*/ p.*, nvl(l.novo_layout,0) novo_layout"),
-        QStringLiteral("  FROM norva_pec.parametros p, norva_ven.layout_exp l"),
-        QStringLiteral(" WHERE p.layout_etiqueta_classificacao = l.id_layout_exp(+)"),
-        QStringLiteral("   AND p.codigo_empresa = :codigo_empresa"),
-    });
+    Q_ParametroGado.setSql(InstrucoesPH::ParametroGado());
 
     if (db::Database *base = db::Database::find(Q_Historico_Abertura_Camara_Item.databaseName))
         m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarItens(conectado); });
@@ -441,16 +436,7 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
         ui::guard(cxGrid1DBTableView1, [&] { cxGrid1DBTableView1CanFocusRecord(row); });
     });
 
-    Q_ValidaCarcacaQuarteada.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8011*/ 1 possui_quarteio"),
-        QStringLiteral("  FROM norva_pcp.quarteio q"),
-        QStringLiteral(" WHERE q.id_registro_abate = :id_registro_abate"),
-        QStringLiteral("   AND q.data_estorno is null"),
-        QStringLiteral("UNION ALL"),
-        QStringLiteral("SELECT 1 possui_quarteio"),
-        QStringLiteral("  FROM norva_pec.carcaca_pesagem_conferencia c"),
-        QStringLiteral(" WHERE c.id_registro_abate = :id_registro_abate"),
-    });
+    Q_ValidaCarcacaQuarteada.setSql(InstrucoesPH::ValidaCarcacaQuarteada());
 
     ui::on(B_Edit, &QToolButton::clicked, this, [this](bool) { B_EditClick(); });
     ui::on(btnMarcarTodos, &QPushButton::clicked, this, [this](bool) { btnMarcarTodosClick(); });
@@ -527,14 +513,7 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     ClientSocketBalanca = new serial::ClientSocket(this);
     ClientSocketBalanca->setObjectName(QStringLiteral("ssClientBalanca"));
 
-    qryTaraGrupoEspecie.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8011*/ t.tara"),
-        QStringLiteral("  FROM norva_pec.registro_abate r, norva_pec.especie_gado e, norva_pec.tara_grupo_especie t"),
-        QStringLiteral(" WHERE r.id_especie = e.id_especie_gado"),
-        QStringLiteral("   AND t.id_grupo_especie = e.id_grupo_especie"),
-        QStringLiteral("   AND t.codigo_empresa = r.codigo_empresa"),
-        QStringLiteral("   AND r.id_registro_abate = :p_id_registro_abate"),
-    });
+    qryTaraGrupoEspecie.setSql(InstrucoesPH::TaraGrupoEspecie());
 
     ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
     ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) {
@@ -576,27 +555,10 @@ void TF_DigitacaoPHDetalhe::montaAnomalias(QVBoxLayout *principal)
     principal->addWidget(grbDesclassificacao, 1);
 
     // Disqualification queries.
-    Q_HistoricoAnomalia.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8011*/ h.id_historico_anomalia, h.id_registro_abate, h.motivo_desclassificacao,"),
-        QStringLiteral("       h.resultado_classificacao, h.ponto_controle,"),
-        QStringLiteral("       DECODE(h.ponto_controle, 'CUR', 'CURRAL', 'CAL', 'CALHA SANGRIA', 'CRO', 'CRONOLOGIA',"),
-        QStringLiteral("              'DIF', 'DIF', 'FIN', 'CLAS. FINAL', 'PH', 'pH', 'CAM', 'CÂMARA') descricao_ponto_controle,"),
-        QStringLiteral("       h.banda, h.manual"),
-        QStringLiteral("  FROM norva_pec.historico_anomalia h"),
-        QStringLiteral(" WHERE h.manual = 1"),
-        QStringLiteral("   AND h.id_registro_abate = :id_registro_abate"),
-        QStringLiteral("   AND h.banda = DECODE(:banda,'AB',h.banda, :banda )"),
-    });
+    Q_HistoricoAnomalia.setSql(InstrucoesPH::HistoricoAnomalia());
     Q_HistoricoAnomalia.cachedUpdates = true;
     Q_HistoricoAnomalia.updateObject = &updHistoricoAnomalia;
-    updHistoricoAnomalia.insertSql = QStringList{
-        QStringLiteral("insert /*PRG# 8011*/ into norva_pec.historico_anomalia"),
-        QStringLiteral("  (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO, RESULTADO_CLASSIFICACAO,"),
-        QStringLiteral("   PONTO_CONTROLE, BANDA, MANUAL)"),
-        QStringLiteral("values"),
-        QStringLiteral("  (:ID_HISTORICO_ANOMALIA, :ID_REGISTRO_ABATE, :MOTIVO_DESCLASSIFICACAO, :RESULTADO_CLASSIFICACAO,"),
-        QStringLiteral("   :PONTO_CONTROLE, :BANDA, :MANUAL)"),
-    };
+    updHistoricoAnomalia.insertSql = InstrucoesPH::InsereAnomalia();
     updHistoricoAnomalia.deleteSql = QStringList{
         QStringLiteral("delete /*PRG# 8011*/ from norva_pec.historico_anomalia"),
         QStringLiteral("where ID_HISTORICO_ANOMALIA = :OLD_ID_HISTORICO_ANOMALIA"),
@@ -604,12 +566,7 @@ void TF_DigitacaoPHDetalhe::montaAnomalias(QVBoxLayout *principal)
     Q_HistoricoAnomalia.beforePost = [this](db::Query &) { Q_HistoricoAnomaliaBeforePost(); };
     Q_HistoricoAnomalia.afterPost = [this](db::Query &) { Q_HistoricoAnomaliaAfterPost(); };
     Q_HistoricoAnomalia.onNewRecord = [this](db::Query &) { Q_HistoricoAnomaliaNewRecord(); };
-    Q_ExcluiAnomalia.setSql(QStringList{
-        QStringLiteral(" begin /*PRG# 8011*/ "),
-        QStringLiteral(" delete norva_pec.historico_anomalia where id_historico_anomalia = :id_historico_anomalia; "),
-        QStringLiteral(" norva_pec.pkg_registro_abate.classifica_ph(:id_registro_abate , :banda ); "),
-        QStringLiteral(" end; "),
-    });
+    Q_ExcluiAnomalia.setSql(InstrucoesPH::ExcluiAnomalia());
 
     ui::on(btnAdicionaAnomalia, &QPushButton::clicked, this, [this](bool) { btnAdicionaAnomaliaClick(); });
     ui::on(btnExcluiAnomalia, &QPushButton::clicked, this, [this](bool) { btnExcluiAnomaliaClick(); });
@@ -817,12 +774,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
     db::Field &peso = itens.fieldByName(QStringLiteral("PESO_LIQUIDO"));
     if (Diferentes(peso.oldValue(), peso.newValue()) && !Diferentes(ph.oldValue(), ph.newValue())) {
         db::Query phServidor(QStringLiteral("Data_Base"));
-        phServidor.setSql(QStringList{
-            QStringLiteral("SELECT valor_ph                                   "),
-            QStringLiteral("  FROM norva_pec.historico_abertura_camara_item   "),
-            QStringLiteral(" WHERE id_registro_abate = :id_registro_abate     "),
-            QStringLiteral("   AND banda = :banda                             "),
-        });
+        phServidor.setSql(InstrucoesPH::PHDoServidor());
         phServidor.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
         phServidor.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
         phServidor.open();
@@ -840,11 +792,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
     db::Field &conferir = itens.fieldByName(QStringLiteral("CONFERIR_PESAGEM"));
     if (Diferentes(conferir.oldValue(), conferir.newValue())) {
         db::Query outraBanda(QStringLiteral("Data_Base"));
-        outraBanda.setSql(QStringList{
-            QStringLiteral("update  norva_pec.historico_abertura_camara_item set CONFERIR_PESAGEM = :CONFERIR_PESAGEM "),
-            QStringLiteral(" WHERE id_registro_abate = :id_registro_abate                                          "),
-            QStringLiteral("   AND banda <> :banda                                                                 "),
-        });
+        outraBanda.setSql(InstrucoesPH::ConferirOutraBanda());
         outraBanda.paramByName(QStringLiteral("CONFERIR_PESAGEM")).setValue(conferir.value());
         outraBanda.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
         outraBanda.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());

@@ -524,15 +524,10 @@ TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
                                        "  01- 0002-1|512000026|EX|UE|121"));
 
     // The pH read again before a weighing, and "Conferir" copied to the other half.
-    auto ph = run({QStringLiteral("SELECT valor_ph                                   "),
-                   QStringLiteral("  FROM norva_pec.historico_abertura_camara_item   "),
-                   QStringLiteral(" WHERE id_registro_abate = :id_registro_abate      "),
-                   QStringLiteral("   AND banda = :banda                              ")},
+    auto ph = run(InstrucoesPH::PHDoServidor(),
                   {{QStringLiteral("id_registro_abate"), Variant(1.0)}, {QStringLiteral("banda"), Variant(2.0)}});
     EXPECT_DOUBLE_EQ(ph->field(0).asFloat(), 6.31);
-    run({QStringLiteral("update  norva_pec.historico_abertura_camara_item set CONFERIR_PESAGEM = :CONFERIR_PESAGEM "),
-         QStringLiteral(" WHERE id_registro_abate = :id_registro_abate                   "),
-         QStringLiteral("   AND banda <> :banda                                          ")},
+    run(InstrucoesPH::ConferirOutraBanda(),
         {{QStringLiteral("CONFERIR_PESAGEM"), Variant(1.0)}, {QStringLiteral("id_registro_abate"), Variant(1.0)},
          {QStringLiteral("banda"), Variant(2.0)}},
         false);
@@ -542,23 +537,12 @@ TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
 
     // A manual anomaly added as the screen adds it, and removed with its block.
     auto anomalias = [&](const QString &banda) {
-        return run({QStringLiteral("SELECT h.id_historico_anomalia, h.id_registro_abate, h.motivo_desclassificacao,"),
-                    QStringLiteral("       h.resultado_classificacao, h.ponto_controle,"),
-                    QStringLiteral("       DECODE(h.ponto_controle, 'CUR', 'CURRAL', 'CAL', 'CALHA SANGRIA', 'CRO', 'CRONOLOGIA',"),
-                    QStringLiteral("              'DIF', 'DIF', 'FIN', 'CLAS. FINAL', 'PH', 'pH', 'CAM', 'CÂMARA') descricao_ponto_controle,"),
-                    QStringLiteral("       h.banda, h.manual"),
-                    QStringLiteral("  FROM norva_pec.historico_anomalia h"),
-                    QStringLiteral(" WHERE h.manual = 1"),
-                    QStringLiteral("   AND h.id_registro_abate = :id_registro_abate"),
-                    QStringLiteral("   AND h.banda = DECODE(:banda,'AB',h.banda, :banda )")},
+        return run(InstrucoesPH::HistoricoAnomalia(),
                    {{QStringLiteral("id_registro_abate"), Variant(1.0)}, {QStringLiteral("banda"), Variant(banda)}});
     };
     auto seq = run({QStringLiteral("SELECT NORVA_PEC.SQ_HISTORICO_ANOMALIA.NEXTVAL SEQUENCIAL FROM DUAL")}, {});
     const double idAnomalia = seq->field(0).asFloat();
-    run({QStringLiteral("insert into norva_pec.historico_anomalia (ID_HISTORICO_ANOMALIA, ID_REGISTRO_ABATE, MOTIVO_DESCLASSIFICACAO,"),
-         QStringLiteral("  RESULTADO_CLASSIFICACAO, PONTO_CONTROLE, BANDA, MANUAL)"),
-         QStringLiteral("values (:ID_HISTORICO_ANOMALIA, :ID_REGISTRO_ABATE, :MOTIVO_DESCLASSIFICACAO,"),
-         QStringLiteral("  :RESULTADO_CLASSIFICACAO, :PONTO_CONTROLE, :BANDA, :MANUAL)")},
+    run(InstrucoesPH::InsereAnomalia(),
         {{QStringLiteral("ID_HISTORICO_ANOMALIA"), Variant(idAnomalia)}, {QStringLiteral("ID_REGISTRO_ABATE"), Variant(1.0)},
          {QStringLiteral("MOTIVO_DESCLASSIFICACAO"), Variant(QStringLiteral("HEM"))},
          {QStringLiteral("RESULTADO_CLASSIFICACAO"), Variant(QStringLiteral("NE"))},
@@ -584,10 +568,7 @@ TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
                        {});
     EXPECT_EQ(linhas(*motivos), QStringLiteral("CONT|CONTAMINACAO"));
 
-    run({QStringLiteral("begin"),
-         QStringLiteral("  delete norva_pec.historico_anomalia where id_historico_anomalia = :id_historico_anomalia;"),
-         QStringLiteral("  norva_pec.pkg_registro_abate.classifica_ph(:id_registro_abate , :banda );"),
-         QStringLiteral("end;")},
+    run(InstrucoesPH::ExcluiAnomalia(),
         {{QStringLiteral("id_historico_anomalia"), Variant(idAnomalia)}, {QStringLiteral("id_registro_abate"), Variant(1.0)},
          {QStringLiteral("banda"), Variant(1.0)}},
         false);
@@ -607,10 +588,7 @@ TEST_F(PecTelas, ParametersPermissionsTareAndScaleOfTheDetail)
     };
     const Caso casos[] = {
         {"ParametroGado",
-         {QStringLiteral("SELECT /*PRG# 7184*/ p.*, nvl(l.novo_layout,0) novo_layout"),
-          QStringLiteral("  FROM norva_pec.parametros p, norva_ven.layout_exp l"),
-          QStringLiteral(" WHERE p.layout_etiqueta_classificacao = l.id_layout_exp(+)"),
-          QStringLiteral("   AND p.codigo_empresa = :codigo_empresa")},
+         InstrucoesPH::ParametroGado(),
          {{QStringLiteral("codigo_empresa"), Variant(1)}},
          QStringLiteral("1|1|1|0|2,5|-|-|0|-|0")},
         {"PermiteBaixaManual",
@@ -629,18 +607,11 @@ TEST_F(PecTelas, ParametersPermissionsTareAndScaleOfTheDetail)
          {},
          QStringLiteral("5001|MARIA INSPETORA")},
         {"TareOfTheSpeciesGroup",
-         {QStringLiteral("select t.tara from norva_pec.tara_grupo_especie t, norva_pec.registro_abate r, norva_pec.especie_gado e"),
-          QStringLiteral(" where r.id_especie = e.id_especie_gado and t.id_grupo_especie = e.id_grupo_especie"),
-          QStringLiteral("   and t.codigo_empresa = r.codigo_empresa and e.codigo_empresa = r.codigo_empresa"),
-          QStringLiteral("   and r.id_registro_abate = :p_id_registro_abate")},
+         InstrucoesPH::TaraGrupoEspecie(),
          {{QStringLiteral("p_id_registro_abate"), Variant(2.0)}},
          QStringLiteral("2,35")},
         {"CarcassAlreadyQuarteredOrChecked",
-         {QStringLiteral("select 1 possui_quarteio from norva_pcp.quarteio q"),
-          QStringLiteral(" where q.id_registro_abate = :id_registro_abate and q.data_estorno is null"),
-          QStringLiteral("union all"),
-          QStringLiteral("select 1 possui_quarteio from norva_pec.carcaca_pesagem_conferencia c"),
-          QStringLiteral(" where c.id_registro_abate = :id_registro_abate")},
+         InstrucoesPH::ValidaCarcacaQuarteada(),
          {{QStringLiteral("id_registro_abate"), Variant(2.0)}},
          QStringLiteral("1")},
         {"SlaughterWeightOfAHalf",
