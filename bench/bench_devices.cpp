@@ -1,8 +1,9 @@
 // The scale-string parser on what a rail scale sends: ordinary packets one by one (the weighing
-// screen's path), and a raw noisy stream cut into frames.
+// screen's path, alone and with the panel's confirm rules), and a raw noisy stream cut into frames.
 //   build/bench/bench_devices --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "devices/Rotinas.h"
 #include "devices/U_RotinaBalanca.h"
+#include "ph/RegrasPesagem.h"
 
 #include <QRandomGenerator>
 #include <QString>
@@ -53,6 +54,32 @@ void BM_ProcessarStringOrdinario(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ProcessarStringOrdinario);
+
+// One packet as the weighing screen handles it: parsed, then the panel's texts and the confirm's
+// rules for the half on the scale, with a half confirmed and the scale emptied now and then.
+void BM_LeituraBalancaComRegrasPesagem(benchmark::State &state)
+{
+    std::vector<core::Variant> pacotes = pacotesOrdinarios(1024);
+    for (size_t k = 0; k < pacotes.size(); k += 50)
+        pacotes[k] = core::Variant(QString(QChar(0x02)) + QStringLiteral("S0000000") + QChar(0x03));
+    TBalanca b = balancaDoTrilho();
+    TRegrasPesagem regras;
+    regras.AbrirPesagem();
+    regras.EtiquetaLocalizada();
+    const QString tara = QStringLiteral("1,500");
+    size_t i = 0;
+    for (auto _ : state) {
+        b.processarString(pacotes[i++ & 1023]);
+        const std::optional<TPainelPesagem> painel = regras.ProcessarLeituraBalanca(b.Peso(), b.PesoEstavel(), tara, true);
+        if (painel->ConfirmarAgora) {
+            regras.LimparPesagem();
+            regras.EtiquetaLocalizada();
+        }
+        benchmark::DoNotOptimize(painel);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LeituraBalancaComRegrasPesagem);
 
 // The same packets with stability from repeated readings and a line break at the end.
 void BM_ProcessarStringRepeticaoComQuebra(benchmark::State &state)
