@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DateEdit.h"
 
+#include <QAbstractItemView>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
 
@@ -220,6 +221,17 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent)
         if (!m_loading && index >= 0)
             m_link.write(m_keys[size_t(index)]);
     });
+    view()->installEventFilter(this);
+}
+
+bool DBLookupComboBox::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc on the open list closes the list only: the list hides itself but leaves the key to the
+    // form's Esc short-cut, which would close the form as well.
+    if (watched == view() && event->type() == QEvent::ShortcutOverride
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel) && view()->isVisible())
+        event->accept();
+    return QComboBox::eventFilter(watched, event);
 }
 
 void DBLookupComboBox::reloadList()
@@ -282,6 +294,15 @@ void DBLookupComboBox::setKeyValue(const core::Variant &key)
             return;
         }
     setCurrentIndex(-1);
+}
+
+void DBLookupComboBox::hidePopup()
+{
+    const bool shown = view() && view()->isVisible();
+    QComboBox::hidePopup();
+    // The list hands its choice to the combo only after it has hidden, so the close-up waits a turn.
+    if (shown)
+        QMetaObject::invokeMethod(this, [this] { emit closeUp(); }, Qt::QueuedConnection);
 }
 
 // -------------------------------------------------------------------------------------------------

@@ -158,6 +158,13 @@ public:
     core::Variant keyValue() const;
     void setKeyValue(const core::Variant &key);
 
+    void hidePopup() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // The drop-down list closed; an entry chosen there is already the combo's (activated came first).
+    void closeUp();
+
 private:
     void refresh();
     FieldDataLink m_link;
