@@ -42,4 +42,29 @@ const QStringList &PHDoServidor();
 // "Conferir" copied to the other half of the carcass.
 const QStringList &ConferirOutraBanda();
 
+
+// Weighing at chamber opening.
+// The active rail lines of a company that the user is assigned to, those with an active rail order first.
+const QStringList &Linha();
+// The same lines for every user; the first is the default rail line.
+const QStringList &LinhaPadrao();
+// The active rail production order of a line (its open hour history).
+const QStringList &OPTendalAtiva();
+// The scale items of a station, the default item first.
+const QStringList &ParametroBalanca();
+// The chilled weighing of a half: the server makes its quarters.
+const QStringList &GravaPesagem();
+// The slaughter weight of a half.
+const QStringList &PesoAbate();
+// Whether an employee may write carcasses off by hand.
+const QStringList &PermiteBaixaManual();
+// The justification of a write-off, written on the item.
+const QStringList &JustificativaBaixa();
+// Reversal: a label of a weighed half in an opening, with what the refusals read.
+const QStringList &EtiquetaEstorno();
+// Reversal: the user's last weighing, when it belongs to the opening (its id is written into the text).
+QStringList UltimaPesagem(const QString &idHistoricoAberturaCamara);
+// Reversal: the weighing of a half undone.
+const QStringList &EstornaPesagem();
+
 } // namespace InstrucoesPH

@@ -6,6 +6,7 @@
 #include "framework/MediaPlayer.h"
 #include "framework/U_MensagemPadrao.h"
 #include "ph/InstrucoesPH.h"
+#include "ph/U_DigitacaoPHDetalheBalanca.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -34,6 +35,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -145,8 +148,8 @@ TF_DigitacaoPHDetalhe::TF_DigitacaoPHDetalhe(QWidget *owner, const TListaAbertur
 
     ui::setTabOrder({cxDBDateEditFechamento, DBEditSequenciaFechamento, DBEdit2, cxDBDateEditAbertura, DBEditSequenciaAbertura,
                      DBCheckMaturacao, cxDBDateEditInicioColeta, cxDBDateEditFimColeta, edtCodBar, cxGrid1DBTableView1,
-                     btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos, edtTara, btnAbrirPesagem, btnEstorno, btnSegundaVia,
-                     btnConfirma, btnBalanca, btnBaixarCarcaca, grdAnomalias, RBCamara, RbPH, btnAdicionaAnomalia,
+                     btnMarcarTodos, btnDesmarcarTodos, btnInverterTodos, cmbLinha, edtTara, btnAbrirPesagem, btnEstorno, btnSegundaVia,
+                     btnConfirma, chkPesagemAuto, btnBalanca, btnBaixarCarcaca, grdAnomalias, RBCamara, RbPH, btnAdicionaAnomalia,
                      btnExcluiAnomalia});
     // The screen opens on the items, where the readings go; the header is a Shift+Tab away.
     FirstTabField = cxGrid1DBTableView1;
@@ -324,7 +327,9 @@ void TF_DigitacaoPHDetalhe::montaCabecalho(QVBoxLayout *principal)
     pnlCodigoBarra->setObjectName(QStringLiteral("pnlCodigoBarra"));
     auto *cb = new QHBoxLayout(pnlCodigoBarra);
     cb->setContentsMargins(0, 0, 0, 0);
-    cb->addWidget(Rotulo(QStringLiteral("Código Barras"), pnlCodigoBarra));
+    Label28 = Rotulo(QStringLiteral("Código Barras"), pnlCodigoBarra);
+    Label28->setObjectName(QStringLiteral("Label28"));
+    cb->addWidget(Label28);
     edtCodBar = new QLineEdit(pnlCodigoBarra);
     edtCodBar->setObjectName(QStringLiteral("edtCodBar"));
     edtCodBar->setMaxLength(30);
@@ -492,34 +497,122 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     grbPesagem = new QGroupBox(QStringLiteral("Pesagem"), clientArea());
     grbPesagem->setObjectName(QStringLiteral("grbPesagem"));
     auto *gp = new QGridLayout(grbPesagem);
-    gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 0, 0);
+    gp->addWidget(Rotulo(QStringLiteral("Linha Produção Tendal:"), grbPesagem), 0, 0, 1, 2);
+    cmbLinha = new ui::DBLookupComboBox(grbPesagem);
+    cmbLinha->setObjectName(QStringLiteral("cmbLinha"));
+    cmbLinha->keyField = QStringLiteral("ID_LINHA_PRODUCAO");
+    cmbLinha->listField = QStringLiteral("DESCRICAO");
+    gp->addWidget(cmbLinha, 1, 0, 1, 2);
+    gp->addWidget(Rotulo(QStringLiteral("O.P."), grbPesagem), 2, 0);
+    txtOrdemProducao = new QLabel(grbPesagem);
+    txtOrdemProducao->setObjectName(QStringLiteral("txtOrdemProducao"));
+    txtOrdemProducao->setStyleSheet(QStringLiteral("font-weight:bold;"));
+    gp->addWidget(txtOrdemProducao, 2, 1);
+    gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 3, 0);
     edtTara = new QLineEdit(grbPesagem);
     edtTara->setObjectName(QStringLiteral("edtTara"));
     edtTara->setText(core::FormatFloat(kFormatoTara, 0));
-    gp->addWidget(edtTara, 0, 1);
+    gp->addWidget(edtTara, 3, 1);
+
+    pnlPesagem = new QFrame(grbPesagem);
+    pnlPesagem->setObjectName(QStringLiteral("pnlPesagem"));
+    pnlPesagem->setFrameShape(QFrame::Panel);
+    pnlPesagem->setFrameShadow(QFrame::Sunken);
+    pnlPesagem->setStyleSheet(QStringLiteral("QFrame#pnlPesagem { background:black; }"
+                                             "QFrame#pnlPesagem QLabel { color:#00FF00; font-weight:bold; }"));
+    auto *painel = new QGridLayout(pnlPesagem);
+    auto valor = [this](const QString &nome) {
+        auto *l = new QLabel(pnlPesagem);
+        l->setObjectName(nome);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setStyleSheet(QStringLiteral("font-size:18pt;"));
+        return l;
+    };
+    lblPesoBruto = Rotulo(QString(), pnlPesagem);
+    lblPesoBruto->setObjectName(QStringLiteral("lblPesoBruto"));
+    lblTara = Rotulo(QString(), pnlPesagem);
+    lblTara->setObjectName(QStringLiteral("lblTara"));
+    lblPesoLiquido = Rotulo(QString(), pnlPesagem);
+    lblPesoLiquido->setObjectName(QStringLiteral("lblPesoLiquido"));
+    txtPesoBruto = valor(QStringLiteral("txtPesoBruto"));
+    txtTara = valor(QStringLiteral("txtTara"));
+    txtPesoLiquido = valor(QStringLiteral("txtPesoLiquido"));
+    painel->addWidget(lblPesoBruto, 0, 0);
+    painel->addWidget(txtPesoBruto, 0, 1);
+    painel->addWidget(lblTara, 1, 0);
+    painel->addWidget(txtTara, 1, 1);
+    painel->addWidget(lblPesoLiquido, 2, 0);
+    painel->addWidget(txtPesoLiquido, 2, 1);
+    lblPesagemDesativada = new QLabel(pnlPesagem);
+    lblPesagemDesativada->setObjectName(QStringLiteral("lblPesagemDesativada"));
+    lblPesagemDesativada->setAlignment(Qt::AlignCenter);
+    lblPesagemDesativada->setStyleSheet(QStringLiteral("color:#FF4040; font-size:14pt;"));
+    painel->addWidget(lblPesagemDesativada, 0, 0, 3, 2);
+    gp->addWidget(pnlPesagem, 4, 0, 1, 2);
+
+    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("<F5> - &Confirma"), grbPesagem);
+    gp->addWidget(btnConfirma, 5, 0);
+    LedConfirma = new QLabel(grbPesagem);
+    LedConfirma->setObjectName(QStringLiteral("LedConfirma"));
+    LedConfirma->setFixedSize(14, 14);
+    gp->addWidget(LedConfirma, 5, 1, Qt::AlignLeft);
+    chkPesagemAuto = new QCheckBox(QStringLiteral("Pesagem Automática"), grbPesagem);
+    chkPesagemAuto->setObjectName(QStringLiteral("chkPesagemAuto"));
+    gp->addWidget(chkPesagemAuto, 6, 0, 1, 2);
     lado->addWidget(grbPesagem);
+
     btnAbrirPesagem = Botao(QStringLiteral("btnAbrirPesagem"), QStringLiteral("F1-&Abrir Pesagem"), clientArea());
     btnEstorno = Botao(QStringLiteral("btnEstorno"), QStringLiteral("F2-&E&storno"), clientArea());
     btnSegundaVia = Botao(QStringLiteral("btnSegundaVia"), QStringLiteral("F3-2a &Via Etq. Garrão"), clientArea());
-    btnConfirma = Botao(QStringLiteral("btnConfirma"), QStringLiteral("<F5> - &Confirma"), clientArea());
     btnBalanca = Botao(QStringLiteral("btnBalanca"), QStringLiteral("F6-Balança"), clientArea());
     btnBaixarCarcaca = Botao(QStringLiteral("btnBaixarCarcaca"), QStringLiteral("F4-Baixar &Carcaça"), clientArea());
-    for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnConfirma, btnBalanca, btnBaixarCarcaca})
+    for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnBalanca, btnBaixarCarcaca})
         lado->addWidget(b);
     lado->addStretch();
 
     ComPortBalanca = new serial::SerialPort(this);
     ComPortBalanca->setObjectName(QStringLiteral("ComPortBalanca"));
+    ComDataPacketBalanca = new serial::DataPacket(this);
+    ComDataPacketBalanca->setObjectName(QStringLiteral("ComDataPacketBalanca"));
+    ComDataPacketBalanca->setPort(ComPortBalanca);
+    ComDataPacketBalanca->setIncludeStrings(true);
     ClientSocketBalanca = new serial::ClientSocket(this);
     ClientSocketBalanca->setObjectName(QStringLiteral("ssClientBalanca"));
 
     qryTaraGrupoEspecie.setSql(InstrucoesPH::TaraGrupoEspecie());
+    Q_Linha.setSql(InstrucoesPH::Linha());
+    ds_Linha = new ui::DataSource(&Q_Linha, this);
+    cmbLinha->setListSource(ds_Linha);
+    Q_LinhaPadrao.setSql(InstrucoesPH::LinhaPadrao());
+    Q_OPTendalAtiva.setSql(InstrucoesPH::OPTendalAtiva());
+    Q_Parametro_Balanca.setSql(InstrucoesPH::ParametroBalanca());
+    ds_ParametroBalanca = new ui::DataSource(&Q_Parametro_Balanca, this);
+    Q_GravaPesagem.setSql(InstrucoesPH::GravaPesagem());
+    Q_PesoAbate.setSql(InstrucoesPH::PesoAbate());
+    Q_PermiteBaixaManual.setSql(InstrucoesPH::PermiteBaixaManual());
 
-    ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
-    ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) {
-        if (btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem"))
-            ui::MessageDlg(QStringLiteral("É Necessário Abrir a Pesagem!"), ui::MsgDlgType::Warning, ui::mbOK);
+    ui::on(cmbLinha, &QComboBox::activated, this, [this](int) {
+        Q_Linha.locate(QStringLiteral("ID_LINHA_PRODUCAO"), cmbLinha->keyValue());
+        cmbLinhaClick();
     });
+    ui::on(btnAbrirPesagem, &QPushButton::clicked, this, [this](bool) { btnAbrirPesagemClick(); });
+    ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
+    ui::on(btnConfirma, &QPushButton::clicked, this, [this](bool) { btnConfirmaClick(); });
+    ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) { btnBalancaClick(); });
+    ui::on(ComDataPacketBalanca, &serial::DataPacket::textPacket, this, [this](const QString &texto) {
+        if (parametroPeriferico.TerminalSemPortaSerial == 0)
+            ProcessarLeituraBalanca(texto);
+    });
+    ui::on(ClientSocketBalanca, &serial::ClientSocket::dataReceived, this,
+           [this](const QByteArray &dados) { ProcessarLeituraBalanca(QString::fromLatin1(dados)); });
+    // A scale that is gone leaves no weight to confirm: its last reading is not today's half.
+    auto balancaPerdida = [this] {
+        btnConfirma->setEnabled(false);
+        Led(LedConfirma, false);
+        lblMensagem->setText(QStringLiteral("Balança desconectada! Verifique o cabo ou a rede da balança."));
+    };
+    ui::on(ComPortBalanca, &serial::SerialPort::connectionLost, this, [balancaPerdida](const QString &) { balancaPerdida(); });
+    ui::on(ClientSocketBalanca, &serial::ClientSocket::disconnected, this, balancaPerdida);
 }
 
 void TF_DigitacaoPHDetalhe::montaAnomalias(QVBoxLayout *principal)
@@ -671,22 +764,6 @@ void TF_DigitacaoPHDetalhe::FormShow()
                                                                : Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("BANDA")).value());
 
     vFuncionamentoColetorPH = Q_ParametroGado.isEmpty() ? 0 : Q_ParametroGado.fieldByName(QStringLiteral("DIGITA_PH_COLETOR")).asFloat();
-}
-
-void TF_DigitacaoPHDetalhe::HabilitarPesagem(bool ligar)
-{
-    for (QWidget *w : std::initializer_list<QWidget *>{btnAbrirPesagem, btnEstorno, grbPesagem, lblMensagem, btnSegundaVia,
-                                                       btnBaixarCarcaca, btnBalanca})
-        w->setVisible(ligar);
-    cxGrid1DBTableView1->setColumnVisible(colunaItem(QStringLiteral("PESO_LIQUIDO")), ligar);
-    // Without weighing its keys (F3, F6) find their buttons disabled and do nothing.
-    for (QPushButton *b : {btnSegundaVia, btnBalanca})
-        b->setEnabled(ligar);
-    if (ligar)
-        LimparPesagem();
-    else
-        btnConfirma->setEnabled(false);
-    btnConfirma->setVisible(ligar);
 }
 
 void TF_DigitacaoPHDetalhe::B_GravaClick()
@@ -1155,26 +1232,26 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
 {
     bool localizado = false;
     const auto final = core::finally([this] {
-        if (v_erro)
+        if (regrasPesagem.v_erro())
             LimparPesagem();
-        if (v_erro || !Pesando)
+        if (regrasPesagem.v_erro() || !regrasPesagem.Pesando())
             lblMensagem->clear();
         else
             lblMensagem->setText(QStringLiteral("Aguardando Pesagem Carcaça..."));
     });
     auto erro = [this](const QString &mensagem) {
         MensagemPadrao(mensagem, 27, true);
-        Pesando = false;
-        v_erro = true;
+        regrasPesagem.setPesando(false);
+        regrasPesagem.setV_erro(true);
     };
 
     if (btnAbrirPesagem->isVisible() && btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem")) {
-        v_erro = true;
+        regrasPesagem.setV_erro(true);
         MensagemPadrao(QStringLiteral("É Necessário Abrir a Pesagem! "), 27, true);
         return false;
     }
-    v_erro = false;
-    Pesando = true;
+    regrasPesagem.setV_erro(false);
+    regrasPesagem.setPesando(true);
 
     const QString caracterBanda = codigo.size() >= 15 ? codigo.mid(14, 1) : QString();
     const QString letra = caracterBanda.toUpper();
@@ -1230,7 +1307,7 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
         if (cxGrid1DBTableView1->isEnabled() && cxGrid1DBTableView1->isVisible())
             cxGrid1DBTableView1->setFocus();
         TocarSomLeitura();
-        leuEtiqueta = true;
+        regrasPesagem.EtiquetaLocalizada();
         if (vFuncionamentoColetorPH == 1) {
             itens.edit();
             const QModelIndex celula =
@@ -1340,17 +1417,310 @@ void TF_DigitacaoPHDetalhe::TocarSomLeitura()
 
 void TF_DigitacaoPHDetalhe::LimparPesagem()
 {
-    v_erro = false;
+    regrasPesagem.LimparPesagem();
+    lblPesagemDesativada->clear();
+    lblPesagemDesativada->setVisible(false);
+    mostraPainel(QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"), true);
+    Led(LedConfirma, false);
     btnConfirma->setEnabled(false);
     lblMensagem->clear();
-    leuEtiqueta = false;
     if (edtCodBar->isVisible() && edtCodBar->isEnabled())
         edtCodBar->setFocus();
 }
 
-void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int, int)
+void TF_DigitacaoPHDetalhe::mostraPainel(const QString &bruto, const QString &tara, const QString &liquido, bool rotulos)
 {
-    throw core::Exception(QStringLiteral("A pesagem com o peso de abate ainda não está disponível nesta versão."));
+    lblPesoBruto->setText(rotulos ? QStringLiteral("Peso Bruto") : QString());
+    lblTara->setText(rotulos ? QStringLiteral("Tara") : QString());
+    lblPesoLiquido->setText(rotulos ? QStringLiteral("Líquido") : QString());
+    txtPesoBruto->setText(bruto);
+    txtTara->setText(tara);
+    txtPesoLiquido->setText(liquido);
+}
+
+bool TF_DigitacaoPHDetalhe::buscarOPTendalAtiva()
+{
+    if (!Q_Linha.active())
+        return true;
+    Q_OPTendalAtiva.close();
+    Q_OPTendalAtiva.paramByName(QStringLiteral("id_linha_producao"))
+        .setValue(Q_Linha.isEmpty() ? core::Variant::null() : Q_Linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+    Q_OPTendalAtiva.open();
+    if (!Q_OPTendalAtiva.isEmpty()) {
+        id_tabela_pcp = Q_OPTendalAtiva.fieldByName(QStringLiteral("ID_TABELA_PCP")).asFloat();
+        txtOrdemProducao->setText(Q_OPTendalAtiva.fieldByName(QStringLiteral("ID_TABELA_PCP")).asString());
+        return true;
+    }
+    const QString empresa = Q_Linha.isEmpty() ? QString() : Q_Linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asString();
+    MensagemPadrao(QStringLiteral("Não é possível iniciar/estornar a pesagem! ") + u'\r'
+                       + QStringLiteral("Não existe Ordem de Produção Tendal ativa  para a empresa ") + empresa + QStringLiteral(" !"),
+                   27, true);
+    txtOrdemProducao->clear();
+    id_tabela_pcp = 0;
+    return false;
+}
+
+void TF_DigitacaoPHDetalhe::HabilitarPesagem(bool ligar)
+{
+    for (QWidget *w : std::initializer_list<QWidget *>{btnAbrirPesagem, btnEstorno, grbPesagem, lblMensagem, btnSegundaVia,
+                                                       btnBaixarCarcaca, btnBalanca})
+        w->setVisible(ligar);
+    cxGrid1DBTableView1->setColumnVisible(colunaItem(QStringLiteral("PESO_LIQUIDO")), ligar);
+    // Without weighing its keys (F1 to F6) find their buttons disabled and do nothing.
+    for (QPushButton *b : {btnAbrirPesagem, btnEstorno, btnSegundaVia, btnBalanca, btnBaixarCarcaca})
+        b->setEnabled(ligar);
+    if (!ligar) {
+        btnConfirma->setEnabled(false);
+        return;
+    }
+    LimparPesagem();
+    const core::Variant empresa = *Lista.empresaLinha;
+    Q_Linha.close();
+    Q_Linha.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresa);
+    Q_Linha.open();
+    Q_LinhaPadrao.close();
+    Q_LinhaPadrao.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresa);
+    Q_LinhaPadrao.open();
+    // The combo shows the line that is used: the default one when the user is assigned to it.
+    if (!Q_LinhaPadrao.isEmpty())
+        Q_Linha.locate(QStringLiteral("ID_LINHA_PRODUCAO"), Q_LinhaPadrao.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+    cmbLinha->setKeyValue(Q_Linha.isEmpty() ? core::Variant::null() : Q_Linha.fieldByName(QStringLiteral("ID_LINHA_PRODUCAO")).value());
+    cmbLinhaClick();
+}
+
+void TF_DigitacaoPHDetalhe::cmbLinhaClick()
+{
+    const bool ativa = buscarOPTendalAtiva();
+    btnAbrirPesagem->setEnabled(ativa);
+    btnEstorno->setEnabled(ativa);
+    ConfigurarBalanca();
+}
+
+void TF_DigitacaoPHDetalhe::ConfigurarBalanca()
+{
+    const core::Variant empresa =
+        Q_Linha.isEmpty() ? *Lista.empresaLinha : Q_Linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    Q_Parametro_Balanca.close();
+    Q_Parametro_Balanca.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresa);
+    Q_Parametro_Balanca.paramByName(QStringLiteral("ESTACAO")).setValue(core::Variant(NomeEstacao()));
+    Q_Parametro_Balanca.open();
+    Q_Parametro_Balanca.first();
+
+    const QString idItem = QStringLiteral("ID_PARAMETRO_BALANCA_ITEM");
+    {
+        QSettings ini(PastaTemporaria() + ArquivoBalancaEstacao, QSettings::IniFormat);
+        ini.beginGroup(SecaoBalancaEstacao);
+        const QString gravada = ini.value(ChaveBalancaEstacao).toString();
+        if (!gravada.isEmpty())
+            Q_Parametro_Balanca.locate(idItem, core::Variant(gravada));
+        else if (!Q_Parametro_Balanca.isEmpty())
+            ini.setValue(ChaveBalancaEstacao, Q_Parametro_Balanca.fieldByName(idItem).asString());
+        ini.endGroup();
+    }
+    balanca = Q_Parametro_Balanca.isEmpty() ? QString() : Q_Parametro_Balanca.fieldByName(idItem).asString();
+
+    // The scale used until now stops talking to the panel before the chosen one is opened.
+    FecharPorta(ClientSocketBalanca);
+    FecharPorta(ComPortBalanca);
+    if (Q_Parametro_Balanca.isEmpty()) {
+        MensagemPadrao(QStringLiteral("É Necessário configurar a balança nos parâmetros do Terminal!"), 27, true);
+        btnAbrirPesagem->setEnabled(false);
+        return;
+    }
+    CarregarParametrizacaoPeriferico(empresa.toInt(), NomeEstacao(), Q_Parametro_Balanca.fieldByName(idItem).asInteger(),
+                                     parametroPeriferico);
+    ConfigurarLeituraPeso();
+    auto caracter = [](std::int32_t codigo) {
+        return codigo == 0 ? QByteArray() : QByteArray(1, char(codigo));
+    };
+    ComDataPacketBalanca->setStartString(caracter(parametroPeriferico.CaracterInicio));
+    ComDataPacketBalanca->setStopString(caracter(parametroPeriferico.CaracterFim));
+    if (!Q_ParametroGado.isEmpty())
+        edtTara->setText(core::FormatFloat(kFormatoTara, Q_ParametroGado.fieldByName(QStringLiteral("TARA_PESAGEM_CARCACA")).asFloat()));
+    if (parametroPeriferico.balancaComunicacao == QLatin1String("S")) {
+        AbrirPortaBalanca(ComPortBalanca, parametroPeriferico);
+        DetectarPortaSerialBalanca(parametroPeriferico, ComPortBalanca);
+    } else if (parametroPeriferico.balancaComunicacao == QLatin1String("I")) {
+        AbrirPortaBalanca(ClientSocketBalanca, parametroPeriferico);
+        ConexaoBalancaAtiva(ClientSocketBalanca);
+    }
+}
+
+void TF_DigitacaoPHDetalhe::ConfigurarLeituraPeso()
+{
+    objBalanca->setPosicaoCaracterEstabilizacao(std::int16_t(parametroPeriferico.PosicoesInicioEstab));
+    objBalanca->setCaracterPesoEstavel(parametroPeriferico.CaracterEstab);
+    objBalanca->setPosicaoInicioPeso(std::int16_t(parametroPeriferico.PosicoesInicioPeso));
+    objBalanca->setTamanhoPeso(std::int16_t(parametroPeriferico.TamanhoString));
+    objBalanca->setCasasDecimaisPeso(std::int16_t(parametroPeriferico.NumeroDecimais));
+    objBalanca->setUtilizaEstabilizacaoBalanca(std::int16_t(parametroPeriferico.UtilizaEstabilizacaoBalanca));
+    objBalanca->setQuantidadeVerificacoesPeso(std::int16_t(parametroPeriferico.QuantidadeVerificacaoPeso));
+}
+
+void TF_DigitacaoPHDetalhe::btnAbrirPesagemClick()
+{
+    if (edtCodBar->isVisible() && edtCodBar->isEnabled()) {
+        edtCodBar->clear();
+        edtCodBar->setFocus();
+    }
+    if (btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem")) {
+        cxGrid1DBTableView1->setEnabled(false);
+        btnAbrirPesagem->setText(QStringLiteral("F1-E&ncerrar Pesagem"));
+        btnAbrirPesagem->setStyleSheet(QStringLiteral("color:#FF0000;"));
+        regrasPesagem.AbrirPesagem();
+        lblPesagemDesativada->clear();
+        lblPesagemDesativada->setVisible(false);
+        mostraPainel(QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"), true);
+        AtualizarItens();
+        Q_Historico_Abertura_Camara_Item.first();
+    } else {
+        btnAbrirPesagem->setText(QStringLiteral("F1-&Abrir Pesagem"));
+        btnAbrirPesagem->setStyleSheet(QStringLiteral("color:#008000;"));
+        regrasPesagem.EncerrarPesagem();
+        lblPesagemDesativada->setText(QStringLiteral("Pesagem Desativada"));
+        lblPesagemDesativada->setVisible(true);
+        mostraPainel(QString(), QString(), QString(), false);
+        cxGrid1DBTableView1->setEnabled(true);
+    }
+    Label28->setText(QStringLiteral("Código Barras"));
+}
+
+void TF_DigitacaoPHDetalhe::btnBalancaClick()
+{
+    if (btnAbrirPesagem->text() == QLatin1String("F1-&Abrir Pesagem")) {
+        ui::MessageDlg(QStringLiteral("É Necessário Abrir a Pesagem!"), ui::MsgDlgType::Warning, ui::mbOK);
+        return;
+    }
+    const QString anterior = balanca;
+    TF_DigitacaoPHDetalheBalanca(ds_ParametroBalanca, balanca, this).ShowModal();
+    if (balanca != anterior)
+        ConfigurarBalanca();
+}
+
+void TF_DigitacaoPHDetalhe::ProcessarLeituraBalanca(const QString &texto)
+{
+    if (!regrasPesagem.Pesando())
+        return;
+    try {
+        if (parametroPeriferico.TempoEspera > 0)
+            QThread::msleep(static_cast<unsigned long>(parametroPeriferico.TempoEspera));
+        objBalanca->processarString(core::Variant(texto));
+        // A string the parser could not read leaves the panel and the confirm as they were.
+        if (!objBalanca->StringProcessada())
+            return;
+        const std::optional<TPainelPesagem> painel = regrasPesagem.ProcessarLeituraBalanca(
+            objBalanca->Peso(), objBalanca->PesoEstavel(), edtTara->text(), chkPesagemAuto->isChecked());
+        if (!painel)
+            return;
+        mostraPainel(painel->txtPesoBruto, painel->txtTara, painel->txtPesoLiquido, true);
+        pnlPesagem->repaint();
+        Led(LedConfirma, painel->LedConfirmaLigado);
+        btnConfirma->setEnabled(painel->btnConfirmaHabilitado);
+        if (painel->ConfirmarAgora)
+            btnConfirmaClick();
+    } catch (const core::EAbort &) {
+        throw;
+    } catch (const core::Exception &e) {
+        throw core::Exception(QStringLiteral("Erro na Rotina de Pesagem Genérica. Erro:") + e.message());
+    }
+}
+
+void TF_DigitacaoPHDetalhe::btnConfirmaClick()
+{
+    atualizandoPH = false;
+    if (regrasPesagem.ConfirmacaoBloqueada())
+        return;
+    const auto fim = core::finally([this] {
+        LimparPesagem();
+        lblMensagem->setText(QStringLiteral("Aguardando Leitura da Carcaça..."));
+        atualizandoPH = true;
+    });
+    auto recusa = [this] {
+        regrasPesagem.setV_erro(true);
+        regrasPesagem.setPesando(false);
+    };
+    if (!buscarOPTendalAtiva()) {
+        recusa();
+        return;
+    }
+    if (regrasPesagem.Peso_Gravar() <= 0) {
+        MensagemPadrao(QStringLiteral("É Necessário Informar o Peso!"), 27, true);
+        recusa();
+        return;
+    }
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (itens.isEmpty() || itens.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat() != 0) {
+        MensagemPadrao(QStringLiteral("Carcaça já Pesada, É necessário Fazer o estorno da Mesma!"), 27, true);
+        recusa();
+        return;
+    }
+
+    db::Query &abertura = MainTableLista();
+    if (abertura.fieldByName(QStringLiteral("DATA_ABERTURA_CAMARA")).isNull()) {
+        if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
+            abertura.edit();
+        abertura.fieldByName(QStringLiteral("DATA_ABERTURA_CAMARA")).setAsDateTime(DataHoraServidor());
+        Grava();
+        Altera();
+    }
+
+    const double pesoGravar = regrasPesagem.Peso_Gravar();
+    const double tara = TRegrasPesagem::LerTara(edtTara->text()).value_or(0);
+    db::Transaction transacao(itens.database());
+    try {
+        if (itens.state() != db::DataSetState::Edit)
+            itens.edit();
+        itens.fieldByName(QStringLiteral("PESO_LIQUIDO")).setAsFloat(pesoGravar);
+        itens.fieldByName(QStringLiteral("PESO_BRUTO")).setAsFloat(tara + pesoGravar);
+        itens.fieldByName(QStringLiteral("TARA")).setAsFloat(tara);
+        itens.fieldByName(QStringLiteral("ID_TABELA_PCP_TENDAL")).setAsFloat(id_tabela_pcp);
+        itens.fieldByName(QStringLiteral("USUARIO_PESAGEM")).setAsString(UsuarioBanco());
+        itens.fieldByName(QStringLiteral("TIPO_PESAGEM")).setAsString(QStringLiteral("B"));
+        itens.fieldByName(QStringLiteral("NOME_TERMINAL")).setAsString(nomeTerminal);
+        itens.post();
+
+        Q_GravaPesagem.paramByName(QStringLiteral("id_hist_abertura_camara_item"))
+            .setValue(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value());
+        Q_GravaPesagem.paramByName(QStringLiteral("peso_bruto")).setAsFloat(tara + pesoGravar);
+        Q_GravaPesagem.paramByName(QStringLiteral("peso_liquido")).setAsFloat(pesoGravar);
+        Q_GravaPesagem.paramByName(QStringLiteral("tara")).setAsFloat(tara);
+        Q_GravaPesagem.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+        Q_GravaPesagem.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
+        Q_GravaPesagem.execSql();
+        transacao.commit();
+    } catch (const core::Exception &e) {
+        transacao.rollback();
+        // Nothing of the weighing is on the server: the row shows what the server holds, and no
+        // weighing user, terminal or order of the failed attempt is written onto the half later.
+        itens.cancel();
+        itens.cancelUpdates();
+        try {
+            AtualizarItens();
+        } catch (const core::Exception &) {
+            core::logIgnoredError("reloading the items after a failed weighing");
+        }
+        regrasPesagem.LimparPesagem();
+        atualizandoPH = true;
+        if (dynamic_cast<const core::EAbort *>(&e))
+            throw;
+        ui::MessageDlg(QStringLiteral("Erro ao Executar a pesagem : ") + e.message(), ui::MsgDlgType::Warning, ui::mbOK);
+        return;
+    }
+    TocarSomOK();
+    // The weights, the order and the quarters' effects as the server wrote them.
+    AtualizarItens();
+}
+
+void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)
+{
+    Q_PesoAbate.close();
+    Q_PesoAbate.paramByName(QStringLiteral("banda")).setAsInteger(banda);
+    Q_PesoAbate.paramByName(QStringLiteral("id_registro_abate")).setAsInteger(idRegistroAbate);
+    Q_PesoAbate.open();
+    if (Q_PesoAbate.isEmpty())
+        return;
+    regrasPesagem.setPeso_Gravar(Q_PesoAbate.fieldByName(QStringLiteral("PESO_ABATE")).asFloat());
+    btnConfirmaClick();
 }
 
 void TF_DigitacaoPHDetalhe::btnSegundaViaClick()

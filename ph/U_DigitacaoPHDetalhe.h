@@ -2,6 +2,7 @@
 
 #include "devices/Rotinas.h"
 #include "framework/C_DetailGrid5.h"
+#include "ph/RegrasPesagem.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBControls.h"
@@ -118,6 +119,7 @@ public:
     TMediaPlayer *PlayerOK1;
     TMediaPlayer *PlayerOK2;
     QFrame *pnlCodigoBarra;
+    QLabel *Label28;  // "Código Barras"
     QLineEdit *edtCodBar;
 
     // Items.
@@ -133,7 +135,19 @@ public:
 
     // Weighing, reversal, write-off and second copies: shown only when weighing is on.
     QGroupBox *grbPesagem;
+    ui::DBLookupComboBox *cmbLinha;  // rail line, list Q_Linha
+    QLabel *txtOrdemProducao;        // the active rail production order
     QLineEdit *edtTara;
+    QFrame *pnlPesagem;
+    QLabel *lblPesoBruto;
+    QLabel *lblTara;
+    QLabel *lblPesoLiquido;
+    QLabel *txtPesoBruto;
+    QLabel *txtTara;
+    QLabel *txtPesoLiquido;
+    QLabel *lblPesagemDesativada;
+    QLabel *LedConfirma;
+    QCheckBox *chkPesagemAuto;
     QPushButton *btnAbrirPesagem;
     QPushButton *btnEstorno;
     QPushButton *btnSegundaVia;
@@ -142,6 +156,17 @@ public:
     QPushButton *btnBaixarCarcaca;
     serial::SerialPort *ComPortBalanca;
     serial::ClientSocket *ClientSocketBalanca;
+    serial::DataPacket *ComDataPacketBalanca;
+    db::Query Q_Linha;
+    ui::DataSource *ds_Linha;
+    db::Query Q_LinhaPadrao;
+    db::Query Q_OPTendalAtiva;
+    db::Query Q_Parametro_Balanca;
+    ui::DataSource *ds_ParametroBalanca;
+    // The confirm's block; the write-off runs it for each half too.
+    db::Query Q_GravaPesagem;
+    db::Query Q_PesoAbate;
+    db::Query Q_PermiteBaixaManual;
 
     // Disqualifications of the current carcass.
     QGroupBox *grbDesclassificacao;
@@ -171,10 +196,11 @@ public:
     TParametrizacaoPeriferico parametroPeriferico;
     QString nomeTerminal;
     std::unique_ptr<TBalanca> objBalanca;
-    bool Pesando = false;
-    bool v_erro = false;
-    bool leuEtiqueta = false;
-    bool estorno = false;
+    // Pesando, Nova_Pesagem, v_erro, estorno, leuEtiqueta and Peso_Gravar, with the confirm rules.
+    TRegrasPesagem regrasPesagem;
+    double id_tabela_pcp = 0;  // the active rail production order of the chosen line; 0 when none
+    QString balanca;           // ID_PARAMETRO_BALANCA_ITEM of the scale in use
+    QString UsuarioBaixaManual;  // the user who logged in for the manual write-off
 
     // Form handlers.
     void FormShow() override;
@@ -231,6 +257,16 @@ public:
     void HabilitarPesagem(bool ligar);
     void LimparPesagem();
     void PesarComPesoAbate(int banda, int idRegistroAbate);
+    // Whether the chosen rail line has an active production order (loaded into id_tabela_pcp); warns when not.
+    bool buscarOPTendalAtiva();
+    void cmbLinhaClick();
+    void ConfigurarBalanca();
+    void ConfigurarLeituraPeso();
+    void btnAbrirPesagemClick();
+    void btnBalancaClick();
+    void ProcessarLeituraBalanca(const QString &texto);
+    void btnConfirmaClick();
+    bool PermiteBaixaManual(const QString &usuario);
     // Second copies of the carcass labels.
     void btnSegundaViaClick();
     void ImprimirSegundaViaEtiqueta();
@@ -277,6 +313,7 @@ private:
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
+    void mostraPainel(const QString &bruto, const QString &tara, const QString &liquido, bool rotulos);
     std::deque<QString> m_leiturasPH;  // pH readings waiting for the one being recorded
     bool m_registrandoPH = false;
     bool m_digitaPH = true;  // PermitirDigitarPH: false while the station's meter alone writes the pH

@@ -260,11 +260,11 @@ TEST_F(DigitacaoPHDetalheTest, CodigoDeBarrasComProblemaAvisaENaoGrava)
             EXPECT_EQ(script.pending(), 0);
             if (*c.mensagem) {
                 EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), antes);
-                EXPECT_FALSE(d.Pesando);
+                EXPECT_FALSE(d.regrasPesagem.Pesando());
             } else {
                 EXPECT_EQ(atual(d, QStringLiteral("LOTE_SEQ_BANDA")), QString::fromLatin1(c.lote));
                 EXPECT_EQ(som.beeps, beeps + 1);
-                EXPECT_TRUE(d.leuEtiqueta);
+                EXPECT_TRUE(d.regrasPesagem.leuEtiqueta());
                 EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,350"));  // the species group's tare
             }
             EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
