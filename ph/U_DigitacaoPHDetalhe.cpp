@@ -7,6 +7,7 @@
 #include "framework/U_MensagemPadrao.h"
 #include "ph/InstrucoesPH.h"
 #include "ph/U_DigitacaoPHDetalheBalanca.h"
+#include "ph/U_DigitacaoPHDetalheEstorno.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -596,6 +597,7 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
         cmbLinhaClick();
     });
     ui::on(btnAbrirPesagem, &QPushButton::clicked, this, [this](bool) { btnAbrirPesagemClick(); });
+    ui::on(btnEstorno, &QPushButton::clicked, this, [this](bool) { btnEstornoClick(); });
     ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
     ui::on(btnConfirma, &QPushButton::clicked, this, [this](bool) { btnConfirmaClick(); });
     ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) { btnBalancaClick(); });
@@ -1595,6 +1597,25 @@ void TF_DigitacaoPHDetalhe::btnBalancaClick()
     TF_DigitacaoPHDetalheBalanca(ds_ParametroBalanca, balanca, this).ShowModal();
     if (balanca != anterior)
         ConfigurarBalanca();
+}
+
+void TF_DigitacaoPHDetalhe::btnEstornoClick()
+{
+    if (!btnEstorno->isVisible() || !btnEstorno->isEnabled())
+        return;
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        FecharPorta(ComPortLeitor);
+    regrasPesagem.setEstorno(true);
+    regrasPesagem.setPesando(false);
+    auto *estorno = new TF_DigitacaoPHDetalheEstorno(*this, this);
+    // Also after an error: the reader open again, the weighing panel reset and the confirm allowed again.
+    const auto fim = core::finally([this, estorno] {
+        ui::TApplication::Release(estorno);
+        AbrirLeitorCodigoBarras();
+        LimparPesagem();
+        regrasPesagem.setEstorno(false);
+    });
+    estorno->ShowModal();
 }
 
 void TF_DigitacaoPHDetalhe::ProcessarLeituraBalanca(const QString &texto)
