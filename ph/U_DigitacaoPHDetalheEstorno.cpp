@@ -128,7 +128,12 @@ TF_DigitacaoPHDetalheEstorno::TF_DigitacaoPHDetalheEstorno(TF_DigitacaoPHDetalhe
     ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
     ComDataPacketLeitor = new serial::DataPacket(this);
     ComDataPacketLeitor->setObjectName(QStringLiteral("ComDataPacketLeitor"));
-    ui::on(ComPortLeitor, &serial::SerialPort::opened, this, [this] { ComPortLeitor->clearBuffers(); });
+    // The station's reader is framed as on the detail: its packets end at CR LF whatever the station
+    // says, so that a code split over two reads is still one code.
+    ui::on(ComPortLeitor, &serial::SerialPort::opened, this, [this] {
+        ComDataPacketLeitor->setStopString(QByteArrayLiteral("\r\n"));
+        ComPortLeitor->clearBuffers();
+    });
     ui::on(ComDataPacketLeitor, &serial::DataPacket::textPacket, this,
            [this](const QString &texto) { ComDataPacketLeitorPacket(texto); });
 
@@ -260,6 +265,8 @@ void TF_DigitacaoPHDetalheEstorno::LimparDetalhes()
         texto->clear();
     for (QLabel *peso : {txtPesoBruto, txtTara, txtPesoLiquido})
         peso->setText(QStringLiteral("0.0"));
+    // OK reverses the label shown: with none shown, a label loaded before is not reversed unseen.
+    SpeedButton2->setEnabled(false);
 }
 
 void TF_DigitacaoPHDetalheEstorno::rdbEntradaLeitorClick()
