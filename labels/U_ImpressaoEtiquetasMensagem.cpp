@@ -43,8 +43,7 @@ TF_ImpressaoEtiquetasMensagem::TF_ImpressaoEtiquetasMensagem(QWidget *parent)
     Panel1->setWordWrap(true);
     Panel1->setTextFormat(Qt::PlainText);
     Panel1->setFont(TimesNewRoman(21, true));
-    // The message keeps clear of the line above it and of the buttons below it.
-    Panel1->setContentsMargins(8, 30, 8, 40);
+    Panel1->setMargin(6);
     QPalette cores = Panel1->palette();
     cores.setColor(QPalette::WindowText, kVermelho);
     cores.setColor(QPalette::Window, QApplication::palette("QMenu").color(QPalette::Window));

@@ -142,22 +142,17 @@ TF_DigitacaoPHDetalheEstorno::TF_DigitacaoPHDetalheEstorno(TF_DigitacaoPHDetalhe
     Q_Etiqueta.setSql(InstrucoesPH::EtiquetaEstorno());
     Q_EstornaPesagem.setSql(InstrucoesPH::EstornaPesagem());
 
-    ui::on(rdbEntradaLeitor, &QRadioButton::toggled, this, [this](bool marcado) {
-        if (marcado)
-            rdbEntradaLeitorClick();
-    });
-    ui::on(rdbEntradaManual, &QRadioButton::toggled, this, [this](bool marcado) {
-        if (marcado)
-            rdbEntradaManualClick();
-    });
-    ui::on(rdbUltimaPesagem, &QRadioButton::toggled, this, [this](bool marcado) {
-        if (marcado)
-            rdbUltimaPesagemClick();
-    });
-    ui::on(rdbEtiqueta, &QRadioButton::toggled, this, [this](bool marcado) {
-        if (marcado)
-            rdbEtiquetaClick();
-    });
+    // A radio button's handling runs when it becomes selected, by a click, a key or the code.
+    const auto aoSelecionar = [this](QRadioButton *botao, void (TF_DigitacaoPHDetalheEstorno::*tratamento)()) {
+        ui::on(botao, &QRadioButton::toggled, this, [this, tratamento](bool marcado) {
+            if (marcado)
+                (this->*tratamento)();
+        });
+    };
+    aoSelecionar(rdbEntradaLeitor, &TF_DigitacaoPHDetalheEstorno::rdbEntradaLeitorClick);
+    aoSelecionar(rdbEntradaManual, &TF_DigitacaoPHDetalheEstorno::rdbEntradaManualClick);
+    aoSelecionar(rdbUltimaPesagem, &TF_DigitacaoPHDetalheEstorno::rdbUltimaPesagemClick);
+    aoSelecionar(rdbEtiqueta, &TF_DigitacaoPHDetalheEstorno::rdbEtiquetaClick);
     ui::on(btnPesquisar, &QToolButton::clicked, this, [this](bool) { btnPesquisarClick(); });
     ui::on(btnConfigurar, &QToolButton::clicked, this, [this](bool) { btnConfigurarClick(); });
 
@@ -306,6 +301,8 @@ void TF_DigitacaoPHDetalheEstorno::rdbUltimaPesagemClick()
     if (!Q_UltimaPesagem.isEmpty())
         CarregarEtiqueta(Q_UltimaPesagem.fieldByName(QStringLiteral("BANDA")).asFloat(),
                          Q_UltimaPesagem.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat());
+    else
+        LimparDetalhes();  // a label typed before is no longer what OK would reverse
 }
 
 void TF_DigitacaoPHDetalheEstorno::rdbEtiquetaClick()

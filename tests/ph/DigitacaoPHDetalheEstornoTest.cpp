@@ -238,6 +238,14 @@ TEST_F(DigitacaoPHDetalheEstornoTest, UltimaPesagemSoDaAberturaMostrada)
                     EXPECT_EQ(e.txtPesoLiquido->text(), QStringLiteral("0.0"));
                     QTest::keyClick(&e, Qt::Key_F5);  // the script fails on any dialog
                     EXPECT_TRUE(e.isVisible());
+                    // A label typed, then F2 again: nothing of the typed label is left to reverse.
+                    digitaEtiqueta(e, QStringLiteral("R000000000000111"));
+                    ASSERT_EQ(e.txtNumeroSerie->text(), QStringLiteral("1"));
+                    QTest::keyClick(&e, Qt::Key_F2);
+                    EXPECT_TRUE(e.rdbUltimaPesagem->isChecked());
+                    EXPECT_EQ(e.txtNumeroSerie->text(), QString());
+                    EXPECT_FALSE(e.SpeedButton2->isEnabled());
+                    QTest::keyClick(&e, Qt::Key_F5);
                 }
                 QTest::keyClick(&e, Qt::Key_F4);
                 EXPECT_EQ(e.modalResult(), ui::mrCancel);
