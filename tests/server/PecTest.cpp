@@ -9,6 +9,8 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -337,6 +339,37 @@ TEST(PecQuarteio, AWeighingMakesThreeQuartersAndItsReversalUndoesThem)
                                 "SELECT 1, id_lote_entrada, 200 FROM norva_pcp.quarteio WHERE data_estorno IS NULL AND peca = 2"));
     EXPECT_TRUE(s.run(estorna, {Param::bigint(1), Param::bigint(1)}).error.contains(QStringLiteral("lida na Desossa")));
     EXPECT_EQ(s.scalar(pesoItem), QStringLiteral("252.351/2.350/250.001/B"));
+
+    // Two stations confirm the same half at the same moment: the second waits for the first and is
+    // refused once it committed; the half has one set of quarters.
+    const QString item21 = s.scalar(QStringLiteral("SELECT ") + itemDe(2, 1));
+    const std::vector<Param> outra{Param::numeric(item21), Param::numeric(QStringLiteral("120")), Param::numeric(QStringLiteral("118")),
+                                   Param::numeric(QStringLiteral("2")), Param::bigint(2), Param::bigint(1)};
+    PgSession s2 = withRole(db);
+    s.exec(QStringLiteral("BEGIN"));
+    s.exec(pesa, outra);
+    const QByteArray sql = pesa.toUtf8();
+    const char *valores[] = {"0", "120", "118", "2", "2", "1"};
+    const QByteArray id = item21.toUtf8();
+    valores[0] = id.constData();
+    ASSERT_EQ(PQsendQueryParams(s2.conn(), sql.constData(), 6, nullptr, valores, nullptr, nullptr, 0), 1);
+    // The second is held on the item's row lock until the first ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return db.scalarSuper(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                             "AND query ILIKE '%gera_quarteio%'")) == QLatin1String("1");
+    }));
+    s.exec(QStringLiteral("COMMIT"));
+    PGresult *segunda = PQgetResult(s2.conn());
+    EXPECT_EQ(PQresultStatus(segunda), PGRES_FATAL_ERROR);
+    EXPECT_TRUE(QString::fromUtf8(PQresultErrorMessage(segunda)).contains(QStringLiteral("Carcaça já Pesada")));
+    PQclear(segunda);
+    while (PGresult *r = PQgetResult(s2.conn()))
+        PQclear(r);
+    EXPECT_EQ(s.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = 2 AND banda = 1")),
+              QStringLiteral("3"));
+    // Nor can a set of quarters be written beside the one standing, by any road.
+    EXPECT_FALSE(PgSession::super(db).run(QStringLiteral("INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca) "
+                                                         "VALUES (2, 1, 2)")).ok);
 }
 
 // ---------------------------------------------------------------------------------------------
