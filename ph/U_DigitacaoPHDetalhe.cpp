@@ -379,18 +379,8 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     Q_Historico_Abertura_Camara_Item.cachedUpdates = true;
     Q_Historico_Abertura_Camara_Item.updateObject = &Upd_Historico_Abertura_Camara_Item;
     Upd_Historico_Abertura_Camara_Item.modifySql = InstrucoesPH::GravaItem();
-    Q_VersaoItens.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8011*/ pg_snapshot_xmin(pg_current_snapshot()) versao_itens, COUNT(*) itens"),
-        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item"),
-        QStringLiteral(" WHERE id_historico_abertura_camara = :id_historico_abertura_camara"),
-    });
-    QStringList alterados;
-    for (const QString &linha : sql) {
-        alterados << linha;
-        if (linha.trimmed() == QLatin1String("AND h.id_historico_abertura_camara = :id_historico_abertura_camara"))
-            alterados << QStringLiteral("   AND h.versao >= :versao_itens");
-    }
-    Q_ItensAlterados.setSql(alterados);
+    Q_VersaoItens.setSql(InstrucoesPH::VersaoItens());
+    Q_ItensAlterados.setSql(InstrucoesPH::ItensAlterados());
     Q_Historico_Abertura_Camara_Item.beforePost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemBeforePost(); };
     Q_Historico_Abertura_Camara_Item.afterPost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemAfterPost(); };
     Q_Historico_Abertura_Camara_Item.defineField(QStringLiteral("SELECIONADO")).onChange = [this](db::Field &f) {
@@ -1729,8 +1719,14 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         return;
     }
     TocarSomOK();
-    // The weights, the order and the quarters' effects as the server wrote them.
-    AtualizarItens();
+    // The weights, the order and the quarters' effects as the server wrote them. The weighing is
+    // saved: a connection lost just now is not reported as its failure, the items are read again
+    // when the connection is back.
+    try {
+        AtualizarItens();
+    } catch (const core::Exception &) {
+        core::logIgnoredError("reloading the items after a weighing");
+    }
 }
 
 void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)
