@@ -334,7 +334,8 @@ void TF_DigitacaoPHDetalhe::montaCabecalho(QVBoxLayout *principal)
     edtCodBar = new QLineEdit(pnlCodigoBarra);
     edtCodBar->setObjectName(QStringLiteral("edtCodBar"));
     edtCodBar->setMaxLength(30);
-    edtCodBar->installEventFilter(this);
+    // Its focus-out (and the closing date's) reaches eventFilter through the form's filter of the
+    // whole application: a filter of its own as well would run the exit twice.
     cb->addWidget(edtCodBar);
     cb->addStretch();
     pnlCodigoBarra->hide();
@@ -342,7 +343,6 @@ void TF_DigitacaoPHDetalhe::montaCabecalho(QVBoxLayout *principal)
 
     ui::on(SpeedButton2, &QToolButton::clicked, this, [this](bool) { SpeedButton2Click(); });
     DBEdit2->onExit = [this](QObject *) { DBEdit2Exit(); };
-    cxDBDateEditFimColeta->installEventFilter(this);
 }
 
 QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
