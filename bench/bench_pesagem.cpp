@@ -78,25 +78,38 @@ void ConfirmaPesagem(benchmark::State &state)
 }
 BENCHMARK(ConfirmaPesagem)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A statement of the screen as the server receives it: translated, parameters as $n.
+// A statement of the screen as the server receives it: translated, parameters as $n, prepared once
+// on the connection (as the screen's own layer does with a statement it runs again), so that the
+// baseline is the best bare libpq does.
 struct Comando
 {
     explicit Comando(const QStringList &oracle)
     {
+        static int n = 0;
         sql = db::placeholderStatement(db::translateOracle(oracle.join(u'\n')).sql, nomes).toUtf8();
+        nome = "bancada_pesagem_" + QByteArray::number(++n);
     }
     PGresult *exec(PGconn *c, const std::function<QByteArray(const QString &)> &valor) const
     {
+        if (!preparado) {
+            PGresult *r = PQprepare(c, nome.constData(), sql.constData(), 0, nullptr);
+            preparado = PQresultStatus(r) == PGRES_COMMAND_OK;
+            if (!preparado)
+                std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+            PQclear(r);
+        }
         std::vector<QByteArray> valores;
         std::vector<const char *> ponteiros;
         for (const QString &n : nomes)
             valores.push_back(valor(n.toLower()));
         for (const QByteArray &v : valores)
             ponteiros.push_back(v.isNull() ? nullptr : v.constData());
-        return PQexecParams(c, sql.constData(), int(ponteiros.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
+        return PQexecPrepared(c, nome.constData(), int(ponteiros.size()), ponteiros.data(), nullptr, nullptr, 0);
     }
     QByteArray sql;
+    QByteArray nome;
     QStringList nomes;
+    mutable bool preparado = false;
 };
 
 bool confere(PGresult *r, ExecStatusType esperado)
@@ -108,7 +121,7 @@ bool confere(PGresult *r, ExecStatusType esperado)
     return ok;
 }
 
-// The same confirm through bare libpq on the screen's connection: the active rail order, in one
+// The same confirm through bare libpq on the screen's connection, its statements prepared: the active rail order, in one
 // transaction the pH the server holds, the item's update and the quartering, then the version and
 // the items written since, read into one variant per cell. Band 2 halves.
 void ConfirmaPesagemLibpqPuro(benchmark::State &state)
