@@ -53,6 +53,7 @@ double TBalanca::fatorDecimais() const
 
 void TBalanca::restaurar()
 {
+    FPacoteDanificado = true;
     FPeso = FPesoAnterior;
     FPesoEstavel = FPesoEstavelAnterior;
 }
@@ -78,6 +79,7 @@ double TBalanca::lerPeso(QStringView pacote)
         if (std::isfinite(peso))
             return peso;
     }
+    FPacoteDanificado = true;
     return FPesoAnterior;
 }
 
@@ -115,8 +117,10 @@ double TBalanca::lerPesoProtocolo2(QStringView pacote)
         texto.remove(0);
 
     double novo = 0;
-    if (!converter(view(texto), novo))
+    if (!converter(view(texto), novo)) {
+        FPacoteDanificado = true;
         return FPesoAnterior;
+    }
 
     if (novo == FPesoAnterior)
         QuantidadeVezesPesoVerificado = maisUm(QuantidadeVezesPesoVerificado);
@@ -133,6 +137,7 @@ double TBalanca::lerPesoProtocolo2(QStringView pacote)
 void TBalanca::processarString(const core::Variant &valor)
 {
     FStringProcessada = false;
+    FPacoteDanificado = false;
     const QString texto = valor.toString();
     QStringView pacote = texto;
 

@@ -42,6 +42,9 @@ public:
     bool PesoEstavel() const { return FPesoEstavel; }
     bool StringProcessada() const { return FStringProcessada; }
     void setStringProcessada(bool v) { FStringProcessada = v; }
+    // The last packet's weight could not be read (damaged or cut): Peso is the last good weight kept,
+    // and PesoEstavel says nothing about it.
+    bool PacoteDanificado() const { return FPacoteDanificado; }
 
     bool UtilizaProtocoloPrt1() const { return FUtilizaProtocoloPrt1; }
     void setUtilizaProtocoloPrt1(bool v) { FUtilizaProtocoloPrt1 = v; }
@@ -90,6 +93,7 @@ private:
     double FPeso = 0;
     bool FPesoEstavel = false;
     bool FStringProcessada = false;
+    bool FPacoteDanificado = false;
     bool FPesoEstavelAnterior = false;
     bool FUtilizaProtocoloPrt1 = false;
     std::int16_t FProtocoloCapturaPeso = 0;

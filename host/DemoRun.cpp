@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -41,6 +42,38 @@ bool rowShows(QWidget *window, const QStringList &texts)
         }
     }
     return false;
+}
+
+// The number a grid cell shows ("1.234,5" or "1,234.5"), read back; NaN when it holds none.
+double cellNumber(QString text)
+{
+    text = text.trimmed();
+    const qsizetype comma = text.lastIndexOf(u','), point = text.lastIndexOf(u'.');
+    if (comma > point)
+        text = text.remove(u'.').replace(u',', u'.');
+    else
+        text = text.remove(u',');
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok ? value : std::nan("");
+}
+
+// The values of a grid's column headed `title`.
+QStringList columnTexts(QWidget *window, const QString &title)
+{
+    QStringList texts;
+    for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *model = view->model();
+        if (!model)
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (model->headerData(column, Qt::Horizontal).toString() != title)
+                continue;
+            for (int row = 0; row < model->rowCount(); ++row)
+                texts << model->index(row, column).data().toString();
+        }
+    }
+    return texts;
 }
 
 } // namespace
@@ -124,14 +157,42 @@ void DemoRun::step()
         return;
     }
     case Stage::WaitDetail: {
-        if (!visibleWindow(QStringLiteral("F_DigitacaoPHDetalhe")))
+        QWidget *detail = visibleWindow(QStringLiteral("F_DigitacaoPHDetalhe"));
+        if (!detail)
             return;
-        // The first half of the opening that has no pH yet.
-        m_record = queryValue("SELECT i.id_registro_abate || ',' || i.banda FROM norva_pec.historico_abertura_camara_item i"
-                              " WHERE i.valor_ph IS NULL ORDER BY i.id_hist_abertura_camara_item LIMIT 1",
+        // A plant that weighs reads halves only with its weighing open (F1).
+        auto *openWeighing = detail->findChild<QAbstractButton *>(QStringLiteral("btnAbrirPesagem"));
+        const bool weighs = openWeighing && openWeighing->isVisible();
+        if (m_settings.weighing && !weighs) {
+            fail(QStringLiteral("the plant does not weigh at chamber opening (GERAR_ESTOQUE_ABATE is not \"A\")"));
+            return;
+        }
+        if (weighs && openWeighing->text() == QLatin1String("F1-&Abrir Pesagem")) {
+            if (!openWeighing->isEnabled()) {
+                fail(QStringLiteral("the weighing cannot be opened (no active rail order or no scale at the station)"));
+                return;
+            }
+            openWeighing->click();
+        }
+        if (m_settings.weighing) {
+            auto *automatic = detail->findChild<QAbstractButton *>(QStringLiteral("chkPesagemAuto"));
+            if (!automatic) {
+                fail(QStringLiteral("the detail has no automatic weighing"));
+                return;
+            }
+            if (!automatic->isChecked())
+                automatic->click();
+        }
+        // The first half of the opening that has no pH yet (no weight, when weighing).
+        m_record = queryValue(m_settings.weighing
+                                  ? "SELECT i.id_registro_abate || ',' || i.banda FROM norva_pec.historico_abertura_camara_item i"
+                                    " WHERE i.peso_liquido IS NULL ORDER BY i.id_hist_abertura_camara_item LIMIT 1"
+                                  : "SELECT i.id_registro_abate || ',' || i.banda FROM norva_pec.historico_abertura_camara_item i"
+                                    " WHERE i.valor_ph IS NULL ORDER BY i.id_hist_abertura_camara_item LIMIT 1",
                               {});
         if (m_record.isEmpty()) {
-            fail(QStringLiteral("the opening has no half carcass without pH"));
+            fail(m_settings.weighing ? QStringLiteral("the opening has no half carcass without weight")
+                                     : QStringLiteral("the opening has no half carcass without pH"));
             return;
         }
         m_band = m_record.section(u',', 1);
@@ -142,8 +203,50 @@ void DemoRun::step()
             return;
         }
         std::printf("barcode %s sent\n", barcode.toLatin1().constData());
-        m_stage = Stage::WaitRow;
+        m_barcode = barcode;
+        m_stage = m_settings.weighing ? Stage::WaitWeight : Stage::WaitRow;
         m_ticks = 0;
+        return;
+    }
+    case Stage::WaitWeight: {
+        // The scale simulator empties the hook, hangs the half, lets it settle: the automatic
+        // confirm writes the weight and the server its quarters, in one transaction.
+        const QString written = queryValue(
+            "SELECT i.peso_liquido || ';' || (SELECT count(*) FROM norva_pcp.quarteio q"
+            "                                  WHERE q.id_hist_abertura_camara_item = i.id_hist_abertura_camara_item"
+            "                                    AND q.data_estorno IS NULL)"
+            "  FROM norva_pec.historico_abertura_camara_item i"
+            " WHERE i.id_registro_abate = $1 AND i.banda = $2 AND i.peso_liquido IS NOT NULL",
+            {m_record.toUtf8(), m_band.toUtf8()});
+        if (written.isEmpty())
+            return;
+        m_weight = written.section(u';', 0, 0).toDouble();
+        const int quarters = written.section(u';', 1).toInt();
+        std::printf("half %s weighed: %s kg, %d quarter rows written\n", m_barcode.toLatin1().constData(),
+                    written.section(u';', 0, 0).toLatin1().constData(), quarters);
+        if (quarters != 3) {
+            fail(QStringLiteral("the server wrote %1 quarter rows for the weighed half, not 3").arg(quarters));
+            return;
+        }
+        m_stage = Stage::WaitWeightOnScreen;
+        return;
+    }
+    case Stage::WaitWeightOnScreen: {
+        QWidget *detail = visibleWindow(QStringLiteral("F_DigitacaoPHDetalhe"));
+        if (!detail)
+            return;
+        bool shown = false;
+        for (const QString &text : columnTexts(detail, QStringLiteral("Peso Resfriado")))
+            shown = shown || std::abs(cellNumber(text) - m_weight) < 0.051;
+        if (!shown)
+            return;
+        if (!detail->grab().save(m_settings.screenshot)) {
+            fail(QStringLiteral("cannot write ") + m_settings.screenshot);
+            return;
+        }
+        std::printf("picture written to %s\n", m_settings.screenshot.toLocal8Bit().constData());
+        m_result = 0;
+        finish();
         return;
     }
     case Stage::WaitRow:

@@ -7,8 +7,11 @@
 #include <libpq-fe.h>
 
 // The inspector's first reading, played for a picture: opens the pH entry of the first chamber
-// opening, sends one carcass barcode and one pH reading through the device simulators, waits until
-// the reloaded row shows the server's classification, and saves a picture of the screen.
+// opening (and its weighing, when the plant weighs), sends one carcass barcode and one pH reading
+// through the device simulators, waits until the reloaded row shows the server's classification, and
+// saves a picture of the screen. With `weighing` the half is weighed instead: automatic weighing is
+// ticked, the scale simulator's half settles and is confirmed, the server writes the weight and the
+// quarters, and the picture shows the weight in the "Peso Resfriado" column.
 class DemoRun : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,7 @@ public:
         QString barcodeFifo;  // the barcode reader simulator's input
         QString phFifo;       // the pH meter simulator's input
         QString ph = QStringLiteral("5.82");
+        bool weighing = false;
         int timeoutSeconds = qEnvironmentVariableIntValue("NORVA_DEMO_TIMEOUT") > 0 ? qEnvironmentVariableIntValue("NORVA_DEMO_TIMEOUT") : 90;
     };
 
@@ -35,7 +39,7 @@ private:
     bool send(const QString &fifo, const QString &line);
     QString queryValue(const char *sql, const QList<QByteArray> &params);
 
-    enum class Stage { WaitList, WaitDetail, WaitRow, WaitServer, WaitScreen };
+    enum class Stage { WaitList, WaitDetail, WaitRow, WaitServer, WaitScreen, WaitWeight, WaitWeightOnScreen };
     Settings m_settings;
     PGconn *m_conn;
     QTimer m_timer;
@@ -45,4 +49,6 @@ private:
     QString m_record;
     QString m_band;
     QString m_status;
+    double m_weight = 0;
+    QString m_barcode;
 };

@@ -63,7 +63,9 @@ int main(int argc, char *argv[])
                                          QStringLiteral("path"));
     const QCommandLineOption phFifo(QStringLiteral("ph-fifo"), QStringLiteral("Input of the pH meter simulator."),
                                     QStringLiteral("path"));
-    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo});
+    const QCommandLineOption weighing(QStringLiteral("weighing"),
+                                      QStringLiteral("With --screenshot: weigh one half on the simulated scale instead of a pH reading."));
+    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo, weighing});
     parser.process(app);
 
     const Configuracao config = Configuracao::carregar();
@@ -132,6 +134,7 @@ int main(int argc, char *argv[])
         settings.screenshot = parser.value(screenshot);
         settings.barcodeFifo = parser.value(barcodeFifo);
         settings.phFifo = parser.value(phFifo);
+        settings.weighing = parser.isSet(weighing);
         demo = std::make_unique<DemoRun>(settings, conn);
         demo->start();
     }

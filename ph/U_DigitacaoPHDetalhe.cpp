@@ -1608,8 +1608,9 @@ void TF_DigitacaoPHDetalhe::ProcessarLeituraBalanca(const QString &texto)
         if (parametroPeriferico.TempoEspera > 0)
             QThread::msleep(static_cast<unsigned long>(parametroPeriferico.TempoEspera));
         objBalanca->processarString(core::Variant(texto));
-        // A string the parser could not read leaves the panel and the confirm as they were.
-        if (!objBalanca->StringProcessada())
+        // A string the parser could not read (its weight kept from before, its stability character
+        // read from garbage) leaves the panel and the confirm as they were.
+        if (!objBalanca->StringProcessada() || objBalanca->PacoteDanificado())
             return;
         const std::optional<TPainelPesagem> painel = regrasPesagem.ProcessarLeituraBalanca(
             objBalanca->Peso(), objBalanca->PesoEstavel(), edtTara->text(), chkPesagemAuto->isChecked());

@@ -6,9 +6,11 @@
 # Settings taken from the environment when set:
 #   NORVA_DEMO_LEITOR, NORVA_DEMO_PH   ports of the barcode reader and pH meter (device path or a
 #                                      name of PORTAS.INI; COM1 and COM2 when unset)
+#   NORVA_DEMO_BALANCA_SERIAL          the serial scale's port (COM3 when unset), the station's default
 #   NORVA_DEMO_BALANCA_IP, NORVA_DEMO_BALANCA_PORTA   the TCP scale (127.0.0.1:9100 when unset)
 #   NORVA_DEMO_DATA_ABATE              slaughter date dd/mm/yyyy (today when unset)
-#   NORVA_DEMO_PESAGEM                 "A" switches weighing at chamber opening on (off when unset)
+#   NORVA_DEMO_PESAGEM                 "A" switches weighing at chamber opening on (off when unset;
+#                                      scripts/run sets "A")
 #   NORVA_USER_NAME, NORVA_PASSWORD    the application login (pg_load_template exports both); the
 #                                      SUPERVISOR login gets the same password
 
@@ -38,6 +40,7 @@ demo_load() {
     demo_psql_var estacao "$(demo_station_name)"
     demo_psql_var porta_leitor "${NORVA_DEMO_LEITOR:-COM1}"
     demo_psql_var porta_ph "${NORVA_DEMO_PH:-COM2}"
+    demo_psql_var balanca_serial "${NORVA_DEMO_BALANCA_SERIAL:-COM3}"
     demo_psql_var balanca_ip "${NORVA_DEMO_BALANCA_IP:-127.0.0.1}"
     demo_psql_var balanca_porta "${NORVA_DEMO_BALANCA_PORTA:-9100}"
     demo_psql_var data_abate "${NORVA_DEMO_DATA_ABATE:-}"

@@ -3,7 +3,8 @@
 # The simulators run without any secret; the host reads its passwords from the owner-only norva.ini.
 #
 #   station_start BUILD WORK     starts the simulators; exports NORVA_DEMO_LEITOR, NORVA_DEMO_PH,
-#                                NORVA_DEMO_BALANCA_PORTA for demo_load; pipes WORK/barcode.in, WORK/ph.in
+#                                NORVA_DEMO_BALANCA_SERIAL, NORVA_DEMO_BALANCA_PORTA for demo_load;
+#                                pipes WORK/barcode.in, WORK/ph.in
 #   station_config WORK DBNAME   writes WORK/norva.ini (owner only) and exports NORVA_CONFIG
 #   station_stop                 stops the simulators
 
@@ -32,9 +33,18 @@ station_start() {
   station_simulator "$work" ph 4 "$build/sim/norva-sim-ph" --stop '\r\n' || return 1
   export NORVA_DEMO_PH=$station_endpoint
   export NORVA_DEMO_BALANCA_PORTA=${NORVA_DEMO_BALANCA_PORTA:-$((NORVA_PGPORT + 1))}
-  "${without_secrets[@]}" "$build/sim/norva-sim-scale" --tcp "$NORVA_DEMO_BALANCA_PORTA" \
-    --script "0.0:stable x10, 60.2:unstable x3, 131.4:stable x20, 0.0:stable x10" > "$work/scale.out" 2>&1 &
+  # One rail scale seen two ways: a serial line (a pseudo-terminal) and the network; a half is hung,
+  # swings, settles, and the hook is emptied again.
+  "${without_secrets[@]}" "$build/sim/norva-sim-scale" --pty --tcp "$NORVA_DEMO_BALANCA_PORTA" \
+    --script "0.0:stable x10, 60.2:unstable x3, 118.7:unstable x2, 131.4:stable x20, 0.0:stable x10" \
+    > "$work/scale.out" 2> "$work/scale.err" &
   station_pids+=($!)
+  local waited=0
+  until [[ -s $work/scale.out ]]; do
+    sleep 0.1; waited=$((waited + 1))
+    if [[ $waited -gt 100 ]]; then echo "the scale simulator did not start" >&2; cat "$work/scale.err" >&2; return 1; fi
+  done
+  export NORVA_DEMO_BALANCA_SERIAL=$(head -n 1 "$work/scale.out")
 }
 
 station_config() {

@@ -7,6 +7,7 @@
 --   estacao        the station name as the client computes it (ClientName, else the host name)
 --   porta_leitor   the barcode reader's port: a device path (/dev/pts/N) or a name mapped in PORTAS.INI
 --   porta_ph       the pH meter's port, likewise
+--   balanca_serial             the rail scale's serial port (the station's default scale)
 --   balanca_ip, balanca_porta   the rail scale on TCP
 --   data_abate     the slaughter date (dd/mm/yyyy); today when not given
 --   app_user       the application login (NORVA when not given)
@@ -26,6 +27,10 @@ SET search_path = pg_catalog, public;
 \if :{?porta_ph}
 \else
 \set porta_ph COM2
+\endif
+\if :{?balanca_serial}
+\else
+\set balanca_serial COM3
 \endif
 \if :{?balanca_ip}
 \else
@@ -59,8 +64,7 @@ INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, nome_fantasia, cnpj
 VALUES (1, 'Frigorífico Vale do Norte Ltda', 'Vale do Norte', '12.345.678/0001-90', '13.245.678-9', 'Barra do Garças', 'MT', '2918'),
        (2, 'Frigorífico Serra Azul S.A.', 'Serra Azul', '98.765.432/0001-10', '28.654.321-0', 'Araguaína', 'TO', '4507');
 
--- Weighing at chamber opening stays off ("A" turns it on) until the station's weighing is in use:
--- set NORVA_DEMO_PESAGEM=A to switch it on.
+-- Weighing at chamber opening ("A" turns it on; scripts/run does, NORVA_DEMO_PESAGEM=0 turns it off).
 UPDATE norva.config_norva SET gerar_estoque_abate = :'gerar_estoque_abate', utiliza_peso_abate_quarteio = 0;
 
 -- Products: the half carcasses and their quarters.
@@ -322,10 +326,10 @@ SELECT codigo_empresa, 'CARNE BOVINA COM OSSO RESFRIADA', 15, 'CONSERVAR DE 0 °
 -- The station ----------------------------------------------------------------------------------------
 
 INSERT INTO norva_pcp.balanca (nome_modelo_balanca, rotina, forma_envio_peso)
-VALUES ('TRILHO AÉREO 500 KG', 'G', 0);
+VALUES ('TRILHO AÉREO 500 KG', 'G', 0), ('TRILHO AÉREO 500 KG (REDE)', 'G', 0);
 
 -- The same station works for both companies: readers on serial ports, pH meter sending
--- "pH 5.62 23.1C" (the value at position 4, four characters, two decimals), rail scale on TCP
+-- "pH 5.62 23.1C" (the value at position 4, four characters, two decimals), rail scale on a serial line and on TCP
 -- sending STX, "S" or "U", seven digits with three implied decimals, ETX.
 INSERT INTO norva_pcp.parametro_balanca (codigo_empresa, estacao, balanca,
         armazena_buffer, bits_dados, bits_parada, bits_segundos, caracter_estab, caracter_zerada, controle_fluxo,
@@ -353,9 +357,14 @@ SELECT e.codigo_empresa, :'estacao', 'TRILHO AÉREO 500 KG',
        'LPT1', NULL
   FROM norva_fis.empresa e;
 
-INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca, id_balanca, padrao, comunicacao, ip, ip_porta,
+-- Two scales at the station: the serial one is the default, the network one is chosen with F6.
+INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca, id_balanca, padrao, comunicacao, porta, ip, ip_porta,
                                               detectar_porta_serial, tamanho_buffer)
-SELECT p.id_parametro_balanca, b.id_balanca, 1, 'I', :'balanca_ip', :'balanca_porta'::numeric, 0, 0
+SELECT p.id_parametro_balanca, b.id_balanca, CASE b.nome_modelo_balanca WHEN 'TRILHO AÉREO 500 KG' THEN 1 ELSE 0 END,
+       CASE b.nome_modelo_balanca WHEN 'TRILHO AÉREO 500 KG' THEN 'S' ELSE 'I' END,
+       CASE b.nome_modelo_balanca WHEN 'TRILHO AÉREO 500 KG' THEN :'balanca_serial' END,
+       CASE b.nome_modelo_balanca WHEN 'TRILHO AÉREO 500 KG' THEN NULL ELSE :'balanca_ip' END,
+       CASE b.nome_modelo_balanca WHEN 'TRILHO AÉREO 500 KG' THEN NULL ELSE :'balanca_porta'::numeric END, 0, 0
   FROM norva_pcp.parametro_balanca p CROSS JOIN norva_pcp.balanca b
  WHERE p.estacao = :'estacao';
 

@@ -303,6 +303,34 @@ TEST(TBalancaRestauracao, PacoteCurtoDevolvePesoEEstabilidadeDoUltimoBom)
     EXPECT_FALSE(b.StringProcessada());
 }
 
+// A packet whose weight cannot be read keeps the last good weight, and says so: its stability
+// character (garbage can hold an "S" there) must not make that old weight a stable one.
+TEST(TBalancaRestauracao, PacoteDanificadoSeDeclara)
+{
+    const struct
+    {
+        const char *caso;
+        Configuracao configuracao;
+        QString bom;
+        QString pacote;
+        bool danificado;
+    } casos[] = {
+        {"good packet", Configuracao{}, QStringLiteral("U012345"), QStringLiteral("S054321"), false},
+        {"letters in the weight field", Configuracao{}, QStringLiteral("U012345"), QStringLiteral("S01X345"), true},
+        {"short packet", comBuffer(7), QStringLiteral("U012345"), QStringLiteral("S01"), true},
+        {"protocol 2 not a number", protocolo2(1, 0), QStringLiteral("[12.5]"), QStringLiteral("[1x.5]"), true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        TBalanca b;
+        configurar(b, c.configuracao);
+        b.processarString(core::Variant(c.bom));
+        EXPECT_FALSE(b.PacoteDanificado());
+        b.processarString(core::Variant(c.pacote));
+        EXPECT_EQ(b.PacoteDanificado(), c.danificado);
+    }
+}
+
 TEST(TBalancaCriacao, ComecaZeradoESemHistorico)
 {
     TBalanca b;

@@ -2,9 +2,12 @@
 # End to end: the host loads the library, shows the chamber-opening list, opens the pH entry of the
 # first opening, and one barcode and one pH reading come through pseudo-terminals from the device
 # simulators; the server stores the pH, stamps the collection times and classifies the half, and the
-# reloaded row shows it. Runs against the private cluster of scripts/test.
+# reloaded row shows it. With "weighing" the plant weighs: the barcode comes with the weighing open,
+# the simulated rail scale (serial) settles, the automatic confirm writes the weight and the server the
+# quarters, and the row shows the weight. Runs against the private cluster of scripts/test.
 set -euo pipefail
 build=$1
+mode=${2:-reading}
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/scripts/lib/pg.sh"
 source "$root/scripts/lib/demo.sh"
@@ -21,6 +24,7 @@ cleanup() {
 trap cleanup EXIT
 
 export NORVA_DEMO_BALANCA_PORTA=$((30000 + $$ % 20000))
+if [[ $mode == weighing ]]; then export NORVA_DEMO_PESAGEM=A; fi
 station_start "$build" "$work"
 pg_superuser_psql -d postgres -c "CREATE DATABASE $db TEMPLATE $NORVA_PGTEMPLATE" >/dev/null
 demo_load "$db"
@@ -34,12 +38,30 @@ for pid in "${station_pids[@]}" "$(head -n 1 "$NORVA_PGHOST/data/postmaster.pid"
     fi
   done
 done
+extra=()
+if [[ $mode == weighing ]]; then extra=(--weighing); fi
 (unset NORVA_SERVER NORVA_USER_NAME
  QT_QPA_PLATFORM=offscreen timeout 180 "${without_secrets[@]}" "$build/bin/norva-host" --screenshot "$work/tela.png" \
-   --barcode-fifo "$work/barcode.in" --ph-fifo "$work/ph.in") | tee "$work/host.out"
-grep -q '^collection times ../../.... ..:..:.. - ' "$work/host.out" || { echo "the collection times were not stamped" >&2; exit 1; }
-
+   --barcode-fifo "$work/barcode.in" --ph-fifo "$work/ph.in" "${extra[@]}") | tee "$work/host.out"
 [[ -s $work/tela.png ]] || { echo "no picture of the screen" >&2; exit 1; }
+
+if [[ $mode == weighing ]]; then
+  cp "$work/tela.png" "$build/e2e-pesagem.png"   # kept for a look
+  grep -q '^half R.* weighed: .* kg, 3 quarter rows written$' "$work/host.out" || { echo "no weighing reported" >&2; exit 1; }
+  # One half weighed, with its weights, and its three quarters as lots of the rail order.
+  result=$(pg_superuser_psql -d "$db" -At -c "
+    SELECT count(*) || ' ' || bool_and(i.peso_bruto = i.tara + i.peso_liquido AND i.tipo_pesagem = 'B'
+                                       AND i.id_tabela_pcp_tendal IS NOT NULL)
+           || ' ' || (SELECT count(*) FROM norva_pcp.quarteio q JOIN norva_pcp.lote_entrada l USING (id_lote_entrada)
+                       WHERE l.id_tabela_pcp = min(i.id_tabela_pcp_tendal))
+           || ' ' || (SELECT sum(q.peso_liquido) = min(i.peso_liquido) FROM norva_pcp.quarteio q)
+      FROM norva_pec.historico_abertura_camara_item i WHERE i.peso_liquido IS NOT NULL")
+  echo "weighed: $result"
+  [[ $result == "1 true 3 true" ]] || { echo "expected one weighed half with three quarters of the rail order" >&2; exit 1; }
+  exit 0
+fi
+
+grep -q '^collection times ../../.... ..:..:.. - ' "$work/host.out" || { echo "the collection times were not stamped" >&2; exit 1; }
 cp "$work/tela.png" "$build/e2e-digitacao-ph.png"   # kept for a look
 # The header's collection times reach the server with the next item or when the screen is saved; the
 # item itself is written at once.

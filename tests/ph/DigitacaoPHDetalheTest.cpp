@@ -1004,8 +1004,9 @@ TEST_F(DigitacaoPHDetalheTest, TabPercorreODetalheNaOrdemVisual)
         QStringLiteral("cxDBDateEditAbertura"), QStringLiteral("DBEditSequenciaAbertura"), QStringLiteral("DBCheckMaturacao"),
         QStringLiteral("cxDBDateEditInicioColeta"), QStringLiteral("cxDBDateEditFimColeta"), QStringLiteral("cxGrid1DBTableView1"),
         QStringLiteral("btnMarcarTodos"), QStringLiteral("btnDesmarcarTodos"), QStringLiteral("btnInverterTodos"),
-        // The two radio buttons are one stop, the checked one; the arrows choose between them.
-        QStringLiteral("edtTara"), QStringLiteral("grdAnomalias"), QStringLiteral("RBCamara"),
+        // The weighing group is shown without weighing too (its confirm stays disabled). The two radio
+        // buttons are one stop, the checked one; the arrows choose between them.
+        QStringLiteral("cmbLinha"), QStringLiteral("edtTara"), QStringLiteral("chkPesagemAuto"), QStringLiteral("grdAnomalias"), QStringLiteral("RBCamara"),
         QStringLiteral("btnAdicionaAnomalia"), QStringLiteral("btnExcluiAnomalia")};
     DialogScript script;
     abreDetalhe(

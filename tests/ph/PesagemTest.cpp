@@ -1,0 +1,265 @@
+#include "tests/ph/PlantaPesagem.h"
+
+#include "ph/U_DigitacaoPHDetalheBalanca.h"
+#include "platform/core/Format.h"
+#include "platform/serial/SerialPort.h"
+#include "session/U_NORVA.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using testsupport::DialogScript;
+
+namespace {
+
+using PesagemTest = PlantaPesagem;
+
+// The weighing's buttons and captions, as the plant's inspectors know them.
+TEST_F(PesagemTest, AbreComALinhaTendalAOrdemEABalancaPadrao)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        const struct
+        {
+            QPushButton *botao;
+            const char *texto;
+        } botoes[] = {
+            {d.btnAbrirPesagem, "F1-&Abrir Pesagem"}, {d.btnEstorno, "F2-&E&storno"},
+            {d.btnSegundaVia, "F3-2a &Via Etq. Garrão"}, {d.btnBaixarCarcaca, "F4-Baixar &Carcaça"},
+            {d.btnBalanca, "F6-Balança"}, {d.btnConfirma, "<F5> - &Confirma"},
+        };
+        for (const auto &b : botoes) {
+            EXPECT_EQ(b.botao->text(), QString::fromUtf8(b.texto));
+            EXPECT_TRUE(b.botao->isVisible()) << b.texto;
+        }
+        EXPECT_TRUE(d.btnAbrirPesagem->isEnabled());
+        EXPECT_TRUE(d.btnEstorno->isEnabled());
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        EXPECT_EQ(d.cmbLinha->currentText(), QStringLiteral("TENDAL"));
+        EXPECT_EQ(d.txtOrdemProducao->text(), QStringLiteral("10"));
+        EXPECT_EQ(d.id_tabela_pcp, 10);
+        EXPECT_EQ(d.balanca, QStringLiteral("1"));
+        EXPECT_TRUE(d.ComPortBalanca->isConnected());
+        // The default scale was written to the station's file for the next opening.
+        QSettings ini(PastaTemporaria() + ArquivoBalancaEstacao, QSettings::IniFormat);
+        EXPECT_EQ(ini.value(SecaoBalancaEstacao + QStringLiteral("/") + ChaveBalancaEstacao).toString(), QStringLiteral("1"));
+
+        // F6 before F1 warns; F1 opens and closes the weighing.
+        script.message(QStringLiteral("É Necessário Abrir a Pesagem!"));
+        QTest::keyClick(&d, Qt::Key_F6);
+        abrePesagem(d);
+        EXPECT_FALSE(d.cxGrid1DBTableView1->isEnabled());
+        EXPECT_EQ(d.txtPesoBruto->text(), QStringLiteral("0.000"));  // the Part's fixed text before any reading
+        QTest::keyClick(&d, Qt::Key_F1);
+        EXPECT_EQ(d.btnAbrirPesagem->text(), QStringLiteral("F1-&Abrir Pesagem"));
+        EXPECT_EQ(d.lblPesagemDesativada->text(), QStringLiteral("Pesagem Desativada"));
+        EXPECT_TRUE(d.cxGrid1DBTableView1->isEnabled());
+
+        // A rail line whose order was stopped: weighing can be neither opened nor reversed.
+        mensagemPadrao(script, QStringLiteral("Não é possível iniciar/estornar a pesagem! \rNão existe Ordem de Produção "
+                                              "Tendal ativa  para a empresa 1 !"));
+        d.Q_Linha.locate(QStringLiteral("ID_LINHA_PRODUCAO"), core::Variant(5));
+        d.cmbLinhaClick();
+        EXPECT_FALSE(d.btnAbrirPesagem->isEnabled());
+        EXPECT_FALSE(d.btnEstorno->isEnabled());
+        EXPECT_EQ(d.id_tabela_pcp, 0);
+        EXPECT_EQ(d.txtOrdemProducao->text(), QString());
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The scale simulator puts a half on the rail: rising unstable readings, a stable weight, then
+// nothing on the hook. Automatic weighing confirms once, and the server holds the weight, the
+// three quarters and the opening's time.
+TEST_F(PesagemTest, PesagemAutomaticaPelaBalancaSerialConfirmaUmaVez)
+{
+    sim::ScaleSimulator simulador;
+    QObject::connect(&simulador, &sim::ScaleSimulator::transmit, &balancaSerial,
+                     [this](const QByteArray &dados) { balancaSerial.write(dados); });
+    simulador.setScript(sim::parseScaleScript(QStringLiteral("60.2:u x2, 120.5:u x2, 131.4:s x6, 0:s x2, 131.4:s x4")));
+    simulador.setRepeat(false);
+    simulador.setInterval(15);
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        d.chkPesagemAuto->setChecked(true);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        EXPECT_EQ(d.edtTara->text(), core::FormatFloat(QStringLiteral(",0.000"), 2.35));
+        QSignalSpy fim(&simulador, &sim::ScaleSimulator::finishedScript);
+        simulador.start();
+        ASSERT_TRUE(fim.wait(testsupport::kWaitMs));
+        // The last readings went through the screen before the script's end was told.
+        QTest::qWait(50);
+        EXPECT_EQ(quartos(1, 1), QStringLiteral("3"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio")), QStringLiteral("3"));
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("131.400/2.350/129.050/B"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT sum(peso_liquido) FROM norva_pcp.quarteio")), QStringLiteral("129.050"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT nome_terminal || '/' || id_tabela_pcp_tendal || '/' || (usuario_pesagem IS NOT NULL) "
+                                            "FROM norva_pec.historico_abertura_camara_item WHERE id_registro_abate = 1 AND banda = 1")),
+                  plantapesagem::kEstacao + QStringLiteral("/10/true"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(data_abertura_camara) FROM norva_pec.historico_abertura_camara")),
+                  QStringLiteral("1"));
+        // The row shows what the server wrote; the panel waits for the next half.
+        ASSERT_TRUE(d.Q_Historico_Abertura_Camara_Item.locate(QStringLiteral("ID_REGISTRO_ABATE;BANDA"),
+                                                              {core::Variant(1), core::Variant(1)}));
+        EXPECT_DOUBLE_EQ(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat(), 129.05);
+        EXPECT_EQ(d.lblMensagem->text(), QStringLiteral("Aguardando Leitura da Carcaça..."));
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// F6 switches to the network scale while weighing; the choice is kept in the station's file. The
+// confirm needs a stable weight of at least 20 after an empty scale: unstable readings and garbage
+// never enable it, and F5 writes the half once.
+TEST_F(PesagemTest, TrocaParaABalancaDeRedeEConfirmaComF5)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        script.modal(QStringLiteral("F_DigitacaoPHDetalheBalanca"), [](QDialog *dlg) {
+            // Keyboard only: F4 drops the list (the default scale first), Down, Enter, then Esc.
+            auto *escolha = static_cast<TF_DigitacaoPHDetalheBalanca *>(dlg);
+            EXPECT_TRUE(frameworktest::showActive(dlg));
+            QSignalSpy fechou(escolha->cmbBalancas, &ui::DBLookupComboBox::closeUp);
+            escolha->cmbBalancas->setFocus();
+            QTest::keyClick(escolha->cmbBalancas, Qt::Key_F4);
+            QTest::keyClick(escolha->cmbBalancas->view(), Qt::Key_Down);
+            QTest::keyClick(escolha->cmbBalancas->view(), Qt::Key_Return);
+            EXPECT_TRUE(testsupport::waitForCount(fechou, 1));
+            escolha->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dlg] { return QGuiApplication::focusWindow() == dlg->windowHandle(); }));
+            QTest::keyClick(dlg, Qt::Key_Escape);
+            return escolha->modalResult();
+        });
+        QTest::keyClick(&d, Qt::Key_F6);
+        ASSERT_EQ(script.pending(), 0);
+        EXPECT_EQ(d.balanca, QStringLiteral("2"));
+        EXPECT_FALSE(d.ComPortBalanca->isConnected());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return balancaRede.clientCount() == 1; }, testsupport::kWaitMs));
+        QSettings ini(PastaTemporaria() + ArquivoBalancaEstacao, QSettings::IniFormat);
+        EXPECT_EQ(ini.value(SecaoBalancaEstacao + QStringLiteral("/") + ChaveBalancaEstacao).toString(), QStringLiteral("2"));
+
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        const struct
+        {
+            QByteArray texto;
+            bool habilitado;
+        } leituras[] = {
+            {leitura(119.8, false), false},
+            {QByteArrayLiteral("\x02S12X4\x03"), false},
+            {QByteArrayLiteral("lixo"), false},
+            {leitura(19.0, false), false},
+            {leitura(121.6, true), true},
+        };
+        for (const auto &l : leituras) {
+            SCOPED_TRACE(l.texto.toStdString());
+            QSignalSpy recebidas(d.ClientSocketBalanca, &serial::ClientSocket::dataReceived);
+            balancaRede.send(l.texto);
+            ASSERT_TRUE(testsupport::waitForCount(recebidas, 1));
+            EXPECT_EQ(d.btnConfirma->isEnabled(), l.habilitado);
+        }
+        EXPECT_EQ(d.txtPesoBruto->text(), core::FormatFloat(QStringLiteral("###0.000"), 121.6));
+        EXPECT_EQ(d.txtTara->text(), QStringLiteral("-") + core::FormatFloat(QStringLiteral("0.000"), 2.35));
+        EXPECT_EQ(d.txtPesoLiquido->text(), core::FormatFloat(QStringLiteral("###0.000"), 119.25));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("121.600/2.350/119.250/B"));
+        EXPECT_EQ(quartos(2, 2), QStringLiteral("3"));
+        // The same half still on the hook: no second confirm, also not with F5.
+        pesaRede(d, 121.6, true);
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(quartos(2, 2), QStringLiteral("3"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A half already weighed is refused at the read, and a weighing whose connection dies inside the
+// quartering leaves nothing behind; once the server answers again the same half is weighed once.
+TEST_F(PesagemTest, ConexaoPerdidaDentroDaConfirmacaoNaoDeixaPesagemPelaMetade)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000003A1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 140.35, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+
+        // The quarters' table held by another session: the quartering waits inside the confirm
+        // until that backend is terminated.
+        std::unique_ptr<PGconn, testsupport::PgConnCloser> bloqueio(server.connectAsSuperuser());
+        PQclear(PQexec(bloqueio.get(), "BEGIN; LOCK TABLE norva_pcp.quarteio IN ACCESS EXCLUSIVE MODE"));
+        std::atomic<bool> terminado{false};
+        std::thread carrasco([&] {
+            std::unique_ptr<PGconn, testsupport::PgConnCloser> su(server.connectAsSuperuser());
+            for (int i = 0; i < 500 && !terminado; ++i) {
+                PGresult *r = PQexec(su.get(), "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                                               "WHERE wait_event_type = 'Lock' AND query ILIKE '%gera_quarteio%'");
+                terminado = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1;
+                PQclear(r);
+                if (!terminado)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        script.message(QStringLiteral("Erro ao Executar a pesagem : "));
+        QTest::keyClick(&d, Qt::Key_F5);
+        carrasco.join();
+        PQclear(PQexec(bloqueio.get(), "ROLLBACK"));
+        ASSERT_TRUE(terminado);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pesoNoServidor(3, 1), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio")), QStringLiteral("0"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pcp.lote_entrada")), QStringLiteral("0"));
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+
+        // Read again, emptied scale, weight again: written once.
+        barcode(d, QStringLiteral("R0000000000003A1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 140.35, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(3, 1), QStringLiteral("140.350/2.350/138.000/B"));
+        EXPECT_EQ(quartos(3, 1), QStringLiteral("3"));
+
+        // The weighed half read again is refused at once.
+        mensagemPadrao(script, QStringLiteral("Carcaça já Pesada!"));
+        barcode(d, QStringLiteral("R0000000000003A1"));
+        EXPECT_FALSE(d.regrasPesagem.leuEtiqueta());
+    });
+    EXPECT_EQ(script.pending(), 0);
+}
+
+// With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
+// once with its slaughter weight.
+TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
+{
+    server.execSuper(QStringLiteral("UPDATE norva.config_norva SET utiliza_peso_abate_quarteio = 1"));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        EXPECT_FALSE(d.grbPesagem->isVisible());
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        EXPECT_EQ(pesoNoServidor(1, 2), QStringLiteral("130.600/2.350/128.250/B"));
+        EXPECT_EQ(quartos(1, 2), QStringLiteral("3"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
