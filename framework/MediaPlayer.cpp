@@ -1,7 +1,9 @@
 #include "MediaPlayer.h"
 
+#include "platform/core/Log.h"
 #include "platform/ui/Sound.h"
 
+#include <QFileInfo>
 #include <QStyle>
 
 TMediaPlayer::TMediaPlayer(QWidget *parent)
@@ -15,4 +17,18 @@ TMediaPlayer::TMediaPlayer(QWidget *parent)
 void TMediaPlayer::Play()
 {
     ui::PlaySoundFile(FileName);
+}
+
+void TMediaPlayer::PlayOrBeep()
+{
+    try {
+        setEnabled(QFileInfo(FileName).isFile());
+        if (isEnabled())
+            Play();  // goes on while the dialog waits
+        else
+            ui::Beep();
+    } catch (...) {
+        // No sound is no error.
+        core::logIgnoredError("Playing the error sound");
+    }
 }

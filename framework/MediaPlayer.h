@@ -13,4 +13,7 @@ public:
     QString FileName;
 
     void Play();
+    // The error sound of the message dialogs: the player is enabled only while its file exists, and
+    // without the file the default beep sounds instead. Never raises.
+    void PlayOrBeep();
 };

@@ -1,12 +1,9 @@
 #include "U_MensagemPadrao.h"
 
 #include "MediaPlayer.h"
-#include "platform/core/Log.h"
-#include "platform/ui/Sound.h"
 #include "session/Configuracao.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,16 +84,7 @@ void TF_MensagemPadrao::FormShow()
 
 void TF_MensagemPadrao::TocaSomErro()
 {
-    try {
-        PlayerErro->setEnabled(QFileInfo(PlayerErro->FileName).isFile());
-        if (PlayerErro->isEnabled())
-            PlayerErro->Play();  // goes on while the dialog waits
-        else
-            ui::Beep();
-    } catch (...) {
-        // No sound is no error.
-        core::logIgnoredError("Playing the error sound");
-    }
+    PlayerErro->PlayOrBeep();
 }
 
 void MensagemPadrao(const QString &texto, int tamanhoFonte, bool somErro)

@@ -176,6 +176,27 @@ QStringList Itens()
     return sql;
 }
 
+const QStringList &VersaoItens()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8011*/ pg_snapshot_xmin(pg_current_snapshot()) versao_itens, COUNT(*) itens"),
+        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item"),
+        QStringLiteral(" WHERE id_historico_abertura_camara = :id_historico_abertura_camara"),
+    };
+    return texto;
+}
+
+QStringList ItensAlterados()
+{
+    QStringList alterados;
+    for (const QString &linha : Itens()) {
+        alterados << linha;
+        if (linha.trimmed() == QLatin1String("AND h.id_historico_abertura_camara = :id_historico_abertura_camara"))
+            alterados << QStringLiteral("   AND h.versao >= :versao_itens");
+    }
+    return alterados;
+}
+
 const QStringList &GravaItem()
 {
     static const QStringList texto{

@@ -23,6 +23,11 @@ const QStringList &GeraAberturas();
 const QStringList &GeraItens();
 // The items of an opening, both halves of each carcass, with what the grid shows of each.
 QStringList Itens();
+// The oldest transaction still running and the number of items of an opening: items written since
+// a load have a version not older than it.
+const QStringList &VersaoItens();
+// The items of an opening written since a version (Itens with the version's condition).
+QStringList ItensAlterados();
 // An item written back.
 const QStringList &GravaItem();
 // The cattle parameters of a company, with whether its classification label has the new layout.

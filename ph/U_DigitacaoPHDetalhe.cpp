@@ -9,6 +9,7 @@
 #include "ph/InstrucoesPH.h"
 #include "ph/U_DigitacaoPHDetalheBaixaManual.h"
 #include "ph/U_DigitacaoPHDetalheBalanca.h"
+#include "ph/U_DigitacaoPHDetalheEstorno.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -335,7 +336,8 @@ void TF_DigitacaoPHDetalhe::montaCabecalho(QVBoxLayout *principal)
     edtCodBar = new QLineEdit(pnlCodigoBarra);
     edtCodBar->setObjectName(QStringLiteral("edtCodBar"));
     edtCodBar->setMaxLength(30);
-    edtCodBar->installEventFilter(this);
+    // Its focus-out (and the closing date's) reaches eventFilter through the form's filter of the
+    // whole application: a filter of its own as well would run the exit twice.
     cb->addWidget(edtCodBar);
     cb->addStretch();
     pnlCodigoBarra->hide();
@@ -343,7 +345,6 @@ void TF_DigitacaoPHDetalhe::montaCabecalho(QVBoxLayout *principal)
 
     ui::on(SpeedButton2, &QToolButton::clicked, this, [this](bool) { SpeedButton2Click(); });
     DBEdit2->onExit = [this](QObject *) { DBEdit2Exit(); };
-    cxDBDateEditFimColeta->installEventFilter(this);
 }
 
 QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
@@ -380,18 +381,8 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     Q_Historico_Abertura_Camara_Item.cachedUpdates = true;
     Q_Historico_Abertura_Camara_Item.updateObject = &Upd_Historico_Abertura_Camara_Item;
     Upd_Historico_Abertura_Camara_Item.modifySql = InstrucoesPH::GravaItem();
-    Q_VersaoItens.setSql(QStringList{
-        QStringLiteral("SELECT /*PRG# 8011*/ pg_snapshot_xmin(pg_current_snapshot()) versao_itens, COUNT(*) itens"),
-        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item"),
-        QStringLiteral(" WHERE id_historico_abertura_camara = :id_historico_abertura_camara"),
-    });
-    QStringList alterados;
-    for (const QString &linha : sql) {
-        alterados << linha;
-        if (linha.trimmed() == QLatin1String("AND h.id_historico_abertura_camara = :id_historico_abertura_camara"))
-            alterados << QStringLiteral("   AND h.versao >= :versao_itens");
-    }
-    Q_ItensAlterados.setSql(alterados);
+    Q_VersaoItens.setSql(InstrucoesPH::VersaoItens());
+    Q_ItensAlterados.setSql(InstrucoesPH::ItensAlterados());
     Q_Historico_Abertura_Camara_Item.beforePost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemBeforePost(); };
     Q_Historico_Abertura_Camara_Item.afterPost = [this](db::Query &) { Q_Historico_Abertura_Camara_ItemAfterPost(); };
     Q_Historico_Abertura_Camara_Item.defineField(QStringLiteral("SELECIONADO")).onChange = [this](db::Field &f) {
@@ -598,6 +589,7 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
         cmbLinhaClick();
     });
     ui::on(btnAbrirPesagem, &QPushButton::clicked, this, [this](bool) { btnAbrirPesagemClick(); });
+    ui::on(btnEstorno, &QPushButton::clicked, this, [this](bool) { btnEstornoClick(); });
     ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
     ui::on(btnConfirma, &QPushButton::clicked, this, [this](bool) { btnConfirmaClick(); });
     ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) { btnBalancaClick(); });
@@ -1600,6 +1592,25 @@ void TF_DigitacaoPHDetalhe::btnBalancaClick()
         ConfigurarBalanca();
 }
 
+void TF_DigitacaoPHDetalhe::btnEstornoClick()
+{
+    if (!btnEstorno->isVisible() || !btnEstorno->isEnabled())
+        return;
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        FecharPorta(ComPortLeitor);
+    regrasPesagem.setEstorno(true);
+    regrasPesagem.setPesando(false);
+    auto *estorno = new TF_DigitacaoPHDetalheEstorno(*this, this);
+    // Also after an error: the reader open again, the weighing panel reset and the confirm allowed again.
+    const auto fim = core::finally([this, estorno] {
+        ui::TApplication::Release(estorno);
+        AbrirLeitorCodigoBarras();
+        LimparPesagem();
+        regrasPesagem.setEstorno(false);
+    });
+    estorno->ShowModal();
+}
+
 void TF_DigitacaoPHDetalhe::ProcessarLeituraBalanca(const QString &texto)
 {
     if (!regrasPesagem.Pesando())
@@ -1711,8 +1722,14 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         return;
     }
     TocarSomOK();
-    // The weights, the order and the quarters' effects as the server wrote them.
-    AtualizarItens();
+    // The weights, the order and the quarters' effects as the server wrote them. The weighing is
+    // saved: a connection lost just now is not reported as its failure, the items are read again
+    // when the connection is back.
+    try {
+        AtualizarItens();
+    } catch (const core::Exception &) {
+        core::logIgnoredError("reloading the items after a weighing");
+    }
 }
 
 void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)

@@ -264,6 +264,7 @@ public:
     void ConfigurarLeituraPeso();
     void btnAbrirPesagemClick();
     void btnBalancaClick();
+    void btnEstornoClick();
     void ProcessarLeituraBalanca(const QString &texto);
     void btnConfirmaClick();
     bool PermiteBaixaManual(const QString &usuario);

@@ -18,8 +18,9 @@ declare -A may=(
   [session]="$platform"
   [framework]="$platform session"
   [devices]="$platform session framework"
-  [ph]="$platform session framework devices"
-  [plugin]="$platform session framework devices ph"
+  [labels]="$platform session framework devices"
+  [ph]="$platform session framework devices labels"
+  [plugin]="$platform session framework devices labels ph"
   # The host program uses the library through its exports only, plus two small units it shares.
   [host]="session/Configuracao.h platform/db/ConnInfo.h"
   [sim]=""

@@ -127,6 +127,9 @@ CREATE TABLE norva_pcp.quarteio (
 CREATE INDEX quarteio_registro ON norva_pcp.quarteio (id_registro_abate, banda);
 CREATE INDEX quarteio_item ON norva_pcp.quarteio (id_hist_abertura_camara_item);
 CREATE INDEX quarteio_usuario ON norva_pcp.quarteio (usuario_criacao, id_quarteio);
+-- One set of quarters per weighed half: a second weighing of a half not reversed cannot be written,
+-- whatever two stations do at the same moment.
+CREATE UNIQUE INDEX quarteio_peca_ativa ON norva_pcp.quarteio (id_registro_abate, banda, peca) WHERE data_estorno IS NULL;
 
 -- A lot read at the deboning, under a production order.
 CREATE TABLE norva_pec.pesagem_desossa (

@@ -189,6 +189,59 @@ TEST_F(PesagemTest, TrocaParaABalancaDeRedeEConfirmaComF5)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// An inspector's run, keys only: F1, ten halves in a row on automatic weighing, each read, hung,
+// settled and confirmed by itself; then the scale's cable is pulled with a half on the hook: the
+// confirm goes off and no reading can enable it again.
+TEST_F(PesagemTest, DezMeiasCarcacasSeguidasEOCaboDaBalancaPuxado)
+{
+    server.execSuper(QStringLiteral(
+        "INSERT INTO norva_pec.carcaca_pesagem (id_carcaca_pesagem, codigo_empresa, peso1, peso2)"
+        "  SELECT g, 1, 120 + g, 121 + g FROM generate_series(4, 6) g;"
+        "INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate, id_lote_abate,"
+        "  sequencia_abate, id_especie, id_carcaca_pesagem, resultado_classificacao, id_destino_abate, id_endereco_almoxarifado)"
+        "  SELECT g, 1, 1, CURRENT_DATE, 1, g, 1, g, 'EX', 2, 11 FROM generate_series(4, 6) g"));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        d.chkPesagemAuto->setFocus();
+        QTest::keyClick(d.chkPesagemAuto, Qt::Key_Space);
+        ASSERT_TRUE(d.chkPesagemAuto->isChecked());
+        for (int k = 0; k < 10; ++k) {
+            const int registro = 1 + k / 2, banda = 1 + k % 2;
+            SCOPED_TRACE(QStringLiteral("half %1/%2").arg(registro).arg(banda).toStdString());
+            barcode(d, QStringLiteral("R%1%2%3").arg(registro, 13, 10, QLatin1Char('0')).arg(banda).arg(1));
+            ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+            pesaSerial(d, 0, true);
+            pesaSerial(d, 90 + k, false);
+            EXPECT_EQ(quartos(registro, banda), QStringLiteral("0"));
+            pesaSerial(d, 120 + k, true);
+            EXPECT_EQ(quartos(registro, banda), QStringLiteral("3"));
+            // The half still on the hook is not weighed a second time.
+            pesaSerial(d, 120 + k, true);
+        }
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) || '/' || sum(peso_liquido) FROM norva_pec.historico_abertura_camara_item "
+                                            "WHERE peso_liquido IS NOT NULL")),
+                  QStringLiteral("10/1221.500"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio")), QStringLiteral("30"));
+
+        QTest::keyClick(d.chkPesagemAuto, Qt::Key_Space);
+        ASSERT_FALSE(d.chkPesagemAuto->isChecked());
+        barcode(d, QStringLiteral("R0000000000006B1"));
+        QSignalSpy perdida(d.ComPortBalanca, &serial::SerialPort::connectionLost);
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 125, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        balancaSerial.close();
+        ASSERT_TRUE(testsupport::waitForCount(perdida, 1));
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        EXPECT_TRUE(d.lblMensagem->text().startsWith(QStringLiteral("Balança desconectada!")));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(quartos(6, 2), QStringLiteral("0"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // A half already weighed is refused at the read, and a weighing whose connection dies inside the
 // quartering leaves nothing behind; once the server answers again the same half is weighed once.
 TEST_F(PesagemTest, ConexaoPerdidaDentroDaConfirmacaoNaoDeixaPesagemPelaMetade)

@@ -9,6 +9,8 @@
 #include "platform/core/Exception.h"
 #include "platform/db/Query.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -337,6 +339,37 @@ TEST(PecQuarteio, AWeighingMakesThreeQuartersAndItsReversalUndoesThem)
                                 "SELECT 1, id_lote_entrada, 200 FROM norva_pcp.quarteio WHERE data_estorno IS NULL AND peca = 2"));
     EXPECT_TRUE(s.run(estorna, {Param::bigint(1), Param::bigint(1)}).error.contains(QStringLiteral("lida na Desossa")));
     EXPECT_EQ(s.scalar(pesoItem), QStringLiteral("252.351/2.350/250.001/B"));
+
+    // Two stations confirm the same half at the same moment: the second waits for the first and is
+    // refused once it committed; the half has one set of quarters.
+    const QString item21 = s.scalar(QStringLiteral("SELECT ") + itemDe(2, 1));
+    const std::vector<Param> outra{Param::numeric(item21), Param::numeric(QStringLiteral("120")), Param::numeric(QStringLiteral("118")),
+                                   Param::numeric(QStringLiteral("2")), Param::bigint(2), Param::bigint(1)};
+    PgSession s2 = withRole(db);
+    s.exec(QStringLiteral("BEGIN"));
+    s.exec(pesa, outra);
+    const QByteArray sql = pesa.toUtf8();
+    const char *valores[] = {"0", "120", "118", "2", "2", "1"};
+    const QByteArray id = item21.toUtf8();
+    valores[0] = id.constData();
+    ASSERT_EQ(PQsendQueryParams(s2.conn(), sql.constData(), 6, nullptr, valores, nullptr, nullptr, 0), 1);
+    // The second is held on the item's row lock until the first ends.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return db.scalarSuper(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                             "AND query ILIKE '%gera_quarteio%'")) == QLatin1String("1");
+    }));
+    s.exec(QStringLiteral("COMMIT"));
+    PGresult *segunda = PQgetResult(s2.conn());
+    EXPECT_EQ(PQresultStatus(segunda), PGRES_FATAL_ERROR);
+    EXPECT_TRUE(QString::fromUtf8(PQresultErrorMessage(segunda)).contains(QStringLiteral("Carcaça já Pesada")));
+    PQclear(segunda);
+    while (PGresult *r = PQgetResult(s2.conn()))
+        PQclear(r);
+    EXPECT_EQ(s.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = 2 AND banda = 1")),
+              QStringLiteral("3"));
+    // Nor can a set of quarters be written beside the one standing, by any road.
+    EXPECT_FALSE(PgSession::super(db).run(QStringLiteral("INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca) "
+                                                         "VALUES (2, 1, 2)")).ok);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -592,8 +625,7 @@ TEST_F(PecTelas, ParametersPermissionsTareAndScaleOfTheDetail)
          {{QStringLiteral("codigo_empresa"), Variant(1)}},
          QStringLiteral("1|1|1|0|2,5|-|-|0|-|0")},
         {"PermiteBaixaManual",
-         {QStringLiteral("SELECT /*PRG #7843*/ PERMITE_BAIXA_CARCACA_MANUAL"), QStringLiteral("  FROM NORVA_RH.FUNCIONARIO"),
-          QStringLiteral(" WHERE USERNAME = :USUARIO")},
+         InstrucoesPH::PermiteBaixaManual(),
          {{QStringLiteral("USUARIO"), Variant(QStringLiteral("INSPETOR"))}},
          QStringLiteral("1")},
         {"PermiteSegundaVia",
@@ -615,41 +647,18 @@ TEST_F(PecTelas, ParametersPermissionsTareAndScaleOfTheDetail)
          {{QStringLiteral("id_registro_abate"), Variant(2.0)}},
          QStringLiteral("1")},
         {"SlaughterWeightOfAHalf",
-         {QStringLiteral("select decode(:banda, 1, c.peso1, 2, c.peso2) peso_abate"),
-          QStringLiteral("  from norva_pec.carcaca_pesagem c, norva_pec.registro_abate r"),
-          QStringLiteral(" where r.id_carcaca_pesagem = c.id_carcaca_pesagem and r.id_registro_abate = :id_registro_abate")},
+         InstrucoesPH::PesoAbate(),
          {{QStringLiteral("banda"), Variant(2.0)}, {QStringLiteral("id_registro_abate"), Variant(1.0)}},
          QStringLiteral("128,25")},
         {"RailLinesOfTheUser",
-         {QStringLiteral("SELECT L.ID_LINHA_PRODUCAO, L.CODIGO_EMPRESA, L.DESCRICAO, L.CODIGO_FABRICA, L.CODIGO_ALMOXARIFADO_PRODUCAO,"),
-          QStringLiteral("       L.ID_ENDERECO_ALMOXARIFADO,"),
-          QStringLiteral("       DECODE((SELECT COUNT(*) FROM NORVA_PCP.TABELA_PCP T, NORVA_PCP.HISTORICO_HORAS_TABELA_PCP H"),
-          QStringLiteral("                WHERE T.ID_TABELA_PCP = H.ID_TABELA_PCP AND T.ID_LINHA_PRODUCAO = L.ID_LINHA_PRODUCAO"),
-          QStringLiteral("                  AND T.ORIGEM = 'T' AND H.SITUACAO = 'A' AND H.DATA_FIM IS NULL), 0, 2, 1) ORDEM"),
-          QStringLiteral("  FROM NORVA_PCP.LINHA_PRODUCAO L, NORVA_PCP.USUARIO_LINHA_PRODUCAO U"),
-          QStringLiteral(" WHERE L.ID_LINHA_PRODUCAO = U.ID_LINHA_PRODUCAO AND U.USUARIO = TRIM(USER)"),
-          QStringLiteral("   AND L.TIPO_PROCESSO = 'T' AND L.ATIVA = 1 AND NORVA.PERMISSAO_EMPRESA(L.CODIGO_EMPRESA) = 1"),
-          QStringLiteral("   AND L.CODIGO_EMPRESA = :CODIGO_EMPRESA"),
-          QStringLiteral(" ORDER BY ORDEM, DESCRICAO")},
+         InstrucoesPH::Linha(),
          {{QStringLiteral("CODIGO_EMPRESA"), Variant(1)}},
          QStringLiteral("3|1|TENDAL|-|-|-|1")},
         {"ActiveRailOrder",
-         {QStringLiteral("select distinct h.id_tabela_pcp"),
-          QStringLiteral("  from norva_pcp.tabela_pcp t, norva_pcp.historico_horas_tabela_pcp h"),
-          QStringLiteral(" where t.id_tabela_pcp = h.id_tabela_pcp and t.origem = 'T' and h.situacao = 'A'"),
-          QStringLiteral("   and h.data_fim is null and t.id_linha_producao = :id_linha_producao")},
+         InstrucoesPH::OPTendalAtiva(),
          {{QStringLiteral("id_linha_producao"), Variant(3.0)}},
          QStringLiteral("10")},
-        {"ScalesOfTheStation",
-         {QStringLiteral("SELECT P.ESTACAO, B.NOME_MODELO_BALANCA, NVL(B.ROTINA, 'F') ROTINA,"),
-          QStringLiteral("       NVL(PBI.ID_PARAMETRO_BALANCA_ITEM ,0) ID_PARAMETRO_BALANCA_ITEM, PBI.COMUNICACAO, PBI.IP_PORTA"),
-          QStringLiteral("  FROM NORVA_PCP.PARAMETRO_BALANCA P, NORVA_PCP.PARAMETRO_BALANCA_ITEM PBI, NORVA_PCP.BALANCA B"),
-          QStringLiteral(" WHERE P.ID_PARAMETRO_BALANCA = PBI.ID_PARAMETRO_BALANCA(+)"),
-          QStringLiteral("   AND PBI.ID_BALANCA = B.ID_BALANCA(+)"),
-          QStringLiteral("   AND P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.ESTACAO = :ESTACAO"),
-          QStringLiteral(" ORDER BY PBI.PADRAO DESC")},
-         {{QStringLiteral("CODIGO_EMPRESA"), Variant(1)}, {QStringLiteral("ESTACAO"), Variant(QStringLiteral("EST01"))}},
-         QStringLiteral("EST01|TRILHO|G|1|I|9100")},
+
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.name);
@@ -660,6 +669,15 @@ TEST_F(PecTelas, ParametersPermissionsTareAndScaleOfTheDetail)
             ADD_FAILURE() << e.message().toStdString();
         }
     }
+
+    // The station's scale items, with the station's own columns beside them.
+    auto balancas = run(InstrucoesPH::ParametroBalanca(),
+                        {{QStringLiteral("CODIGO_EMPRESA"), Variant(1)}, {QStringLiteral("ESTACAO"), Variant(QStringLiteral("EST01"))}});
+    ASSERT_EQ(balancas->recordCount(), 1);
+    QStringList item;
+    for (const char *campo : {"ESTACAO", "TIPO_LEITOR", "NOME_MODELO_BALANCA", "ROTINA", "ID_PARAMETRO_BALANCA_ITEM"})
+        item << balancas->fieldByName(QLatin1String(campo)).asString();
+    EXPECT_EQ(item.join(u'|'), QStringLiteral("EST01|S|TRILHO|G|1"));
 }
 
 TEST_F(PecTelas, ShippedAndDebonedHalvesAreFoundByTheValidation)
@@ -675,10 +693,7 @@ TEST_F(PecTelas, ShippedAndDebonedHalvesAreFoundByTheValidation)
     // Both halves of carcass 1 and half A of carcass 2 weighed, through the screen's block.
     for (auto [item, registro, banda] : {std::tuple{item11, 1.0, 1.0}, std::tuple{scalar(QStringLiteral("SELECT ") + itemDe(1, 2)).toDouble(), 1.0, 2.0},
                                          std::tuple{item21, 2.0, 1.0}})
-        run({QStringLiteral("begin"),
-             QStringLiteral("  norva_pcp.pkg_quarteio.gera_quarteio_aut_abert_camara(:id_hist_abertura_camara_item, :peso_bruto, "
-                            ":peso_liquido, :tara, :id_registro_abate, :banda);"),
-             QStringLiteral("end;")},
+        run(InstrucoesPH::GravaPesagem(),
             {{QStringLiteral("id_hist_abertura_camara_item"), Variant(item)}, {QStringLiteral("peso_bruto"), Variant(122.35)},
              {QStringLiteral("peso_liquido"), Variant(120.0)}, {QStringLiteral("tara"), Variant(2.35)},
              {QStringLiteral("id_registro_abate"), Variant(registro)}, {QStringLiteral("banda"), Variant(banda)}},
@@ -713,37 +728,13 @@ TEST_F(PecTelas, ShippedAndDebonedHalvesAreFoundByTheValidation)
     EXPECT_TRUE(todos.contains(QStringLiteral("1|0")) && todos.contains(QStringLiteral("0|1"))) << todos.toStdString();
 
     // The reversal dialog's label and the user's last weighing in this opening.
-    auto etiqueta = run(
-        {QStringLiteral("select distinct q.id_registro_abate numero_caixa, lpad(p.codigo_produto, 5, '0') codigo_produto, p.descricao,"),
-         QStringLiteral("       l.numero_lote, l.data_producao, 1 quantidade, l.peso_bruto, l.peso_liquido, l.tara_total,"),
-         QStringLiteral("       l.usuario_criacao, q.banda, l.origem, l.cancelado, l.id_tabela_pcp, q.id_registro_abate,"),
-         QStringLiteral("       nvl(pd.id_pesagem_desossa, 0) etq_lida_desossa"),
-         QStringLiteral("  from norva_ven.produto p, norva_pcp.lote_entrada l, norva_pcp.parametro_lote pl, norva_pcp.quarteio q,"),
-         QStringLiteral("       norva_pec.historico_abertura_camara_item hi, norva_pec.registro_abate r, norva_pec.especie_gado e,"),
-         QStringLiteral("       norva_pec.pesagem_desossa pd"),
-         QStringLiteral(" where e.sequencial_produto = p.sequencial_produto"),
-         QStringLiteral("   and q.id_registro_abate = r.id_registro_abate"),
-         QStringLiteral("   and e.id_especie_gado = r.id_especie"),
-         QStringLiteral("   and l.id_parametro_lote = pl.id_parametro_lote(+)"),
-         QStringLiteral("   and q.id_hist_abertura_camara_item = hi.id_hist_abertura_camara_item"),
-         QStringLiteral("   and q.id_lote_entrada = l.id_lote_entrada(+)"),
-         QStringLiteral("   and l.id_lote_entrada = pd.id_lote_entrada(+)"),
-         QStringLiteral("   and q.data_estorno is null"),
-         QStringLiteral("   and q.id_registro_abate = :id_registro_abate and q.banda = :banda"),
-         QStringLiteral("   and hi.id_historico_abertura_camara = :id_historico_abertura_camara"),
-         QStringLiteral("   and NVL(l.expedido,0) = 0 and l.id_gancheira is null and l.id_item_pedido_lote is null")},
+    auto etiqueta = run(InstrucoesPH::EtiquetaEstorno(),
         {{QStringLiteral("id_registro_abate"), Variant(1.0)}, {QStringLiteral("banda"), Variant(2.0)},
          {QStringLiteral("id_historico_abertura_camara"), Variant(abertura)}});
     EXPECT_EQ(etiqueta->recordCount(), 3);
     EXPECT_EQ(etiqueta->fieldByName(QStringLiteral("CODIGO_PRODUTO")).asString(), QStringLiteral("00101"));
 
-    auto ultima = run({QStringLiteral("SELECT Q.ID_REGISTRO_ABATE, Q.BANDA FROM NORVA_PCP.QUARTEIO Q, NORVA_PCP.LOTE_ENTRADA LE"),
-                       QStringLiteral(" WHERE Q.ID_LOTE_ENTRADA = LE.ID_LOTE_ENTRADA(+)"),
-                       QStringLiteral("   AND Q.ID_QUARTEIO = (SELECT MAX(ID_QUARTEIO) FROM NORVA_PCP.QUARTEIO,"),
-                       QStringLiteral("         NORVA_PEC.HISTORICO_ABERTURA_CAMARA_ITEM H"),
-                       QStringLiteral("        WHERE USUARIO_CRIACAO = USER AND DATA_ESTORNO IS NULL AND ORIGEM IN ('H')"),
-                       QStringLiteral("          AND Q.ID_HIST_ABERTURA_CAMARA_ITEM = H.ID_HIST_ABERTURA_CAMARA_ITEM"),
-                       QStringLiteral("          AND H.ID_HISTORICO_ABERTURA_CAMARA = ") + QString::number(abertura) + u')'},
+    auto ultima = run(InstrucoesPH::UltimaPesagem(QString::number(abertura)),
                       {});
     EXPECT_EQ(linhas(*ultima), QStringLiteral("2|1"));
 }

@@ -1,0 +1,222 @@
+// Weighing at chamber opening on a chamber of 2,000 half carcasses: a scale packet to the panel
+// updated, and a confirm (the item posted, the quarters made by the server, the commit and the items
+// reloaded) beside the same statements through bare libpq. Needs the private cluster of
+// scripts/test (NORVA_PG* variables):
+//   source scripts/lib/pg.sh; pg_cluster_start /tmp/bench-pg; pg_load_template norva_template
+//   build/bench/bench_pesagem --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench/BancadaPesagem.h"
+
+#include "ph/InstrucoesPH.h"
+#include "platform/db/Database.h"
+#include "platform/db/OracleDialect.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+
+namespace {
+
+using bancadapesagem::Bancada;
+using bancadapesagem::kCarcacas;
+
+std::unique_ptr<Bancada> g_bancada;
+
+// A reading of the rail scale on the half being weighed: parsed, the net weight, the panel's texts
+// and the confirm rules. Two stable weights alternate, so every reading changes the panel.
+void LeituraBalancaNoPainel(benchmark::State &state)
+{
+    Bancada &b = *g_bancada;
+    TF_DigitacaoPHDetalhe &d = *b.detalhe;
+    b.prepara(1, 1, 1);
+    if (d.btnAbrirPesagem->text() != QLatin1String("F1-E&ncerrar Pesagem"))
+        state.SkipWithError("the weighing is not open");
+    // The hook seen empty since the last confirm: the half's readings may enable the confirm.
+    d.ProcessarLeituraBalanca(QStringLiteral("\x02S0000000\x03"));
+    const QString leituras[] = {QStringLiteral("\x02S0131400\x03"), QStringLiteral("\x02S0131500\x03")};
+    int i = 0;
+    for (auto _ : state)
+        d.ProcessarLeituraBalanca(leituras[i++ & 1]);
+    if (!d.btnConfirma->isEnabled() || d.txtPesoLiquido->text().isEmpty() || b.dialogos.mensagens) {
+        std::fprintf(stderr, "panel %s/%s/%s, confirm %d, %d messages (%s)\n", qPrintable(d.txtPesoBruto->text()),
+                     qPrintable(d.txtTara->text()), qPrintable(d.txtPesoLiquido->text()), d.btnConfirma->isEnabled(),
+                     b.dialogos.mensagens, qPrintable(b.dialogos.ultima));
+        state.SkipWithError("the readings did not reach the panel");
+    }
+    d.LimparPesagem();
+}
+BENCHMARK(LeituraBalancaNoPainel)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The confirm of a half as F5 runs it; every round weighs another half of band 1.
+void ConfirmaPesagem(benchmark::State &state)
+{
+    Bancada &b = *g_bancada;
+    TF_DigitacaoPHDetalhe &d = *b.detalhe;
+    static int registro = 0;
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        registro = registro % kCarcacas + 1;
+        if (registro == 1)
+            b.execSuper("UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
+                        " WHERE banda = 1; DELETE FROM norva_pcp.quarteio WHERE banda = 1;"
+                        " DELETE FROM norva_pcp.lote_entrada WHERE banda = 1");
+        if (registro == 1)
+            d.AtualizarItens();
+        ok = ok && b.prepara(registro, 1, 120.0 + registro % 30);
+        state.ResumeTiming();
+        d.btnConfirmaClick();
+    }
+    const QString quartos = b.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 1").arg(registro));
+    if (!ok || quartos != QLatin1String("3") || b.dialogos.mensagens) {
+        std::fprintf(stderr, "half %d: %s quarters, %d messages (%s)\n", registro, qPrintable(quartos), b.dialogos.mensagens,
+                     qPrintable(b.dialogos.ultima));
+        state.SkipWithError("the confirm did not write the half");
+    }
+}
+BENCHMARK(ConfirmaPesagem)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A statement of the screen as the server receives it: translated, parameters as $n.
+struct Comando
+{
+    explicit Comando(const QStringList &oracle)
+    {
+        sql = db::placeholderStatement(db::translateOracle(oracle.join(u'\n')).sql, nomes).toUtf8();
+    }
+    PGresult *exec(PGconn *c, const std::function<QByteArray(const QString &)> &valor) const
+    {
+        std::vector<QByteArray> valores;
+        std::vector<const char *> ponteiros;
+        for (const QString &n : nomes)
+            valores.push_back(valor(n.toLower()));
+        for (const QByteArray &v : valores)
+            ponteiros.push_back(v.isNull() ? nullptr : v.constData());
+        return PQexecParams(c, sql.constData(), int(ponteiros.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
+    }
+    QByteArray sql;
+    QStringList nomes;
+};
+
+bool confere(PGresult *r, ExecStatusType esperado)
+{
+    const bool ok = PQresultStatus(r) == esperado;
+    if (!ok)
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+    PQclear(r);
+    return ok;
+}
+
+// The same confirm through bare libpq on the screen's connection: the active rail order, in one
+// transaction the pH the server holds, the item's update and the quartering, then the version and
+// the items written since, read into one variant per cell. Band 2 halves.
+void ConfirmaPesagemLibpqPuro(benchmark::State &state)
+{
+    Bancada &b = *g_bancada;
+    PGconn *c = db::Database::byName(QStringLiteral("Data_Base")).handle();
+    const Comando ordem(InstrucoesPH::OPTendalAtiva());
+    const Comando ph(InstrucoesPH::PHDoServidor());
+    const Comando grava(InstrucoesPH::GravaItem());
+    const Comando quarteio(InstrucoesPH::GravaPesagem());
+    const Comando versao(InstrucoesPH::VersaoItens());
+    const Comando alterados(InstrucoesPH::ItensAlterados());
+    const QByteArray abertura = QByteArray::number(b.abertura);
+    static int registro = 0;
+    QByteArray versaoItens = "0";
+    bool ok = true;
+    std::vector<std::vector<core::Variant>> linhas;
+    for (auto _ : state) {
+        state.PauseTiming();
+        registro = registro % kCarcacas + 1;
+        if (registro == 1)
+            b.execSuper("UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
+                        " WHERE banda = 2; DELETE FROM norva_pcp.quarteio WHERE banda = 2;"
+                        " DELETE FROM norva_pcp.lote_entrada WHERE banda = 2");
+        const QByteArray reg = QByteArray::number(registro);
+        const QByteArray item = b.scalar(QStringLiteral("SELECT id_hist_abertura_camara_item FROM norva_pec.historico_abertura_camara_item"
+                                                        " WHERE id_registro_abate = %1 AND banda = 2").arg(registro)).toLatin1();
+        const QByteArray liquido = QByteArray::number(120.0 + registro % 30, 'f', 3);
+        state.ResumeTiming();
+        auto valor = [&](const QString &n) -> QByteArray {
+            if (n == QLatin1String("id_linha_producao"))
+                return "3";
+            if (n == QLatin1String("id_registro_abate"))
+                return reg;
+            if (n == QLatin1String("banda"))
+                return "2";
+            if (n == QLatin1String("id_hist_abertura_camara_item") || n == QLatin1String("old_id_hist_abertura_camara_item"))
+                return item;
+            if (n == QLatin1String("peso_liquido"))
+                return liquido;
+            if (n == QLatin1String("peso_bruto"))
+                return QByteArray::number(liquido.toDouble() + 2.5, 'f', 3);
+            if (n == QLatin1String("tara"))
+                return "2.500";
+            if (n == QLatin1String("id_tabela_pcp_tendal"))
+                return "10";
+            if (n == QLatin1String("tipo_pesagem"))
+                return "B";
+            if (n == QLatin1String("nome_terminal"))
+                return "ESTACAOPESO01";
+            if (n == QLatin1String("usuario_pesagem"))
+                return "NORVA";
+            if (n == QLatin1String("id_historico_abertura_camara"))
+                return abertura;
+            if (n == QLatin1String("versao_itens"))
+                return versaoItens;
+            return QByteArray();
+        };
+        ok = ok && confere(ordem.exec(c, valor), PGRES_TUPLES_OK);
+        ok = ok && confere(PQexec(c, "BEGIN"), PGRES_COMMAND_OK);
+        ok = ok && confere(ph.exec(c, valor), PGRES_TUPLES_OK);
+        ok = ok && confere(grava.exec(c, valor), PGRES_COMMAND_OK);
+        ok = ok && confere(quarteio.exec(c, valor), PGRES_TUPLES_OK);
+        ok = ok && confere(PQexec(c, "COMMIT"), PGRES_COMMAND_OK);
+        PGresult *r = versao.exec(c, valor);
+        if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+            versaoItens = PQgetvalue(r, 0, 0);
+        PQclear(r);
+        r = alterados.exec(c, valor);
+        ok = ok && PQresultStatus(r) == PGRES_TUPLES_OK;
+        linhas.clear();
+        for (int l = 0; l < PQntuples(r); ++l) {
+            auto &linha = linhas.emplace_back();
+            for (int k = 0; k < PQnfields(r); ++k) {
+                if (PQgetisnull(r, l, k)) {
+                    linha.push_back(core::Variant::null());
+                } else if (PQftype(r, k) == 1700) {
+                    double v = 0;
+                    const char *t = PQgetvalue(r, l, k);
+                    std::from_chars(t, t + PQgetlength(r, l, k), v);
+                    linha.push_back(core::Variant(v));
+                } else {
+                    linha.push_back(core::Variant(QString::fromUtf8(PQgetvalue(r, l, k), PQgetlength(r, l, k))));
+                }
+            }
+        }
+        PQclear(r);
+        benchmark::DoNotOptimize(linhas.data());
+    }
+    if (!ok || b.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 2")
+                            .arg(registro)) != QLatin1String("3"))
+        state.SkipWithError("the bare statements failed");
+}
+BENCHMARK(ConfirmaPesagemLibpqPuro)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    g_bancada = std::make_unique<Bancada>();
+    benchmark::RunSpecifiedBenchmarks();
+    g_bancada.reset();
+    benchmark::Shutdown();
+    return 0;
+}
