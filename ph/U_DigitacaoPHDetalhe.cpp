@@ -5,7 +5,9 @@
 #include "framework/C_PesquisaMultiplaSelecao.h"
 #include "framework/MediaPlayer.h"
 #include "framework/U_MensagemPadrao.h"
+#include "framework/U_VerificaSenha.h"
 #include "ph/InstrucoesPH.h"
+#include "ph/U_DigitacaoPHDetalheBaixaManual.h"
 #include "ph/U_DigitacaoPHDetalheBalanca.h"
 #include "ph/U_DigitacaoPHDetalheEstorno.h"
 #include "platform/core/DateTime.h"
@@ -591,6 +593,7 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     ui::on(btnSegundaVia, &QPushButton::clicked, this, [this](bool) { btnSegundaViaClick(); });
     ui::on(btnConfirma, &QPushButton::clicked, this, [this](bool) { btnConfirmaClick(); });
     ui::on(btnBalanca, &QPushButton::clicked, this, [this](bool) { btnBalancaClick(); });
+    ui::on(btnBaixarCarcaca, &QPushButton::clicked, this, [this](bool) { btnBaixarCarcacaClick(); });
     ui::on(ComDataPacketBalanca, &serial::DataPacket::textPacket, this, [this](const QString &texto) {
         if (parametroPeriferico.TerminalSemPortaSerial == 0)
             ProcessarLeituraBalanca(texto);
@@ -1741,6 +1744,41 @@ void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)
     btnConfirmaClick();
 }
 
+void TF_DigitacaoPHDetalhe::btnBaixarCarcacaClick()
+{
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        FecharPorta(ComPortLeitor);
+    regrasPesagem.setPesando(false);
+    atualizandoPH = false;
+    // Declared before the dialogs, so that it runs after they are released.
+    const auto fim = core::finally([this] {
+        AbrirLeitorCodigoBarras();
+        LimparPesagem();
+        atualizandoPH = true;
+    });
+    TF_VerificaSenha verificaSenha(this);
+    verificaSenha.Usuario->setText(UsuarioBanco());
+    verificaSenha.ShowModal();
+    if (!verificaSenha.Conectou)
+        return;
+    if (!PermiteBaixaManual(verificaSenha.Usuario->text())) {
+        ui::MessageDlg(QStringLiteral("Usuário sem permissão para esta operação!"), ui::MsgDlgType::Error, ui::mbOK);
+        return;
+    }
+    UsuarioBaixaManual = verificaSenha.Usuario->text();
+    TF_DigitacaoPHDetalheBaixaManual baixaManual(*this, this);
+    baixaManual.ShowModal();
+}
+
+bool TF_DigitacaoPHDetalhe::PermiteBaixaManual(const QString &usuario)
+{
+    Q_PermiteBaixaManual.close();
+    Q_PermiteBaixaManual.paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
+    Q_PermiteBaixaManual.open();
+    return !Q_PermiteBaixaManual.isEmpty()
+           && Q_PermiteBaixaManual.fieldByName(QStringLiteral("PERMITE_BAIXA_CARCACA_MANUAL")).asInteger() == 1;
+}
+
 void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
 {
     ImprimirSegundaViaEtiqueta();
@@ -1773,6 +1811,10 @@ void TF_DigitacaoPHDetalhe::keyPressEvent(QKeyEvent *event)
         return;
     case Qt::Key_F3:
         clicaSeHabilitado(btnSegundaVia);
+        return;
+    case Qt::Key_F4:
+        if (btnBaixarCarcaca->isVisible())
+            clicaSeHabilitado(btnBaixarCarcaca);
         return;
     case Qt::Key_F5:
         clicaSeHabilitado(btnConfirma);

@@ -268,6 +268,7 @@ public:
     void ProcessarLeituraBalanca(const QString &texto);
     void btnConfirmaClick();
     bool PermiteBaixaManual(const QString &usuario);
+    void btnBaixarCarcacaClick();
     // Second copies of the carcass labels.
     void btnSegundaViaClick();
     void ImprimirSegundaViaEtiqueta();

@@ -394,9 +394,24 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
     return result;
 }
 
+void Database::markSetupDone(const QString &key)
+{
+    m_setupDone.insert(key);
+    if (m_inTransaction)
+        m_setupInTransaction.insert(key);
+}
+
+void Database::forgetUndoneSetup()
+{
+    for (const QString &key : std::as_const(m_setupInTransaction))
+        m_setupDone.remove(key);
+    m_setupInTransaction.clear();
+}
+
 void Database::forgetSession()
 {
     m_setupDone.clear();
+    m_setupInTransaction.clear();
     m_prepared.clear();
     m_runOnce.clear();
 }
@@ -478,6 +493,9 @@ void Database::commit()
         throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
     PgResult r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK || qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+        forgetUndoneSetup();
+    m_setupInTransaction.clear();
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         raiseFromResult(r.get());
 }
@@ -488,6 +506,7 @@ void Database::rollback()
         throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
     PgResult r(PQexec(m_conn, "ROLLBACK"));
     m_inTransaction = false;
+    forgetUndoneSetup();
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
         raiseFromResult(r.get());
 }

@@ -101,7 +101,7 @@ public:
     // Statements prepared on the current connection (see Reuse::Prepare), at most preparedCapacity().
     qsizetype preparedCount() const { return m_prepared.size(); }
     static constexpr qsizetype preparedCapacity() { return 512; }
-    void markSetupDone(const QString &key) { m_setupDone.insert(key); }
+    void markSetupDone(const QString &key);
 
     // Connects when needed (a database of its own), raising when it cannot. A connection found lost
     // is made again here (see EConnectionLost).
@@ -124,6 +124,7 @@ private:
     [[noreturn]] void raiseConnectionLost(const QString &message);
     bool resetConnection();
     void forgetSession();
+    void forgetUndoneSetup();
     PgResult run(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, const char *const *values,
                  const int *lengths, const int *formats, Reuse reuse);
     void tellListeners(bool connected);
@@ -136,6 +137,8 @@ private:
     int m_savepointDepth = 0;
     QSet<Query *> m_dataSets;
     QSet<QString> m_setupDone;
+    // Set-up made inside the open transaction: the server forgets it when the transaction is undone.
+    QSet<QString> m_setupInTransaction;
     QHash<QByteArray, QByteArray> m_prepared;  // statement and parameter types -> its name on the server
     QSet<QByteArray> m_runOnce;                // statements run once, unprepared, on this connection
     bool m_lost = false;

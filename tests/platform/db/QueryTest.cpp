@@ -610,6 +610,46 @@ TEST_F(QueryTest, ARefusedCommitLeavesTheCachesAsTheyWere)
     EXPECT_FALSE(qtds.updatesPending());
 }
 
+// A block run through a procedure of the session, first run inside a transaction that was then
+// undone (rolled back, or its commit refused), runs again afterwards: the server forgot the procedure
+// (and the session's temporary schema) with the transaction, so it is made again.
+TEST_F(QueryTest, ABlockFirstRunInAnUndoneTransactionRunsAgain)
+{
+    server.execSuper(QStringLiteral("ALTER TABLE item ADD CONSTRAINT item_nome_unico UNIQUE (nome) DEFERRABLE INITIALLY DEFERRED"));
+    const struct
+    {
+        const char *como;
+        const char *parametro;  // a block text of its own for each case, so that each makes its procedure
+        const char *nome;
+        bool commit;
+    } casos[] = {
+        {"rolled back", "nome", "Cupim", false},
+        {"commit refused", "novo_nome", "Picanha", true},  // row 2's name: the deferred check refuses the commit
+    };
+    const QString nome1 = QStringLiteral("SELECT nome FROM item WHERE id = 1");
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.como);
+        const QString parametro = QString::fromLatin1(c.parametro);
+        Query bloco;
+        bloco.setSql(QStringList{QStringLiteral("begin"),
+                                 QStringLiteral("  update item set nome = :%1 where id = 1;").arg(parametro),
+                                 QStringLiteral("  commit;"), QStringLiteral("end;")});
+        {
+            db::Transaction transacao(database);
+            bloco.paramByName(parametro).setAsString(QString::fromLatin1(c.nome));
+            bloco.execSql();
+            if (c.commit) {
+                EXPECT_THROW(transacao.commit(), db::EDatabaseError);
+            }
+        }
+        EXPECT_EQ(scalar(nome1), QStringLiteral("Alcatra"));
+        bloco.paramByName(parametro).setAsString(QStringLiteral("Fraldinha"));
+        EXPECT_NO_THROW(bloco.execSql());
+        EXPECT_EQ(scalar(nome1), QStringLiteral("Fraldinha"));
+        server.execSuper(QStringLiteral("UPDATE item SET nome = 'Alcatra' WHERE id = 1"));
+    }
+}
+
 // A post writes only the columns the row changed: another connection's change to another column of
 // the same item survives, and a row whose changes are all outside the SET list (a client-side tick)
 // or were undone runs no statement at all.
