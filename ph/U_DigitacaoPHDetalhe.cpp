@@ -937,6 +937,11 @@ void TF_DigitacaoPHDetalhe::AtualizarItens()
     }
 }
 
+void TF_DigitacaoPHDetalhe::RelerItensDoServidor()
+{
+    RecarregarItens(true);
+}
+
 // The connection to the server was lost, or is back: a pH that was not written is not left on screen
 // as if it had been, and once the server answers again the items and the current carcass's
 // disqualifications are read again, on the same item.
@@ -1694,14 +1699,7 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         itens.fieldByName(QStringLiteral("NOME_TERMINAL")).setAsString(nomeTerminal);
         itens.post();
 
-        Q_GravaPesagem.paramByName(QStringLiteral("id_hist_abertura_camara_item"))
-            .setValue(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value());
-        Q_GravaPesagem.paramByName(QStringLiteral("peso_bruto")).setAsFloat(tara + pesoGravar);
-        Q_GravaPesagem.paramByName(QStringLiteral("peso_liquido")).setAsFloat(pesoGravar);
-        Q_GravaPesagem.paramByName(QStringLiteral("tara")).setAsFloat(tara);
-        Q_GravaPesagem.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
-        Q_GravaPesagem.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
-        Q_GravaPesagem.execSql();
+        ExecutarGravaPesagem(tara, pesoGravar);
         transacao.commit();
     } catch (const core::Exception &e) {
         transacao.rollback();
@@ -1730,6 +1728,19 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
     } catch (const core::Exception &) {
         core::logIgnoredError("reloading the items after a weighing");
     }
+}
+
+void TF_DigitacaoPHDetalhe::ExecutarGravaPesagem(double tara, double pesoLiquido)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    Q_GravaPesagem.paramByName(QStringLiteral("id_hist_abertura_camara_item"))
+        .setValue(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value());
+    Q_GravaPesagem.paramByName(QStringLiteral("peso_bruto")).setAsFloat(tara + pesoLiquido);
+    Q_GravaPesagem.paramByName(QStringLiteral("peso_liquido")).setAsFloat(pesoLiquido);
+    Q_GravaPesagem.paramByName(QStringLiteral("tara")).setAsFloat(tara);
+    Q_GravaPesagem.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+    Q_GravaPesagem.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
+    Q_GravaPesagem.execSql();
 }
 
 void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)

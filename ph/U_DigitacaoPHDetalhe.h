@@ -231,6 +231,8 @@ public:
     void cxDBDateEditFimColetaExit();
     // Reopens the items and returns to the saved position when it is still there.
     void AtualizarItens();
+    // Every item read again as the server holds it, pending changes dropped, on the same item.
+    void RelerItensDoServidor();
     // Reopens the items on one item and its disqualifications.
     void AtualizarItensEm(const core::Variant &idItem);
 
@@ -257,6 +259,8 @@ public:
     void HabilitarPesagem(bool ligar);
     void LimparPesagem();
     void PesarComPesoAbate(int banda, int idRegistroAbate);
+    // Q_GravaPesagem for the current item with these weights (gross = tare + net).
+    void ExecutarGravaPesagem(double tara, double pesoLiquido);
     // Whether the chosen rail line has an active production order (loaded into id_tabela_pcp); warns when not.
     bool buscarOPTendalAtiva();
     void cmbLinhaClick();

@@ -20,6 +20,13 @@
 
 #include <algorithm>
 
+namespace {
+
+// The width of the item's JUSTIFICATIVA column.
+constexpr int kTamanhoJustificativa = 2000;
+
+} // namespace
+
 TF_DigitacaoPHDetalheBaixaManual::TF_DigitacaoPHDetalheBaixaManual(TF_DigitacaoPHDetalhe &detalhe, QWidget *parent)
     : TF_Single_Form5(parent)
     , detalhe(detalhe)
@@ -92,6 +99,12 @@ void TF_DigitacaoPHDetalheBaixaManual::btnConfirmarClick()
         edtJustificativa->setFocus();
         return;
     }
+    // The item keeps at most this much of it: a longer text would fail every half on the server.
+    if (edtJustificativa->toPlainText().size() > kTamanhoJustificativa) {
+        MensagemPadrao(QStringLiteral("A Justificativa deve ter no máximo %1 caracteres!").arg(kTamanhoJustificativa), 27, true);
+        edtJustificativa->setFocus();
+        return;
+    }
     const double percQuebra = edtPercQuebra->Value();
     if (percQuebra < 0 || percQuebra > 90) {
         MensagemPadrao(QStringLiteral("É Necessário Informar a Quebra entre os percentuais de 0 a 90!"), 27, true);
@@ -124,6 +137,9 @@ void TF_DigitacaoPHDetalheBaixaManual::btnConfirmarClick()
             BaixarItem(percQuebra);
         }
     }
+    // A half whose write-off failed shows what the server holds, not the weights of the attempt.
+    if (LinhasComFalha > 0)
+        detalhe.RelerItensDoServidor();
     if (!selecionou)
         MensagemPadrao(QStringLiteral("É Necessário Selecionar os Registros para a Baixa!"), 27, true);
     Close();
@@ -155,14 +171,7 @@ void TF_DigitacaoPHDetalheBaixaManual::BaixarItem(double percQuebra)
         itens.post();
 
         const core::Variant idItem = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
-        db::Query &gravaPesagem = detalhe.Q_GravaPesagem;
-        gravaPesagem.paramByName(QStringLiteral("id_hist_abertura_camara_item")).setValue(idItem);
-        gravaPesagem.paramByName(QStringLiteral("peso_bruto")).setAsFloat(tara + pesoLiquido);
-        gravaPesagem.paramByName(QStringLiteral("peso_liquido")).setAsFloat(pesoLiquido);
-        gravaPesagem.paramByName(QStringLiteral("tara")).setAsFloat(tara);
-        gravaPesagem.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
-        gravaPesagem.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
-        gravaPesagem.execSql();
+        detalhe.ExecutarGravaPesagem(tara, pesoLiquido);
 
         db::Query justificativa(QStringLiteral("Data_Base"));
         justificativa.setSql(InstrucoesPH::JustificativaBaixa());
@@ -181,6 +190,7 @@ void TF_DigitacaoPHDetalheBaixaManual::BaixarItem(double percQuebra)
         if (!dynamic_cast<const core::EAbort *>(&e))
             MensagemPadrao(QStringLiteral("Erro: ") + e.message(), 16, true);
         DesfazerBaixaNaLinha();
+        ++LinhasComFalha;
     }
 }
 

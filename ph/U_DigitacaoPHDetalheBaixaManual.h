@@ -29,6 +29,9 @@ public:
     QLabel *Label2;
     QPlainTextEdit *edtJustificativa;
     TToolButton *btnConfirmar;
+    // Halves of the last run whose write-off failed (nothing of them written): the detail reads its
+    // items again afterwards.
+    int LinhasComFalha = 0;
 
     void FormShow() override;
     void btnConfirmarClick();

@@ -177,7 +177,30 @@ BEGIN
     IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q
                 WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
                   AND q.data_estorno IS NULL) THEN
-        RAISE EXCEPTION 'Carcaça já Pesada, É necessário Fazer o estorno da Mesma!';
+        -- Only a half written off by hand (the item's weighing type, as the caller just wrote it in
+        -- this transaction) may be written off again: the earlier write-off's quarters give way to
+        -- the new ones, unless one of them already left the chamber's stock.
+        IF v_item.tipo_pesagem IS DISTINCT FROM 'M' THEN
+            RAISE EXCEPTION 'Carcaça já Pesada, É necessário Fazer o estorno da Mesma!';
+        END IF;
+        IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pcp.lote_entrada l ON l.id_lote_entrada = q.id_lote_entrada
+                    WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
+                      AND q.data_estorno IS NULL AND l.expedido = 1) THEN
+            RAISE EXCEPTION 'Operação não permitida! Carcaça já foi Expedida!';
+        END IF;
+        IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pec.pesagem_desossa pd ON pd.id_lote_entrada = q.id_lote_entrada
+                    WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
+                      AND q.data_estorno IS NULL) THEN
+            RAISE EXCEPTION 'Não é possível fazer o estorno, pois a etiqueta já foi lida na Desossa!';
+        END IF;
+        UPDATE norva_pcp.lote_entrada l
+           SET cancelado = 1, data_cancelamento = localtimestamp(0)
+          FROM norva_pcp.quarteio q
+         WHERE q.id_lote_entrada = l.id_lote_entrada
+           AND q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda AND q.data_estorno IS NULL;
+        UPDATE norva_pcp.quarteio q
+           SET data_estorno = localtimestamp(0), usuario_estorno = session_user
+         WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda AND q.data_estorno IS NULL;
     END IF;
 
     SELECT * INTO v_registro FROM norva_pec.registro_abate WHERE id_registro_abate = p_id_registro_abate;

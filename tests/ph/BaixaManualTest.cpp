@@ -313,6 +313,11 @@ TEST_F(BaixaManualTest, SemConfirmacaoOuJustificativaNadaEGravadoECancelarFecha)
                [&] { mensagem(script, QStringLiteral("É Necessário Informar uma Justificativa!"), 27); });
             EXPECT_TRUE(b.isVisible());
             EXPECT_EQ(QApplication::focusWidget(), b.edtJustificativa);
+            // Longer than the item keeps: refused before anything is written.
+            preenche(b, QStringLiteral("2"), QString(2001, u'x'));
+            ok(script, b, ui::mrYes,
+               [&] { mensagem(script, QStringLiteral("A Justificativa deve ter no máximo 2000 caracteres!"), 27); });
+            EXPECT_TRUE(b.isVisible());
             QTest::mouseClick(b.B_Sair, Qt::LeftButton);
             EXPECT_FALSE(b.isVisible());
             EXPECT_EQ(b.modalResult(), ui::mrCancel);
@@ -396,7 +401,8 @@ TEST_F(BaixaManualTest, MeiaPesadaNaBalancaParaAExecucaoEManualEBaixadaDeNovo)
 
 // A half that fails, in the quartering or at the very commit after its justification, leaves
 // nothing on the server (item, quarters, lots, justification) and nothing waiting to be written by
-// the next item post; the row shows the write-off undone and the run goes on with the next half.
+// the next item post; the run goes on with the next half, and afterwards the rows show what the
+// server holds: the failed halves without weight or write-off.
 TEST_F(BaixaManualTest, MeiaQueFalhaNaoDeixaNadaNoServidorEAsOutrasSeguem)
 {
     server.execSuper(QStringLiteral(
@@ -413,7 +419,7 @@ TEST_F(BaixaManualTest, MeiaQueFalhaNaoDeixaNadaNoServidorEAsOutrasSeguem)
         const char *erro;  // "": written off
         double pesoNaLinha;
     } casos[] = {
-        {1, 1, "baixa recusada no commit", 127.89},  // the first justification of the session, too
+        {1, 1, "baixa recusada no commit", 0},  // the first justification of the session, too
         {1, 2, "", 125.685},
         {2, 1, "É Necessário Informar o Peso!", 0},  // no slaughter weight
         {2, 2, "", 119.56},
@@ -436,7 +442,7 @@ TEST_F(BaixaManualTest, MeiaQueFalhaNaoDeixaNadaNoServidorEAsOutrasSeguem)
         EXPECT_FALSE(itens(d).updatesPending());
         for (const auto &c : casos) {
             SCOPED_TRACE(QStringLiteral("%1/%2").arg(c.registro).arg(c.banda).toStdString());
-            EXPECT_EQ(naLinha(d, c.registro, c.banda, QStringLiteral("TIPO_PESAGEM")), QString::fromLatin1(*c.erro ? "B" : "M"));
+            EXPECT_EQ(naLinha(d, c.registro, c.banda, QStringLiteral("TIPO_PESAGEM")), QString::fromLatin1(*c.erro ? "" : "M"));
             EXPECT_EQ(naLinha(d, c.registro, c.banda, QStringLiteral("USUARIO_BAIXA")).isEmpty(), bool(*c.erro));
             EXPECT_EQ(naLinha(d, c.registro, c.banda, QStringLiteral("NOME_TERMINAL")).isEmpty(), bool(*c.erro));
             vaiPara(d, c.registro, c.banda);

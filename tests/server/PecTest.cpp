@@ -367,6 +367,17 @@ TEST(PecQuarteio, AWeighingMakesThreeQuartersAndItsReversalUndoesThem)
         PQclear(r);
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = 2 AND banda = 1")),
               QStringLiteral("3"));
+    // A half written off by hand is written off again: the new quarters take the old ones' place.
+    const QString item31 = s.scalar(QStringLiteral("SELECT ") + itemDe(3, 1));
+    s.exec(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET tipo_pesagem = 'M' WHERE id_hist_abertura_camara_item = ") + item31);
+    for (const char *liquido : {"130", "125"})
+        s.exec(pesa, {Param::numeric(item31), Param::numeric(QString::fromLatin1(liquido)), Param::numeric(QString::fromLatin1(liquido)),
+                      Param::numeric(QStringLiteral("0")), Param::bigint(3), Param::bigint(1)});
+    EXPECT_EQ(s.scalar(QStringLiteral("SELECT string_agg((q.data_estorno IS NULL) || ':' || l.cancelado || ':' || q.peso_liquido, ' '"
+                                      " ORDER BY q.id_quarteio) FROM norva_pcp.quarteio q JOIN norva_pcp.lote_entrada l USING (id_lote_entrada)"
+                                      " WHERE q.id_registro_abate = 3 AND q.banda = 1")),
+              QStringLiteral("false:1:62.400 false:1:15.600 false:1:52.000 true:0:60.000 true:0:15.000 true:0:50.000"));
+
     // Nor can a set of quarters be written beside the one standing, by any road.
     EXPECT_FALSE(PgSession::super(db).run(QStringLiteral("INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca) "
                                                          "VALUES (2, 1, 2)")).ok);
