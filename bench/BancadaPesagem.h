@@ -4,6 +4,7 @@
 // it, for the confirm benchmark and the stress program. Needs the private cluster of scripts/test
 // (NORVA_PG* variables). The station has a scale item that opens no port: the weights are handed to
 // the confirm rules directly.
+#include "bench/Bancada.h"
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
 
@@ -71,30 +72,6 @@ INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
 ANALYZE;
 )SQL";
 
-class Silencio : public ui::SoundSink
-{
-public:
-    void play(const QString &) override {}
-    void beep() override {}
-};
-
-// Modal forms are handed to `modal`; messages are counted and kept, answered with OK.
-class Dialogos : public ui::DialogSeam
-{
-public:
-    int handle(ui::DialogRequest &r) override
-    {
-        if (r.kind == ui::DialogRequest::Kind::Modal && modal)
-            return modal(r.form);
-        ultima = r.text;
-        mensagens++;
-        return ui::mrOk;
-    }
-    std::function<int(QDialog *)> modal;
-    int mensagens = 0;
-    QString ultima;
-};
-
 struct Bancada
 {
     Bancada()
@@ -160,8 +137,8 @@ struct Bancada
 
     testsupport::TestDatabase server;
     std::unique_ptr<PGconn, testsupport::PgConnCloser> super;
-    Silencio silencio;
-    Dialogos dialogos;
+    bancada::Silencio silencio;
+    bancada::Dialogos dialogos;
     std::unique_ptr<TDataModule_Library> module;
     std::unique_ptr<TF_DigitacaoPH> lista;
     std::unique_ptr<TF_DigitacaoPHDetalhe> detalhe;

@@ -78,39 +78,11 @@ void ConfirmaPesagem(benchmark::State &state)
 }
 BENCHMARK(ConfirmaPesagem)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A statement of the screen as the server receives it: translated, parameters as $n, prepared once
-// on the connection (as the screen's own layer does with a statement it runs again), so that the
-// baseline is the best bare libpq does.
-struct Comando
+// The screen's statements, prepared once: the baseline is the best bare libpq does.
+bancada::Comando comando(const QStringList &oracle)
 {
-    explicit Comando(const QStringList &oracle)
-    {
-        static int n = 0;
-        sql = db::placeholderStatement(db::translateOracle(oracle.join(u'\n')).sql, nomes).toUtf8();
-        nome = "bancada_pesagem_" + QByteArray::number(++n);
-    }
-    PGresult *exec(PGconn *c, const std::function<QByteArray(const QString &)> &valor) const
-    {
-        if (!preparado) {
-            PGresult *r = PQprepare(c, nome.constData(), sql.constData(), 0, nullptr);
-            preparado = PQresultStatus(r) == PGRES_COMMAND_OK;
-            if (!preparado)
-                std::fprintf(stderr, "%s\n", PQresultErrorMessage(r));
-            PQclear(r);
-        }
-        std::vector<QByteArray> valores;
-        std::vector<const char *> ponteiros;
-        for (const QString &n : nomes)
-            valores.push_back(valor(n.toLower()));
-        for (const QByteArray &v : valores)
-            ponteiros.push_back(v.isNull() ? nullptr : v.constData());
-        return PQexecPrepared(c, nome.constData(), int(ponteiros.size()), ponteiros.data(), nullptr, nullptr, 0);
-    }
-    QByteArray sql;
-    QByteArray nome;
-    QStringList nomes;
-    mutable bool preparado = false;
-};
+    return bancada::Comando(oracle.join(u'\n'), true);
+}
 
 bool confere(PGresult *r, ExecStatusType esperado)
 {
@@ -128,12 +100,12 @@ void ConfirmaPesagemLibpqPuro(benchmark::State &state)
 {
     Bancada &b = *g_bancada;
     PGconn *c = db::Database::byName(QStringLiteral("Data_Base")).handle();
-    const Comando ordem(InstrucoesPH::OPTendalAtiva());
-    const Comando ph(InstrucoesPH::PHDoServidor());
-    const Comando grava(InstrucoesPH::GravaItem());
-    const Comando quarteio(InstrucoesPH::GravaPesagem());
-    const Comando versao(InstrucoesPH::VersaoItens());
-    const Comando alterados(InstrucoesPH::ItensAlterados());
+    const bancada::Comando ordem = comando(InstrucoesPH::OPTendalAtiva());
+    const bancada::Comando ph = comando(InstrucoesPH::PHDoServidor());
+    const bancada::Comando grava = comando(InstrucoesPH::GravaItem());
+    const bancada::Comando quarteio = comando(InstrucoesPH::GravaPesagem());
+    const bancada::Comando versao = comando(InstrucoesPH::VersaoItens());
+    const bancada::Comando alterados = comando(InstrucoesPH::ItensAlterados());
     const QByteArray abertura = QByteArray::number(b.abertura);
     static int registro = 0;
     QByteArray versaoItens = "0";
@@ -151,7 +123,8 @@ void ConfirmaPesagemLibpqPuro(benchmark::State &state)
                                                         " WHERE id_registro_abate = %1 AND banda = 2").arg(registro)).toLatin1();
         const QByteArray liquido = QByteArray::number(120.0 + registro % 30, 'f', 3);
         state.ResumeTiming();
-        auto valor = [&](const QString &n) -> QByteArray {
+        auto valor = [&](const QString &nome) -> QByteArray {
+            const QString n = nome.toLower();
             if (n == QLatin1String("id_linha_producao"))
                 return "3";
             if (n == QLatin1String("id_registro_abate"))

@@ -4,6 +4,7 @@
 // scripts/test (NORVA_PG* variables):
 //   source scripts/lib/pg.sh; pg_cluster_start /tmp/bench-pg; pg_load_template norva_template
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_ph_entry --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "bench/Bancada.h"
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
 
@@ -69,28 +70,9 @@ INSERT INTO norva_pcp.parametro_balanca (codigo_empresa, estacao, porta_leitor, 
 ANALYZE;
 )SQL";
 
-class Silencio : public ui::SoundSink
-{
-public:
-    void play(const QString &) override {}
-    void beep() override {}
-};
-
-// Modal forms are handed to `modal`; any message is a fault of the run.
-class Dialogos : public ui::DialogSeam
-{
-public:
-    int handle(ui::DialogRequest &r) override
-    {
-        if (r.kind == ui::DialogRequest::Kind::Modal && modal)
-            return modal(r.form);
-        std::fprintf(stderr, "unexpected dialog: %s\n", qPrintable(r.text));
-        mensagens++;
-        return ui::mrOk;
-    }
-    std::function<int(QDialog *)> modal;
-    int mensagens = 0;
-};
+using bancada::Comando;
+using bancada::Dialogos;
+using bancada::Silencio;
 
 struct Bancada
 {
@@ -281,27 +263,6 @@ void SelecionarTodos(benchmark::State &state)
     d.btnDesmarcarTodosClick();
 }
 BENCHMARK(SelecionarTodos)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-// A statement of the screen as the server receives it: translated, parameters as $n.
-struct Comando
-{
-    explicit Comando(const QString &oracle)
-    {
-        sql = db::placeholderStatement(db::translateOracle(oracle).sql, nomes).toUtf8();
-    }
-    PGresult *exec(PGconn *c, const std::function<QByteArray(const QString &)> &valor) const
-    {
-        std::vector<QByteArray> valores;
-        std::vector<const char *> ponteiros;
-        for (const QString &n : nomes)
-            valores.push_back(valor(n));
-        for (const QByteArray &v : valores)
-            ponteiros.push_back(v.isNull() ? nullptr : v.constData());
-        return PQexecParams(c, sql.constData(), int(ponteiros.size()), nullptr, ponteiros.data(), nullptr, nullptr, 0);
-    }
-    QByteArray sql;
-    QStringList nomes;
-};
 
 int digitos(const char *p, int n)
 {

@@ -47,6 +47,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int rodadas = argc > 1 ? std::atoi(argv[1]) : 100;
     bancadapesagem::Bancada b;
+    b.dialogos.esperadas = true;
     TF_DigitacaoPHDetalhe &d = *b.detalhe;
     QRandomGenerator sorteio(20261215);
 

@@ -105,6 +105,17 @@ void DemoRun::fail(const QString &why)
     finish();
 }
 
+void DemoRun::succeed(QWidget *detail)
+{
+    if (!detail->grab().save(m_settings.screenshot)) {
+        fail(QStringLiteral("cannot write ") + m_settings.screenshot);
+        return;
+    }
+    std::printf("picture written to %s\n", m_settings.screenshot.toLocal8Bit().constData());
+    m_result = 0;
+    finish();
+}
+
 void DemoRun::finish()
 {
     m_timer.stop();
@@ -240,13 +251,7 @@ void DemoRun::step()
             shown = shown || std::abs(cellNumber(text) - m_weight) < 0.051;
         if (!shown)
             return;
-        if (!detail->grab().save(m_settings.screenshot)) {
-            fail(QStringLiteral("cannot write ") + m_settings.screenshot);
-            return;
-        }
-        std::printf("picture written to %s\n", m_settings.screenshot.toLocal8Bit().constData());
-        m_result = 0;
-        finish();
+        succeed(detail);
         return;
     }
     case Stage::WaitRow:
@@ -283,13 +288,7 @@ void DemoRun::step()
             times << edit->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         }
         std::printf("collection times %s - %s\n", times[0].toLatin1().constData(), times[1].toLatin1().constData());
-        if (!detail->grab().save(m_settings.screenshot)) {
-            fail(QStringLiteral("cannot write ") + m_settings.screenshot);
-            return;
-        }
-        std::printf("picture written to %s\n", m_settings.screenshot.toLocal8Bit().constData());
-        m_result = 0;
-        finish();
+        succeed(detail);
         return;
     }
     }

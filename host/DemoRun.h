@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimer>
 
+class QWidget;
+
 #include <libpq-fe.h>
 
 // The inspector's first reading, played for a picture: opens the pH entry of the first chamber
@@ -35,6 +37,8 @@ public:
 private:
     void step();
     void fail(const QString &why);
+    // The picture of the detail saved: the run succeeded.
+    void succeed(QWidget *detail);
     void finish();
     bool send(const QString &fifo, const QString &line);
     QString queryValue(const char *sql, const QList<QByteArray> &params);

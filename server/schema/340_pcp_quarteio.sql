@@ -145,6 +145,37 @@ CREATE INDEX pesagem_desossa_lote ON norva_pec.pesagem_desossa (id_lote_entrada)
 
 CREATE SCHEMA IF NOT EXISTS pkg_quarteio;
 
+-- The standing chamber-opening quarters of a half given up: their lots cancelled and the quarters
+-- dated as reversed. Refused while one of them has left the chamber's stock (shipped, or read at the
+-- deboning).
+CREATE OR REPLACE FUNCTION pkg_quarteio.desfaz_quartos_meia(p_id_registro_abate numeric, p_banda numeric)
+RETURNS void
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pcp.lote_entrada l ON l.id_lote_entrada = q.id_lote_entrada
+                WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
+                  AND q.data_estorno IS NULL AND l.expedido = 1) THEN
+        RAISE EXCEPTION 'Operação não permitida! Carcaça já foi Expedida!';
+    END IF;
+    IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pec.pesagem_desossa pd ON pd.id_lote_entrada = q.id_lote_entrada
+                WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
+                  AND q.data_estorno IS NULL) THEN
+        RAISE EXCEPTION 'Não é possível fazer o estorno, pois a etiqueta já foi lida na Desossa!';
+    END IF;
+    UPDATE norva_pcp.lote_entrada l
+       SET cancelado = 1, data_cancelamento = localtimestamp(0)
+      FROM norva_pcp.quarteio q
+     WHERE q.id_lote_entrada = l.id_lote_entrada
+       AND q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
+       AND q.origem = 'H' AND q.data_estorno IS NULL;
+    UPDATE norva_pcp.quarteio q
+       SET data_estorno = localtimestamp(0), usuario_estorno = session_user
+     WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
+       AND q.origem = 'H' AND q.data_estorno IS NULL;
+END
+$$;
+
 -- The chilled weighing of a half at chamber opening: the item gets its weights and the half is cut
 -- into its quarters, each one an entry lot of the rail production table written on the item. The
 -- net weight is shared by the company's percentages; the last piece takes what rounding left.
@@ -183,24 +214,7 @@ BEGIN
         IF v_item.tipo_pesagem IS DISTINCT FROM 'M' THEN
             RAISE EXCEPTION 'Carcaça já Pesada, É necessário Fazer o estorno da Mesma!';
         END IF;
-        IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pcp.lote_entrada l ON l.id_lote_entrada = q.id_lote_entrada
-                    WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
-                      AND q.data_estorno IS NULL AND l.expedido = 1) THEN
-            RAISE EXCEPTION 'Operação não permitida! Carcaça já foi Expedida!';
-        END IF;
-        IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pec.pesagem_desossa pd ON pd.id_lote_entrada = q.id_lote_entrada
-                    WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
-                      AND q.data_estorno IS NULL) THEN
-            RAISE EXCEPTION 'Não é possível fazer o estorno, pois a etiqueta já foi lida na Desossa!';
-        END IF;
-        UPDATE norva_pcp.lote_entrada l
-           SET cancelado = 1, data_cancelamento = localtimestamp(0)
-          FROM norva_pcp.quarteio q
-         WHERE q.id_lote_entrada = l.id_lote_entrada
-           AND q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda AND q.data_estorno IS NULL;
-        UPDATE norva_pcp.quarteio q
-           SET data_estorno = localtimestamp(0), usuario_estorno = session_user
-         WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda AND q.data_estorno IS NULL;
+        PERFORM pkg_quarteio.desfaz_quartos_meia(p_id_registro_abate, p_banda);
     END IF;
 
     SELECT * INTO v_registro FROM norva_pec.registro_abate WHERE id_registro_abate = p_id_registro_abate;
@@ -256,17 +270,6 @@ BEGIN
     IF NOT FOUND THEN
         RAISE EXCEPTION 'Não existe pesagem a estornar para a carcaça % banda %!', p_id_registro_abate, p_banda;
     END IF;
-    IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pcp.lote_entrada l ON l.id_lote_entrada = q.id_lote_entrada
-                WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
-                  AND q.data_estorno IS NULL AND l.expedido = 1) THEN
-        RAISE EXCEPTION 'Operação não permitida! Carcaça já foi Expedida!';
-    END IF;
-    IF EXISTS (SELECT 1 FROM norva_pcp.quarteio q JOIN norva_pec.pesagem_desossa pd ON pd.id_lote_entrada = q.id_lote_entrada
-                WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
-                  AND q.data_estorno IS NULL) THEN
-        RAISE EXCEPTION 'Não é possível fazer o estorno, pois a etiqueta já foi lida na Desossa!';
-    END IF;
-
     UPDATE norva_pec.historico_abertura_camara_item i
        SET peso_bruto = NULL, tara = NULL, peso_liquido = NULL, data_pesagem = NULL,
            id_tabela_pcp_tendal = NULL, usuario_pesagem = NULL, tipo_pesagem = NULL, nome_terminal = NULL
@@ -274,15 +277,6 @@ BEGIN
                SELECT q.id_hist_abertura_camara_item FROM norva_pcp.quarteio q
                 WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
                   AND q.origem = 'H' AND q.data_estorno IS NULL);
-    UPDATE norva_pcp.lote_entrada l
-       SET cancelado = 1, data_cancelamento = localtimestamp(0)
-      FROM norva_pcp.quarteio q
-     WHERE q.id_lote_entrada = l.id_lote_entrada
-       AND q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
-       AND q.origem = 'H' AND q.data_estorno IS NULL;
-    UPDATE norva_pcp.quarteio q
-       SET data_estorno = localtimestamp(0), usuario_estorno = session_user
-     WHERE q.id_registro_abate = p_id_registro_abate AND q.banda = p_banda
-       AND q.origem = 'H' AND q.data_estorno IS NULL;
+    PERFORM pkg_quarteio.desfaz_quartos_meia(p_id_registro_abate, p_banda);
 END
 $$;
