@@ -2,6 +2,7 @@
 // look by eye: ph_screenshots FOLDER (needs the private cluster of scripts/test).
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
+#include "tests/ph/PlantaPesagem.h"
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Language.h"
@@ -110,6 +111,41 @@ TEST_F(Telas, ListaEDetalhe)
     });
     lista.B_AlteraClick();
     EXPECT_EQ(script.pending(), 0);
+}
+
+// The weighing's dialogs over the weighing plant: the reversal (with its label found), the manual
+// write-off and the scale choice.
+class TelasPesagem : public PlantaPesagem
+{
+};
+
+TEST_F(TelasPesagem, DialogosDaPesagem)
+{
+    auto foto = [](const char *nome) {
+        return [nome](QDialog *d) {
+            EXPECT_TRUE(frameworktest::showActive(d));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            EXPECT_TRUE(d->grab().save(QDir(qEnvironmentVariable("NORVA_FOTOS", QStringLiteral("."))).filePath(QString::fromLatin1(nome))));
+            return int(ui::mrCancel);
+        };
+    };
+    testsupport::DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        script.modal(QStringLiteral("F_DigitacaoPHDetalheEstorno"), foto("estorno.png"));
+        QTest::keyClick(&d, Qt::Key_F2);
+        script.modal(QStringLiteral("F_DigitacaoPHDetalheBalanca"), foto("balanca.png"));
+        QTest::keyClick(&d, Qt::Key_F6);
+        script.modal(QStringLiteral("F_VerificaSenha"), [](QDialog *) { return int(ui::mrCancel); });
+        ASSERT_TRUE(d.btnBaixarCarcaca->isEnabled() && d.btnBaixarCarcaca->isVisible());
+        QApplication::setActiveWindow(&d);
+        QTest::keyClick(&d, Qt::Key_F4);
+    });
+    EXPECT_EQ(script.pending(), 0) << script.seen().join(u'\n').toStdString();
 }
 
 } // namespace
