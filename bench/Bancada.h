@@ -2,17 +2,25 @@
 
 // What the screen benchmarks share: no sound, the dialogs answered without showing them, and a
 // screen's statement sent as the server receives it, through bare libpq.
+#include "ph/U_DigitacaoPH.h"
+#include "ph/U_DigitacaoPHDetalhe.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Variant.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Sound.h"
 
+#include <QDate>
 #include <QStringList>
+#include <QTest>
 
 #include <libpq-fe.h>
 
+#include <charconv>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace bancada {
@@ -83,5 +91,77 @@ struct Comando
     bool preparar;
     mutable bool preparado = false;
 };
+
+// A result read into one variant per cell, as the screens' layer reads it (integers, numbers,
+// timestamps, texts).
+inline void lerLinhas(PGresult *r, std::vector<std::vector<core::Variant>> &linhas)
+{
+    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
+    auto digitos = [](const char *p, int n) {
+        int v = 0;
+        for (int i = 0; i < n; ++i)
+            v = v * 10 + (p[i] - '0');
+        return v;
+    };
+    const int n = PQntuples(r), colunas = PQnfields(r);
+    linhas.clear();
+    linhas.reserve(size_t(n));
+    for (int l = 0; l < n; ++l) {
+        auto &linha = linhas.emplace_back();
+        linha.reserve(size_t(colunas));
+        for (int c = 0; c < colunas; ++c) {
+            if (PQgetisnull(r, l, c)) {
+                linha.push_back(core::Variant::null());
+                continue;
+            }
+            const char *t = PQgetvalue(r, l, c);
+            const int len = PQgetlength(r, l, c);
+            switch (PQftype(r, c)) {
+            case 23: {
+                int v = 0;
+                std::from_chars(t, t + len, v);
+                linha.push_back(core::Variant(v));
+                break;
+            }
+            case 1700: {
+                double v = 0;
+                std::from_chars(t, t + len, v);
+                linha.push_back(core::Variant(v));
+                break;
+            }
+            case 1114: {
+                const QDate dia(digitos(t, 4), digitos(t + 5, 2), digitos(t + 8, 2));
+                const double s = digitos(t + 11, 2) * 3600.0 + digitos(t + 14, 2) * 60.0 + digitos(t + 17, 2);
+                linha.push_back(core::Variant(core::TDateTime(double(dia.toJulianDay() - epoch) + s / 86400.0)));
+                break;
+            }
+            default:
+                linha.push_back(core::Variant(QString::fromUtf8(t, len)));
+            }
+        }
+    }
+}
+
+// The detail of the list's current opening, as the list opens it ("Preencher Planilha"), left open
+// for the benchmarks: shown through the record-detail base, the opening's row put back in edit, as it
+// is while the detail is open.
+inline std::unique_ptr<TF_DigitacaoPHDetalhe> detalheAberto(TF_DigitacaoPH &lista, Dialogos &dialogos)
+{
+    auto detalhe = std::make_unique<TF_DigitacaoPHDetalhe>(
+        &lista, TListaAberturaCamara{lista.DS_MainTable, &lista.Q_LinhaProducao, &lista.Q_ValidaRegistroExpedidos,
+                                     &lista.empresaLinha});
+    F_DigitacaoPHDetalhe = detalhe.get();
+    dialogos.modal = [](QDialog *d) {
+        d->show();
+        d->activateWindow();
+        if (!QTest::qWaitForWindowActive(d))
+            std::fprintf(stderr, "the detail did not become active\n");
+        return int(ui::mrNone);
+    };
+    detalhe->AlteraRegistro(lista.MainTable);
+    dialogos.modal = nullptr;
+    lista.MainTable.edit();
+    return detalhe;
+}
 
 } // namespace bancada

@@ -91,22 +91,7 @@ struct Bancada
             std::fprintf(stderr, "the list was not shown\n");
         abertura = lista->MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asInteger();
         execSuper(qPrintable(QStringLiteral("SELECT pkg_historico_abertura_camara.gera_hist_abertura_camara_item(%1)").arg(abertura)));
-        detalhe = std::make_unique<TF_DigitacaoPHDetalhe>(
-            lista.get(), TListaAberturaCamara{lista->DS_MainTable, &lista->Q_LinhaProducao, &lista->Q_ValidaRegistroExpedidos,
-                                              &lista->empresaLinha});
-        F_DigitacaoPHDetalhe = detalhe.get();
-        // Shown through the record-detail base and left open; the row is put back in edit, as it is
-        // while the detail is open.
-        dialogos.modal = [](QDialog *d) {
-            d->show();
-            d->activateWindow();
-            if (!QTest::qWaitForWindowActive(d))
-                std::fprintf(stderr, "the detail did not become active\n");
-            return int(ui::mrNone);
-        };
-        detalhe->AlteraRegistro(lista->MainTable);
-        dialogos.modal = nullptr;
-        lista->MainTable.edit();
+        detalhe = bancada::detalheAberto(*lista, dialogos);
         detalhe->btnAbrirPesagem->click();
     }
     ~Bancada()

@@ -165,22 +165,7 @@ void ConfirmaPesagemLibpqPuro(benchmark::State &state)
         PQclear(r);
         r = alterados.exec(c, valor);
         ok = ok && PQresultStatus(r) == PGRES_TUPLES_OK;
-        linhas.clear();
-        for (int l = 0; l < PQntuples(r); ++l) {
-            auto &linha = linhas.emplace_back();
-            for (int k = 0; k < PQnfields(r); ++k) {
-                if (PQgetisnull(r, l, k)) {
-                    linha.push_back(core::Variant::null());
-                } else if (PQftype(r, k) == 1700) {
-                    double v = 0;
-                    const char *t = PQgetvalue(r, l, k);
-                    std::from_chars(t, t + PQgetlength(r, l, k), v);
-                    linha.push_back(core::Variant(v));
-                } else {
-                    linha.push_back(core::Variant(QString::fromUtf8(PQgetvalue(r, l, k), PQgetlength(r, l, k))));
-                }
-            }
-        }
+        bancada::lerLinhas(r, linhas);
         PQclear(r);
         benchmark::DoNotOptimize(linhas.data());
     }

@@ -111,22 +111,7 @@ struct Bancada
         if (!m_detalhe) {
             execSuper(qPrintable(QStringLiteral("SELECT pkg_historico_abertura_camara.gera_hist_abertura_camara_item(%1)")
                                      .arg(abertura)));
-            m_detalhe = std::make_unique<TF_DigitacaoPHDetalhe>(
-                lista.get(), TListaAberturaCamara{lista->DS_MainTable, &lista->Q_LinhaProducao,
-                                                  &lista->Q_ValidaRegistroExpedidos, &lista->empresaLinha});
-            F_DigitacaoPHDetalhe = m_detalhe.get();
-            // Shown through the record-detail base, left open when the modal showing returns; the
-            // row is then put back in edit, as it is while the detail is open.
-            dialogos.modal = [](QDialog *d) {
-                d->show();
-                d->activateWindow();
-                if (!QTest::qWaitForWindowActive(d))
-                    std::fprintf(stderr, "the detail did not become active\n");
-                return int(ui::mrNone);
-            };
-            m_detalhe->AlteraRegistro(lista->MainTable);
-            dialogos.modal = nullptr;
-            lista->MainTable.edit();
+            m_detalhe = bancada::detalheAberto(*lista, dialogos);
         }
         return *m_detalhe;
     }
@@ -264,14 +249,6 @@ void SelecionarTodos(benchmark::State &state)
 }
 BENCHMARK(SelecionarTodos)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int digitos(const char *p, int n)
-{
-    int v = 0;
-    for (int i = 0; i < n; ++i)
-        v = v * 10 + (p[i] - '0');
-    return v;
-}
-
 bool confere(PGresult *r, ExecStatusType esperado)
 {
     if (PQresultStatus(r) == esperado)
@@ -299,7 +276,6 @@ void LeituraPHLibpqPuro(benchmark::State &state)
         "SELECT id_hist_abertura_camara_item FROM norva_pec.historico_abertura_camara_item"
         " WHERE id_registro_abate = 700 AND banda = 1")).toLatin1();
     const QByteArray abertura = QByteArray::number(b.abertura);
-    static const qint64 epoch = QDate(1899, 12, 30).toJulianDay();
     std::vector<std::vector<core::Variant>> linhas;
     int i = 0;
     bool ok = true;
@@ -327,43 +303,7 @@ void LeituraPHLibpqPuro(benchmark::State &state)
         PQclear(r);
         r = itens.exec(conn.get(), [&](const QString &) { return abertura; });
         ok = ok && confere(r, PGRES_TUPLES_OK);
-        const int n = PQntuples(r), colunas = PQnfields(r);
-        linhas.clear();
-        linhas.reserve(size_t(n));
-        for (int l = 0; l < n; ++l) {
-            auto &linha = linhas.emplace_back();
-            linha.reserve(size_t(colunas));
-            for (int c = 0; c < colunas; ++c) {
-                if (PQgetisnull(r, l, c)) {
-                    linha.push_back(core::Variant::null());
-                    continue;
-                }
-                const char *t = PQgetvalue(r, l, c);
-                const int len = PQgetlength(r, l, c);
-                switch (PQftype(r, c)) {
-                case 23: {
-                    int v = 0;
-                    std::from_chars(t, t + len, v);
-                    linha.push_back(core::Variant(v));
-                    break;
-                }
-                case 1700: {
-                    double v = 0;
-                    std::from_chars(t, t + len, v);
-                    linha.push_back(core::Variant(v));
-                    break;
-                }
-                case 1114: {
-                    const QDate dia(digitos(t, 4), digitos(t + 5, 2), digitos(t + 8, 2));
-                    const double s = digitos(t + 11, 2) * 3600.0 + digitos(t + 14, 2) * 60.0 + digitos(t + 17, 2);
-                    linha.push_back(core::Variant(core::TDateTime(double(dia.toJulianDay() - epoch) + s / 86400.0)));
-                    break;
-                }
-                default:
-                    linha.push_back(core::Variant(QString::fromUtf8(t, len)));
-                }
-            }
-        }
+        bancada::lerLinhas(r, linhas);
         PQclear(r);
         benchmark::DoNotOptimize(linhas.data());
     }
