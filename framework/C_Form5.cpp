@@ -214,6 +214,11 @@ void TF_Single_Form5::FormDestroy()
 
 void TF_Single_Form5::FormKeyPress(QChar &key)
 {
+    EnterMovesOn(*this, key);
+}
+
+void EnterMovesOn(ui::Form &form, QChar &key)
+{
     if (key != u'\r')
         return;
     QWidget *focused = QApplication::focusWidget();
@@ -224,5 +229,5 @@ void TF_Single_Form5::FormKeyPress(QChar &key)
     if (qobject_cast<QPlainTextEdit *>(focused) || qobject_cast<QTextEdit *>(focused))
         return;  // a new line
     key = QChar();
-    SelectNext();
+    form.SelectNext();
 }

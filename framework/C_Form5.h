@@ -60,6 +60,10 @@ QAbstractItemView *dataGridOf(QWidget *focused);
 // the first.
 void advanceGridColumn(QAbstractItemView *grid);
 
+// Enter on a plain screen: on a grid it moves to the next column (the grid still gets the key), in
+// a multi-line text it makes a new line, elsewhere it moves to the next control.
+void EnterMovesOn(ui::Form &form, QChar &key);
+
 // The common frame of plain screens: layout only.
 class TF_Global_Form5 : public ui::Form
 {

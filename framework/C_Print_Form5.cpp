@@ -1,0 +1,85 @@
+#include "C_Print_Form5.h"
+
+#include "platform/core/ScopeGuards.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QPrinter>
+
+TF_Print_Form5::TF_Print_Form5(QWidget *parent)
+    : TF_Global_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_Print_Form5"));
+    KeyPreview = true;
+    B_Visualiza = addToolButton(QStringLiteral("B_Visualiza"), QString());
+    B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QString());
+    B_Exportar = addToolButton(QStringLiteral("B_Exportar"), QString());
+    B_Envia = addToolButton(QStringLiteral("B_Envia"), QString());
+    B_Sair = addToolButton(QStringLiteral("B_Sair"), QString());
+    ui::on(B_Visualiza, &QToolButton::clicked, this, [this](bool) { Guarda([this] { B_VisualizaClick(); }); });
+    ui::on(B_Imprime, &QToolButton::clicked, this, [this](bool) { Guarda([this] { B_ImprimeClick(); }); });
+    ui::on(B_Sair, &QToolButton::clicked, this, [this](bool) { B_SairClick(); });
+    TF_Print_Form5::retranslate();
+}
+
+TF_Print_Form5::~TF_Print_Form5() = default;
+
+void TF_Print_Form5::retranslate()
+{
+    TF_Global_Form5::retranslate();
+    setWindowTitle(tr("Relatorio"));
+    B_Visualiza->setText(tr("&Visualiza"));
+    B_Visualiza->setToolTip(tr("Exibir o relatório em vídeo"));
+    B_Imprime->setText(tr("&Imprime"));
+    B_Imprime->setToolTip(tr("Imprimir o relatório"));
+    B_Exportar->setText(tr("E&xportar"));
+    B_Exportar->setToolTip(tr("Exportar"));
+    B_Envia->setText(tr("&Envia"));
+    B_Envia->setToolTip(tr("Enviar E-mail"));
+    B_Sair->setText(tr("&Sair"));
+    B_Sair->setToolTip(tr("Fechar a janela"));
+}
+
+void TF_Print_Form5::Guarda(const std::function<void()> &acao)
+{
+    // Taking the focus off every control completes a pending edit.
+    if (QWidget *focado = QApplication::focusWidget(); focado && isAncestorOf(focado))
+        focado->clearFocus();
+    if (BotaoClicado)
+        return;
+    BotaoClicado = true;
+    const auto livre = core::finally([this] { BotaoClicado = false; });
+    acao();
+}
+
+void TF_Print_Form5::B_VisualizaClick()
+{
+}
+
+void TF_Print_Form5::B_ImprimeClick()
+{
+}
+
+void TF_Print_Form5::B_SairClick()
+{
+    Close();
+}
+
+void TF_Print_Form5::B_ConfiguraClick()
+{
+    QPrinter printer;
+    QPrintDialog PrintDialog1(&printer, this);
+    PrintDialog1.setObjectName(QStringLiteral("PrintDialog1"));
+    ui::ShowModal(&PrintDialog1);
+}
+
+void TF_Print_Form5::FormShow()
+{
+}
+
+void TF_Print_Form5::FormKeyPress(QChar &key)
+{
+    EnterMovesOn(*this, key);
+}
