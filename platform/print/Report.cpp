@@ -146,7 +146,8 @@ public:
                 closeGroups(changed, row - 1);
             for (int g = changed; g < levels; ++g) {
                 const Group &group = r.groups[size_t(g)];
-                if (group.startsNewPage && !bodyEmpty)
+                // The first group shares the first page with the title.
+                if (group.startsNewPage && row > 0 && !bodyEmpty)
                     newPage();
                 if (r.beforeGroup)
                     r.beforeGroup(g, row);
