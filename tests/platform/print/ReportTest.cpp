@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -303,6 +304,13 @@ TEST(Report, aPdfHasThePagesOfTheLayoutInTheReportsOrientation)
         const int pages = print::writePdf(report, fileName);
         EXPECT_EQ(pages, report.pageCount());
         EXPECT_EQ(pdfPages(fileName), pages) << rows;
+        // A printer gets the same pages.
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath(QStringLiteral("impressora%1.pdf").arg(rows)));
+        report.render(printer);
+        EXPECT_EQ(pdfPages(printer.outputFileName()), pages) << rows;
+        EXPECT_EQ(printer.pageLayout().orientation(), orientation);
         const QImage image = report.pageImage(0, 50);
         EXPECT_EQ(image.width() > image.height(), orientation == QPageLayout::Landscape);
     }
