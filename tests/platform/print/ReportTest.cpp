@@ -171,6 +171,37 @@ TEST(Report, aGroupThatStartsANewPageGetsItsOwnPagesWithItsHeaderAndFooter)
     }
 }
 
+TEST(Report, aGroupFooterListsTheRowsFetchedWhenItsGroupBegan)
+{
+    const TableData data = numbered(3, {"A", "A", "B"});
+    const TableData totalsA({QStringLiteral("STATUS")}, {{Variant("OK")}, {Variant("DESVIO")}});
+    const TableData totalsB({QStringLiteral("STATUS")}, {{Variant("OK")}});
+    Report report;
+    setUpReport(report, data);
+    print::Group group;
+    group.field = QStringLiteral("GRUPO");
+    group.startsNewPage = true;
+    group.footer.height = 5;
+    group.footer.addText(QRectF(0, 0, 50, 5), QStringLiteral("TOTAL"));
+    group.footerList = ColumnList{};
+    group.footerList->row.height = 5;
+    group.footerList->row.addField(QRectF(0, 0, 50, 5), QStringLiteral("STATUS"));
+    report.groups.push_back(group);
+    report.beforeGroup = [&](int, int row) {
+        report.groups[0].footerList->data = data.value(row, QStringLiteral("GRUPO")).toString() == "A" ? &totalsA : &totalsB;
+    };
+    ASSERT_EQ(report.layout(), 2);
+    const auto placed = [&](int page) {
+        QStringList texts;
+        for (const auto &item : report.pages()[size_t(page)].items)
+            if (item.element.kind == Element::Field || item.element.text == "TOTAL")
+                texts << report.textOf(item, page);
+        return texts;
+    };
+    EXPECT_EQ(placed(0), (QStringList{"1", "2", "TOTAL", "OK", "DESVIO"}));
+    EXPECT_EQ(placed(1), (QStringList{"3", "TOTAL", "OK"}));
+}
+
 TEST(Report, aSummaryOrGroupFooterThatDoesNotFitMovesToANewPage)
 {
     struct Case
