@@ -129,6 +129,7 @@ struct Group
 // A banded report: pages of one layout, a page header and footer on every page, a title on the first
 // page, per master row its group headers and footers, a detail band and a list in columns, and a
 // summary at the end. layout() turns the rows into pages; every device paints those same pages.
+// The page header and footer read no row: their data fields stay blank, their system fields are filled.
 class Report
 {
 public:
