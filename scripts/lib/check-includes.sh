@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "${1:-$(dirname "$0")/../..}"
 
-platform="platform/core platform/db platform/serial platform/ui"
+platform="platform/core platform/db platform/serial platform/ui platform/print"
 # What the files of each folder may include besides their own folder; a folder of sources without an
 # entry here fails the check, so that a new folder gets its place.
 declare -A may=(
@@ -15,6 +15,7 @@ declare -A may=(
   [platform/db]="platform/core"
   [platform/serial]="platform/core"
   [platform/ui]="platform/core platform/db"
+  [platform/print]="platform/core platform/db"
   [session]="$platform"
   [framework]="$platform session"
   [devices]="$platform session framework"
