@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QPrintPreviewWidget;
+class QToolButton;
+class TNumEdit;
+
+// The preview of a report: its pages as the printer will receive them, paged with the buttons, the
+// page box and the keys, zoomed with the zoom list, printed with "&Imprime". The report is whatever
+// paints its pages on a printer: the same routine paints the preview, the printer and a PDF file.
+class TF_Preview : public ui::Form
+{
+    Q_OBJECT
+public:
+    // Paints every page of the report on the printer (QPrinter::newPage between pages).
+    using Relatorio = std::function<void(QPrinter &)>;
+
+    void retranslate() override;
+    explicit TF_Preview(QWidget *parent = nullptr);
+    ~TF_Preview() override;
+
+    QPrintPreviewWidget *ppViewer1;
+    QLabel *L_Status;
+    QToolButton *B_Sair;
+    QToolButton *B_Imprime;
+    QToolButton *SpeedButton3;  // first page
+    QToolButton *SpeedButton4;  // previous page
+    QToolButton *SpeedButton5;  // next page
+    QToolButton *SpeedButton6;  // last page
+    TNumEdit *NumEdit1;         // the page shown
+    QComboBox *AdrockComboBox1; // zoom
+    QMenu *PopupMenu1;
+    bool Executed = false;
+
+    // Shows the report modally.
+    int Execute(const Relatorio &relatorio);
+
+    void FormShow() override;
+    void NumEdit1Exit();
+    void AdrockComboBox1Change();
+    void ppViewer1PageChange();
+    // Prints on the printer chosen in the system's print dialog.
+    void B_ImprimeClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void irParaPagina(int pagina);
+    // Scrolls the pages by `passos` steps.
+    void rolar(int passos);
+    Relatorio m_relatorio;
+};

@@ -1,0 +1,90 @@
+#include "framework/NumEdit.h"
+#include "framework/U_Preview.h"
+#include "tests/support/DialogScript.h"
+#include "WidgetTest.h"
+
+#include <QComboBox>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report of three pages, each with its number written large.
+void tresPaginas(QPrinter &printer)
+{
+    QPainter p(&printer);
+    for (int pagina = 1; pagina <= 3; ++pagina) {
+        if (pagina > 1)
+            printer.newPage();
+        p.setFont(QFont(QStringLiteral("DejaVu Sans"), 48));
+        p.drawText(QPointF(100, 200), QStringLiteral("Página %1").arg(pagina));
+    }
+}
+
+// Paged with the buttons, the page box and its keys, zoomed with the list, closed with Esc.
+TEST(Preview, PaginaEZoomPeloTecladoEPelosBotoes)
+{
+    testsupport::DialogScript script;
+    script.modal(QStringLiteral("F_Preview"), [](QDialog *dlg) {
+        auto &v = *static_cast<TF_Preview *>(dlg);
+        EXPECT_TRUE(frameworktest::showActive(dlg));
+        EXPECT_EQ(v.windowTitle(), QStringLiteral("Visualização"));
+        EXPECT_EQ(v.ppViewer1->pageCount(), 3);
+        EXPECT_EQ(v.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(v.ppViewer1->zoomMode(), QPrintPreviewWidget::FitToWidth);
+
+        // A page number typed into the box, and Enter.
+        v.NumEdit1->setFocus();
+        v.NumEdit1->selectAll();
+        QTest::keyClicks(v.NumEdit1, QStringLiteral("3"));
+        QTest::keyClick(v.NumEdit1, Qt::Key_Return);
+        EXPECT_EQ(v.ppViewer1->currentPage(), 3);
+        QTest::keyClick(v.NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(v.ppViewer1->currentPage(), 1);
+        EXPECT_EQ(v.NumEdit1->Value(), 1);
+        QTest::keyClick(v.NumEdit1, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(v.ppViewer1->currentPage(), 3);
+
+        const struct
+        {
+            QToolButton *botao;
+            int pagina;
+        } botoes[] = {{v.SpeedButton3, 1}, {v.SpeedButton5, 2}, {v.SpeedButton6, 3}, {v.SpeedButton4, 2}};
+        for (const auto &b : botoes) {
+            b.botao->click();
+            EXPECT_EQ(v.ppViewer1->currentPage(), b.pagina) << b.botao->objectName().toStdString();
+            EXPECT_EQ(int(v.NumEdit1->Value()), b.pagina);
+        }
+
+        // At 150 % a page is taller than the window: PgDn scrolls it, and at its bottom goes on to the
+        // top of the next page.
+        v.AdrockComboBox1->setCurrentIndex(v.AdrockComboBox1->findText(QStringLiteral("150%")));
+        emit v.AdrockComboBox1->activated(v.AdrockComboBox1->currentIndex());
+        EXPECT_DOUBLE_EQ(v.ppViewer1->zoomFactor(), 1.5);
+        EXPECT_EQ(QApplication::focusWidget(), v.NumEdit1);
+        QTest::keyClick(v.NumEdit1, Qt::Key_Home, Qt::ControlModifier);
+        for (int i = 0; i < 400 && v.ppViewer1->currentPage() == 1; ++i)
+            QTest::keyClick(v.NumEdit1, Qt::Key_PageDown);
+        EXPECT_EQ(v.ppViewer1->currentPage(), 2);
+        EXPECT_EQ(int(v.NumEdit1->Value()), 2) << "the page box follows the scrolling";
+        for (int i = 0; i < 400 && v.ppViewer1->currentPage() == 2; ++i)
+            QTest::keyClick(v.NumEdit1, Qt::Key_PageUp);
+        EXPECT_EQ(v.ppViewer1->currentPage(), 1) << "PgUp goes back up into the previous page";
+
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        EXPECT_FALSE(dlg->isVisible());
+        return int(ui::mrCancel);
+    });
+    TF_Preview preview;
+    preview.Execute(tresPaginas);
+    EXPECT_EQ(script.pending(), 0);
+}
+
+} // namespace
