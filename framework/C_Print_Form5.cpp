@@ -1,5 +1,6 @@
 #include "C_Print_Form5.h"
 
+#include "framework/U_Preview.h"
 #include "platform/core/ScopeGuards.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -82,4 +83,10 @@ void TF_Print_Form5::FormShow()
 void TF_Print_Form5::FormKeyPress(QChar &key)
 {
     EnterMovesOn(*this, key);
+}
+
+void TF_Print_Form5::Preview(QObject *, print::Report &Report)
+{
+    TF_Preview preview(this);
+    preview.Execute(Report);
 }

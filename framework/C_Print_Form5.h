@@ -4,6 +4,10 @@
 
 #include <functional>
 
+namespace print {
+class Report;
+}
+
 // The base of the report screens: "&Visualiza" and "&Imprime" run the descendant's handlers of the
 // same names, guarded so that a second click while a report is being produced is ignored;
 // "E&xportar" and "&Envia" are there for descendants; "&Sair" closes. Enter moves through the
@@ -33,6 +37,8 @@ public:
     virtual void B_ConfiguraClick();
     void FormShow() override;
     void FormKeyPress(QChar &key) override;
+    // The report in the preview window, made for this showing and released after it.
+    void Preview(QObject *Sender, print::Report &Report);
 
 private:
     // Completes a pending edit, then runs `acao` unless an action runs already.

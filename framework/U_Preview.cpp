@@ -1,6 +1,7 @@
 #include "U_Preview.h"
 
 #include "framework/NumEdit.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
@@ -146,6 +147,11 @@ int TF_Preview::Execute(const Relatorio &relatorio)
     m_relatorio = relatorio;
     ppViewer1->updatePreview();
     return ShowModal();
+}
+
+int TF_Preview::Execute(print::Report &report)
+{
+    return Execute([&report](QPrinter &printer) { report.render(printer); });
 }
 
 void TF_Preview::FormShow()

@@ -12,6 +12,10 @@ class QPrintPreviewWidget;
 class QToolButton;
 class TNumEdit;
 
+namespace print {
+class Report;
+}
+
 // The preview of a report: its pages as the printer will receive them, paged with the buttons, the
 // page box and the keys, zoomed with the zoom list, printed with "&Imprime". The report is whatever
 // paints its pages on a printer: the same routine paints the preview, the printer and a PDF file.
@@ -41,6 +45,8 @@ public:
 
     // Shows the report modally.
     int Execute(const Relatorio &relatorio);
+    // Shows a banded report modally; it is laid out for each device it is painted on.
+    int Execute(print::Report &report);
 
     void FormShow() override;
     void NumEdit1Exit();

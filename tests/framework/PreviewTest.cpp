@@ -1,5 +1,7 @@
 #include "framework/NumEdit.h"
+#include "framework/C_Print_Form5.h"
 #include "framework/U_Preview.h"
+#include "platform/print/Report.h"
 #include "tests/support/DialogScript.h"
 #include "WidgetTest.h"
 
@@ -85,6 +87,32 @@ TEST(Preview, PaginaEZoomPeloTecladoEPelosBotoes)
     TF_Preview preview;
     preview.Execute(tresPaginas);
     EXPECT_EQ(script.pending(), 0);
+}
+
+// A report screen previews a banded report: the preview shows the pages the report lays out.
+TEST(Preview, ORelatorioEmBandasNaVisualizacao)
+{
+    std::vector<std::vector<core::Variant>> linhas;
+    for (int i = 1; i <= 120; ++i)
+        linhas.push_back({core::Variant(i)});
+    const print::TableData dados({QStringLiteral("N")}, std::move(linhas));
+    print::Report relatorio;
+    relatorio.data = &dados;
+    relatorio.detail.height = 6;
+    relatorio.detail.addField(QRectF(0, 0, 40, 5), QStringLiteral("N"));
+    const int paginas = relatorio.layout();
+    ASSERT_GT(paginas, 1);
+
+    testsupport::DialogScript script;
+    int mostradas = 0;
+    script.modal(QStringLiteral("F_Preview"), [&mostradas](QDialog *dlg) {
+        mostradas = static_cast<TF_Preview *>(dlg)->ppViewer1->pageCount();
+        return int(ui::mrCancel);
+    });
+    TF_Print_Form5 tela;
+    tela.Preview(&tela, relatorio);
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_EQ(mostradas, paginas);
 }
 
 } // namespace
