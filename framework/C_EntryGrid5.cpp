@@ -1,6 +1,8 @@
 #include "C_EntryGrid5.h"
 
 #include "C_FiltroGlobal2.h"
+#include "C_Listagem5.h"
+#include "U_Preview.h"
 #include "MarcadoresSQL.h"
 #include "session/U_NORVA.h"
 #include "platform/core/Exception.h"
@@ -12,7 +14,25 @@
 
 #include <memory>
 
-TF_EntryGrid5::Listagem TF_EntryGrid5::ImprimeListagem;
+TF_EntryGrid5::Listagem TF_EntryGrid5::ImprimeListagem = TF_EntryGrid5::Listagem5;
+
+std::unique_ptr<TF_Listagem5> TF_EntryGrid5::CriaListagem(TF_EntryGrid5 &lista, ui::DBGrid &grade, const QString &titulo)
+{
+    const TF_Listagem5::Vista vista = &grade == lista.Grid       ? TF_Listagem5::Grade
+                                      : &grade == lista.cxGridTV ? TF_Listagem5::TabelaGrid
+                                                                 : TF_Listagem5::TabelaBandas;
+    auto listagem = std::make_unique<TF_Listagem5>(qApp);
+    listagem->CriaRelatorio(grade, vista);
+    listagem->QRLabel1.element.text = titulo;
+    return listagem;
+}
+
+void TF_EntryGrid5::Listagem5(TF_EntryGrid5 &lista, ui::DBGrid &grade, const QString &titulo)
+{
+    const auto listagem = CriaListagem(lista, grade, titulo);
+    TF_Preview preview(&lista);
+    preview.Execute(listagem->Relatorio());
+}
 
 namespace {
 

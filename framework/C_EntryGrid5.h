@@ -6,8 +6,10 @@
 #include "platform/ui/DBGrid.h"
 
 #include <functional>
+#include <memory>
 
 class QMenu;
+class TF_Listagem5;
 
 // The base of every browse screen: the standard tool bar and pop-up menu, the main query MainTable
 // that the descendant shows in a grid, the user's rights read from the server, a filter whose
@@ -54,10 +56,13 @@ public:
     ui::DBGrid *cxGridTV = nullptr;
     ui::DBGrid *cxGridBandTV = nullptr;
 
-    // The printed listing of a grid under a title, filled by the print unit.
-    // It stays a hook until the print unit joins the library, which will then call it directly.
+    // The printed listing of a grid under a title: Listagem5 unless a program puts its own.
     using Listagem = std::function<void(TF_EntryGrid5 &lista, ui::DBGrid &grade, const QString &titulo)>;
     static Listagem ImprimeListagem;
+    // The grid's TF_Listagem5 under the title, in the preview.
+    static void Listagem5(TF_EntryGrid5 &lista, ui::DBGrid &grade, const QString &titulo);
+    // The listing of one of the screen's grids (Grid, cxGridTV or cxGridBandTV) under the title.
+    static std::unique_ptr<TF_Listagem5> CriaListagem(TF_EntryGrid5 &lista, ui::DBGrid &grade, const QString &titulo);
 
     // Copies every row of `origem` into `destino` (closed and reopened first, which empties its
     // cache), field by field in column order.

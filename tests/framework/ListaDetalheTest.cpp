@@ -117,7 +117,7 @@ protected:
     }
     ~ListaDetalheTest() override
     {
-        TF_EntryGrid5::ImprimeListagem = nullptr;
+        TF_EntryGrid5::ImprimeListagem = TF_EntryGrid5::Listagem5;
     }
 
     void direitos(int noInsert, int noUpdate, int noDelete)
@@ -211,6 +211,7 @@ TEST_F(ListaDetalheTest, RightsFromTheServerEnableTheButtons)
 TEST_F(ListaDetalheTest, PrintGoesToTheListingOfTheFirstGrid)
 {
     auto lista = mostraLista();
+    TF_EntryGrid5::ImprimeListagem = nullptr;
     {
         DialogScript script;
         script.message(QStringLiteral("A impressão da listagem não está disponível"));

@@ -1,0 +1,252 @@
+#include "framework/C_EntryGrid5.h"
+#include "framework/C_Listagem5.h"
+#include "framework/U_Preview.h"
+#include "session/U_Datamodule_Library.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestDatabase.h"
+#include "WidgetTest.h"
+
+#include <QBuffer>
+#include <QPrintPreviewWidget>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using print::Element;
+
+namespace {
+
+// A list screen over 90 sales whose grid's columns are given with their widths in pixels.
+class Vendas : public TF_EntryGrid5
+{
+public:
+    Vendas()
+    {
+        setObjectName(QStringLiteral("F_Vendas"));
+        setWindowTitle(QStringLiteral("Vendas"));
+        auto *layout = new QVBoxLayout(clientArea());
+        Grade = new ui::DBGrid(clientArea());
+        layout->addWidget(Grade);
+        Grade->setQuery(&MainTable);
+        Grid = Grade;
+        MainTable.setSql(QStringLiteral("SELECT id, produto, preco, data, qtd FROM norva.tst_venda ORDER BY id"));
+    }
+    void colunas(const std::vector<int> &larguras)
+    {
+        static const char *const campos[] = {"ID", "PRODUTO", "PRECO", "DATA", "QTD"};
+        static const char *const titulos[] = {"Código", "Produto", "Preço", "Data", "Quantidade"};
+        std::vector<ui::GridColumn> cols;
+        for (size_t i = 0; i < larguras.size(); ++i) {
+            ui::GridColumn c;
+            c.fieldName = QString::fromLatin1(campos[i]);
+            c.caption = QString::fromUtf8(titulos[i]);
+            c.width = larguras[i];
+            cols.push_back(c);
+        }
+        Grade->setColumns(cols);
+        if (!MainTable.active())
+            MainTable.open();
+        for (size_t i = 0; i < larguras.size(); ++i)
+            Grade->setColumnWidth(int(i), larguras[i]);
+    }
+    ui::DBGrid *Grade;
+};
+
+class Listagem : public ::testing::Test
+{
+protected:
+    Listagem()
+    {
+        server.useAsSystemServer();
+        server.execSuper(QStringLiteral(
+            "CREATE TABLE norva.tst_venda (id integer PRIMARY KEY, produto varchar(40), preco numeric(10,2),"
+            " data timestamp(0), qtd smallint);"
+            "GRANT SELECT ON norva.tst_venda TO norva_user;"
+            "INSERT INTO norva.tst_venda SELECT n, 'Produto ' || n, n * 1.5, timestamp '2024-03-01' + n * interval '1 day', n % 7"
+            " FROM generate_series(1, 90) n;"));
+        module = std::make_unique<TDataModule_Library>();
+    }
+
+    std::unique_ptr<TF_Listagem5> listagem(Vendas &tela)
+    {
+        auto l = TF_EntryGrid5::CriaListagem(tela, *tela.Grade, QStringLiteral("Listagem ") + tela.windowTitle());
+        l->Relatorio().layout();
+        return l;
+    }
+
+    // The bold captions of the column header on a page.
+    static QStringList titulos(const print::Report &r, int page)
+    {
+        QStringList t;
+        for (const auto &item : r.pages()[size_t(page)].items)
+            if (item.element.kind == Element::Text && item.element.font.bold())
+                t << item.element.text;
+        return t;
+    }
+    static QStringList textos(const print::Report &r, int page)
+    {
+        QStringList t;
+        for (const auto &item : r.pages()[size_t(page)].items)
+            t << r.textOf(item, page);
+        return t;
+    }
+
+    testsupport::TestDatabase server;
+    std::unique_ptr<TDataModule_Library> module;
+};
+
+// The grid's width decides the page: portrait while every column fits, landscape beyond it (with the
+// date and page number moved right), and the columns that end beyond the landscape width left out.
+TEST_F(Listagem, ColunasDaGradeNaLarguraDaPagina)
+{
+    const struct
+    {
+        std::vector<int> larguras;  // pixels
+        QPageLayout::Orientation orientacao;
+        QStringList titulos;
+    } casos[] = {
+        {{200, 300, 150}, QPageLayout::Portrait, {"Código", "Produto", "Preço"}},
+        {{200, 300, 150, 68}, QPageLayout::Portrait, {"Código", "Produto", "Preço", "Data"}},  // 718 of 718
+        {{200, 300, 150, 100}, QPageLayout::Landscape, {"Código", "Produto", "Preço", "Data"}},
+        {{400, 400, 200, 100, 40}, QPageLayout::Landscape, {"Código", "Produto", "Preço", "Quantidade"}},
+        {{900, 200, 100}, QPageLayout::Landscape, {"Código", "Preço"}},
+    };
+    for (const auto &caso : casos) {
+        Vendas tela;
+        tela.colunas(caso.larguras);
+        const auto l = listagem(tela);
+        const print::Report &r = l->Relatorio();
+        SCOPED_TRACE(caso.titulos.join(u',').toStdString());
+        EXPECT_EQ(r.pageLayout.orientation(), caso.orientacao);
+        EXPECT_EQ(titulos(r, 0), caso.titulos);
+        const qreal largura = r.pageLayout.paintRect(QPageLayout::Millimeter).width();
+        for (const auto &e : l->DetailBand1.elements)
+            EXPECT_LE(e.rect.right(), largura + 1e-6);
+        EXPECT_EQ(l->DetailBand1.elements.size(), size_t(caso.titulos.size()));
+        // The page number ends at the right edge of either page.
+        EXPECT_NEAR(l->QRSysData2.element.rect.right(), largura, 0.5);
+    }
+}
+
+// Numbers align right in any grid; texts and dates only in the grid-pack views.
+TEST_F(Listagem, AlinhamentoPeloTipoDoCampo)
+{
+    Vendas tela;
+    tela.colunas({60, 150, 80, 120, 60});
+    const struct
+    {
+        TF_Listagem5::Vista vista;
+        std::vector<bool> direita;  // ID, PRODUTO, PRECO, DATA, QTD
+    } casos[] = {
+        {TF_Listagem5::Grade, {true, false, true, false, true}},
+        {TF_Listagem5::TabelaGrid, {true, true, true, true, true}},
+    };
+    for (const auto &caso : casos) {
+        TF_Listagem5 l;
+        l.CriaRelatorio(*tela.Grade, caso.vista);
+        ASSERT_EQ(l.DetailBand1.elements.size(), caso.direita.size());
+        for (size_t i = 0; i < caso.direita.size(); ++i) {
+            const auto &campo = l.DetailBand1.elements[i];
+            EXPECT_EQ(bool(campo.alignment & Qt::AlignRight), caso.direita[i]) << campo.field.toStdString();
+            EXPECT_EQ(l.ColumnHeaderBand1.elements[i].alignment, campo.alignment);
+            EXPECT_EQ(l.ColumnHeaderBand1.elements[i].rect, campo.rect);
+        }
+    }
+}
+
+// Every page has the title, the column captions, the footer's texts and its own number; the rows are
+// the grid's, in its order, with the field's display format.
+TEST_F(Listagem, TituloERodapeEmTodasAsPaginas)
+{
+    Vendas tela;
+    tela.MainTable.setSql(QStringLiteral("SELECT id, produto, preco FROM norva.tst_venda ORDER BY id DESC"));
+    tela.colunas({80, 200, 100});
+    tela.MainTable.fieldByName(QStringLiteral("PRECO")).displayFormat = QStringLiteral("#,0.00");
+    const auto l = listagem(tela);
+    const print::Report &r = l->Relatorio();
+    ASSERT_GT(r.pageCount(), 1);
+    QStringList ids;
+    for (int p = 0; p < r.pageCount(); ++p) {
+        const QStringList t = textos(r, p);
+        for (const QString &esperado : {QStringLiteral("Listagem Vendas"), QStringLiteral(" NORVA - Sistemas Corporativos"),
+                                        QStringLiteral("Emissão:"), QStringLiteral("Página:"),
+                                        QStringLiteral("Código"), QStringLiteral("Preço")})
+            EXPECT_TRUE(t.contains(esperado)) << p << ' ' << esperado.toStdString();
+        for (const auto &item : r.pages()[size_t(p)].items) {
+            if (item.element.kind == Element::Field && item.element.field == QStringLiteral("ID"))
+                ids << r.textOf(item, p);
+            if (item.element.kind == Element::PageNumber) {
+                EXPECT_EQ(r.textOf(item, p), QString::number(p + 1));
+            }
+        }
+    }
+    EXPECT_EQ(ids.size(), 90);
+    EXPECT_EQ(ids.first(), QStringLiteral("90"));
+    EXPECT_EQ(ids.last(), QStringLiteral("1"));
+    EXPECT_TRUE(textos(r, 0).contains(QStringLiteral("135,00")));
+}
+
+// The company's logo in the header when its record holds a picture; none, and no error, otherwise.
+TEST_F(Listagem, LogotipoDaEmpresa)
+{
+    QImage logo(40, 20, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    server.execSuper(QStringLiteral("INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, logotipo) VALUES"
+                                    " (1, 'Um', decode('%1', 'hex')), (2, 'Dois', decode('00ff00', 'hex')), (3, 'Tres', NULL)")
+                         .arg(QString::fromLatin1(png.toHex())));
+    const struct
+    {
+        double empresa;
+        bool logotipo;
+    } casos[] = {{1, true}, {2, false}, {3, false}, {4, false}};
+    for (const auto &caso : casos) {
+        module->SetEmpresa(caso.empresa);
+        Vendas tela;
+        tela.colunas({80, 200});
+        const auto l = listagem(tela);
+        const print::Report &r = l->Relatorio();
+        for (int p = 0; p < r.pageCount(); ++p) {
+            int imagens = 0;
+            for (const auto &item : r.pages()[size_t(p)].items)
+                if (item.element.kind == Element::Image) {
+                    ++imagens;
+                    EXPECT_EQ(item.element.image.size(), logo.size());
+                }
+            EXPECT_EQ(imagens, caso.logotipo ? 1 : 0) << caso.empresa << " page " << p;
+        }
+        // The logo is read once per report: a later change of the record does not reach it.
+        if (caso.logotipo) {
+            server.execSuper(QStringLiteral("UPDATE norva_fis.empresa SET logotipo = NULL WHERE codigo_empresa = 1"));
+            EXPECT_FALSE(l->Relatorio().pageHeader.elements.front().image.isNull());
+        }
+    }
+}
+
+// "&Imprime" on the list screen previews the listing of its grid.
+TEST_F(Listagem, ImprimeMostraAListagemNaVisualizacao)
+{
+    Vendas tela;
+    tela.colunas({80, 200, 100});
+    ASSERT_TRUE(frameworktest::showActive(&tela));
+    const int paginas = listagem(tela)->Relatorio().pageCount();
+    ASSERT_GT(paginas, 1);
+    int mostradas = 0;
+    {
+        testsupport::DialogScript script;
+        script.modal(QStringLiteral("F_Preview"), [&](QDialog *d) {
+            mostradas = static_cast<TF_Preview *>(d)->ppViewer1->pageCount();
+            return 0;
+        });
+        QTest::mouseClick(tela.B_Print, Qt::LeftButton);
+    }
+    EXPECT_EQ(mostradas, paginas);
+}
+
+} // namespace
