@@ -157,6 +157,32 @@ TEST_F(Listagem, AlinhamentoPeloTipoDoCampo)
     }
 }
 
+// A hidden column is printed from a plain grid and left out of a banded view's listing.
+TEST_F(Listagem, ColunaOcultaSoNaVisaoEmBandas)
+{
+    Vendas tela;
+    tela.colunas({80, 200, 100});
+    tela.Grade->setColumnVisible(1, false);
+    const struct
+    {
+        TF_Listagem5::Vista vista;
+        QStringList titulos;
+    } casos[] = {
+        {TF_Listagem5::Grade, {"Código", "Produto", "Preço"}},
+        {TF_Listagem5::TabelaBandas, {"Código", "Preço"}},
+    };
+    for (const auto &caso : casos) {
+        TF_Listagem5 l;
+        l.CriaRelatorio(*tela.Grade, caso.vista);
+        QStringList t;
+        for (const auto &e : l.ColumnHeaderBand1.elements)
+            t << e.text;
+        EXPECT_EQ(t, caso.titulos);
+        // The columns follow each other with no gap where one was left out.
+        EXPECT_NEAR(l.DetailBand1.elements.back().rect.left(), l.DetailBand1.elements[l.DetailBand1.elements.size() - 2].rect.right(), 1e-9);
+    }
+}
+
 // Every page has the title, the column captions, the footer's texts and its own number; the rows are
 // the grid's, in its order, with the field's display format.
 TEST_F(Listagem, TituloERodapeEmTodasAsPaginas)
@@ -223,8 +249,13 @@ TEST_F(Listagem, LogotipoDaEmpresa)
         }
         // The logo is read once per report: a later change of the record does not reach it.
         if (caso.logotipo) {
-            server.execSuper(QStringLiteral("UPDATE norva_fis.empresa SET logotipo = NULL WHERE codigo_empresa = 1"));
-            EXPECT_FALSE(l->Relatorio().pageHeader.elements.front().image.isNull());
+            QByteArray outro;
+            QBuffer b(&outro);
+            b.open(QIODevice::WriteOnly);
+            QImage(8, 8, QImage::Format_RGB32).save(&b, "PNG");
+            server.execSuper(QStringLiteral("UPDATE norva_fis.empresa SET logotipo = decode('%1', 'hex') WHERE codigo_empresa = 1")
+                                 .arg(QString::fromLatin1(outro.toHex())));
+            EXPECT_EQ(l->Relatorio().pageHeader.elements.front().image.size(), logo.size());
         }
     }
 }
