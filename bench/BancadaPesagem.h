@@ -107,6 +107,15 @@ struct Bancada
     void execSuper(const char *sql) { PQclear(PQexec(super.get(), sql)); }
     QString scalar(const QString &sql) const { return server.scalarSuper(sql); }
 
+    // Every half of a band unweighed again on the server, its quarters and lots gone.
+    void esvaziaBanda(int banda)
+    {
+        execSuper(qPrintable(QStringLiteral(
+            "UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
+            " WHERE banda = %1; DELETE FROM norva_pcp.quarteio WHERE banda = %1;"
+            " DELETE FROM norva_pcp.lote_entrada WHERE banda = %1").arg(banda)));
+    }
+
     // The half on its row, read and hanging on the scale with `peso` net, ready for the confirm.
     bool prepara(int registro, int banda, double peso)
     {

@@ -60,9 +60,7 @@ void ConfirmaPesagem(benchmark::State &state)
         state.PauseTiming();
         registro = registro % kCarcacas + 1;
         if (registro == 1)
-            b.execSuper("UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
-                        " WHERE banda = 1; DELETE FROM norva_pcp.quarteio WHERE banda = 1;"
-                        " DELETE FROM norva_pcp.lote_entrada WHERE banda = 1");
+            b.esvaziaBanda(1);
         if (registro == 1)
             d.AtualizarItens();
         ok = ok && b.prepara(registro, 1, 120.0 + registro % 30);
@@ -115,9 +113,7 @@ void ConfirmaPesagemLibpqPuro(benchmark::State &state)
         state.PauseTiming();
         registro = registro % kCarcacas + 1;
         if (registro == 1)
-            b.execSuper("UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
-                        " WHERE banda = 2; DELETE FROM norva_pcp.quarteio WHERE banda = 2;"
-                        " DELETE FROM norva_pcp.lote_entrada WHERE banda = 2");
+            b.esvaziaBanda(2);
         const QByteArray reg = QByteArray::number(registro);
         const QByteArray item = b.scalar(QStringLiteral("SELECT id_hist_abertura_camara_item FROM norva_pec.historico_abertura_camara_item"
                                                         " WHERE id_registro_abate = %1 AND banda = 2").arg(registro)).toLatin1();
