@@ -196,11 +196,24 @@ void TF_Preview::AdrockComboBox1Change()
 
 void TF_Preview::B_ImprimeClick()
 {
-    QPrinter printer;
-    QPrintDialog dialogo(&printer, this);
+    if (m_relatorio)
+        Imprime(this, m_relatorio);
+}
+
+bool TF_Preview::Imprime(QWidget *parent, const Relatorio &relatorio)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialogo(&printer, parent);
     dialogo.setObjectName(QStringLiteral("PrintDialog1"));
-    if (ui::ShowModal(&dialogo) == ui::mrOk && m_relatorio)
-        m_relatorio(printer);
+    if (ui::ShowModal(&dialogo) != ui::mrOk)
+        return false;
+    relatorio(printer);
+    return true;
+}
+
+bool TF_Preview::Imprime(QWidget *parent, print::Report &report)
+{
+    return Imprime(parent, [&report](QPrinter &printer) { report.render(printer); });
 }
 
 void TF_Preview::rolar(int passos)

@@ -48,6 +48,11 @@ public:
     // Shows a banded report modally; it is laid out for each device it is painted on.
     int Execute(print::Report &report);
 
+    // Prints the report on the printer chosen in the system's print dialog (PrintDialog1), without a
+    // preview; false when the dialog was cancelled.
+    static bool Imprime(QWidget *parent, const Relatorio &relatorio);
+    static bool Imprime(QWidget *parent, print::Report &report);
+
     void FormShow() override;
     void NumEdit1Exit();
     void AdrockComboBox1Change();

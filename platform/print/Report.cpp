@@ -4,6 +4,7 @@
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
 
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
@@ -107,6 +108,22 @@ QString fieldText(const Element &element, const core::Variant &value)
     return value.toString();
 }
 
+// The height in millimetres that a text wrapped at `width` millimetres takes in `font`, measured at
+// a printer's resolution.
+qreal wrappedHeight(const QFont &font, qreal width, const QString &text)
+{
+    constexpr int dpi = 600;
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        image.setDotsPerMeterX(qRound(dpi / 0.0254));
+        image.setDotsPerMeterY(qRound(dpi / 0.0254));
+        return image;
+    }();
+    const QFontMetricsF metrics(font, &device);
+    const QRectF bounds = metrics.boundingRect(QRectF(0, 0, width * dpi / 25.4, 1e7), Qt::TextWordWrap, text);
+    return bounds.height() * 25.4 / dpi;
+}
+
 } // namespace
 
 Report::Report()
@@ -152,6 +169,8 @@ public:
                 if (r.beforeGroup)
                     r.beforeGroup(g, row);
                 place(group.header, r.data, row);
+                if (group.headerList)
+                    placeList(*group.headerList);
             }
             if (r.beforeDetail)
                 r.beforeDetail(row);
@@ -174,6 +193,7 @@ private:
             place(group.footer, r.data, lastRow);
             if (group.footerList)
                 placeList(*group.footerList);
+            place(group.footerEnd, r.data, lastRow);
         }
     }
 
@@ -196,9 +216,14 @@ private:
     {
         if (band.isEmpty())
             return;
-        makeRoom(band.height);
-        placeAt(r.m_pages.back(), band, y, data, row, QPointF(0, 0));
-        y += band.height;
+        std::vector<Placed> items = itemsOf(band, data, row);
+        const qreal height = heightOf(band, items);
+        makeRoom(height);
+        for (Placed &item : items) {
+            item.origin = QPointF(0, y);
+            r.m_pages.back().items.push_back(std::move(item));
+        }
+        y += height;
         bodyEmpty = false;
     }
 
@@ -206,12 +231,42 @@ private:
     {
         if (band.isEmpty())
             return;
+        for (Placed &item : itemsOf(band, data, row)) {
+            item.origin = QPointF(offset.x(), top + offset.y());
+            page.items.push_back(std::move(item));
+        }
+    }
+
+    // The band's elements with the texts they show for the row; a word-wrapped element as tall as its text.
+    static std::vector<Placed> itemsOf(const Band &band, const ReportData *data, int row)
+    {
+        std::vector<Placed> items;
+        items.reserve(band.elements.size());
         for (const Element &element : band.elements) {
             QString text = element.text;
-            if (element.kind == Element::Field)
-                text = data && row >= 0 ? fieldText(element, data->value(row, element.field)) : QString();
-            page.items.push_back(Placed{element, QPointF(offset.x(), top + offset.y()), text});
+            if (element.kind == Element::Field) {
+                if (element.source)
+                    text = element.source->rowCount() > 0 ? fieldText(element, element.source->value(0, element.field)) : QString();
+                else
+                    text = data && row >= 0 ? fieldText(element, data->value(row, element.field)) : QString();
+            } else if (element.kind == Element::Computed) {
+                text = element.compute ? element.compute(data, row) : QString();
+            }
+            Placed &item = items.emplace_back(Placed{element, QPointF(), text});
+            if (element.wordWrap)
+                item.element.rect.setHeight(
+                    std::max(element.rect.height(), wrappedHeight(element.font, element.rect.width(), text)));
         }
+        return items;
+    }
+
+    static qreal heightOf(const Band &band, const std::vector<Placed> &items)
+    {
+        qreal height = band.height;
+        for (const Placed &item : items)
+            if (item.element.wordWrap)
+                height = std::max(height, item.element.rect.bottom());
+        return height;
     }
 
     void placeList(const ColumnList &list)
@@ -315,7 +370,7 @@ void Report::paintPage(QPainter &painter, int page) const
         default:
             painter.setPen(Qt::black);
             painter.setFont(e.font);
-            painter.drawText(rect, int(e.alignment) | Qt::TextSingleLine, textOf(item, page));
+            painter.drawText(rect, int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), textOf(item, page));
             break;
         }
     }

@@ -69,6 +69,7 @@ struct Element
         PageCount,     // `text` with %1 as the page count
         PageOfPages,   // `text` with %1 as the page number and %2 as the page count
         PrintDateTime, // the report's print time through `format` ("dd/mm/yyyy hh:mm" when empty)
+        Computed,      // what `compute` returns for the band's row, at layout time
         Line,          // from the rectangle's top-left to its bottom-right corner
         Box,
         Image          // `image`, scaled into the rectangle keeping its proportions
@@ -83,12 +84,19 @@ struct Element
     QFont font;
     qreal penWidth = 0.2;  // millimetres, for lines and boxes
     QImage image;
+    // A data field that reads the first row of another dataset instead of the band's row (blank when
+    // that dataset has no rows): a total shown in a group header.
+    const ReportData *source = nullptr;
+    // The text of a Computed element: the band's dataset (null for the page bands) and row.
+    std::function<QString(const ReportData *data, int row)> compute;
+    // The text wraps at the element's width, and the element and its band grow downwards to hold it.
+    bool wordWrap = false;
 };
 
 // A horizontal strip of a page: its height in millimetres and what it draws.
 struct Band
 {
-    qreal height = 0;
+    qreal height = 0;  // the least height: a word-wrapped element may make it taller
     std::vector<Element> elements;
 
     bool isEmpty() const { return height <= 0; }
@@ -122,8 +130,10 @@ struct Group
     QString field;
     bool startsNewPage = false;
     Band header;
+    std::optional<ColumnList> headerList;  // printed after the header band
     Band footer;
     std::optional<ColumnList> footerList;  // printed after the footer band
+    Band footerEnd;                        // printed after the footer list
 };
 
 // A banded report: pages of one layout, a page header and footer on every page, a title on the first

@@ -222,7 +222,7 @@ TEST(Report, aSummaryOrGroupFooterThatDoesNotFitMovesToANewPage)
         if (c.summary) {
             report.summary = end;
         } else {
-            report.groups.push_back(print::Group{.field = QStringLiteral("GRUPO"), .header = {}, .footer = end, .footerList = {}});
+            report.groups.push_back(print::Group{.field = QStringLiteral("GRUPO"), .header = {}, .headerList = {}, .footer = end, .footerList = {}, .footerEnd = {}});
         }
         ASSERT_EQ(report.layout(), c.pages) << c.rows << (c.summary ? " summary" : " footer");
         EXPECT_EQ(textsOf(report, c.pageOfEnd, QStringLiteral("Fim")).size(), 1);
@@ -409,3 +409,73 @@ TEST(Report, textIsDrawnWhereItsElementIsAlignedAndTheImageFillsItsBox)
 }
 
 } // namespace
+
+TEST(Report, aGroupHeadsItsRowsWithAnotherDatasetsTotalAndListAndClosesWithABandAfterItsFooterList)
+{
+    const TableData data = numbered(2, {"A", "B"});
+    const TableData totalsA({QStringLiteral("TOTAL"), QStringLiteral("LOTE")},
+                            {{Variant(12), Variant("01")}, {Variant(12), Variant("02")}, {Variant(12), Variant("03")}});
+    const TableData empty({QStringLiteral("TOTAL"), QStringLiteral("LOTE")}, {});
+    Report report;
+    setUpReport(report, data);
+    print::Group group;
+    group.field = QStringLiteral("GRUPO");
+    group.startsNewPage = true;
+    group.header.height = 5;
+    group.header.addField(QRectF(0, 0, 30, 5), QStringLiteral("TOTAL")).source = &totalsA;
+    group.headerList = ColumnList{};
+    group.headerList->columns = 2;
+    group.headerList->order = ColumnList::AcrossThenDown;
+    group.headerList->row.height = 5;
+    group.headerList->row.addField(QRectF(0, 0, 20, 5), QStringLiteral("LOTE"));
+    group.footerList = ColumnList{};
+    group.footerList->row.height = 5;
+    group.footerList->row.add(Element::Computed, QRectF(0, 0, 50, 5)).compute = [](const print::ReportData *rows, int row) {
+        return QStringLiteral("Lote ") + rows->value(row, QStringLiteral("LOTE")).toString();
+    };
+    group.footerEnd.height = 5;
+    group.footerEnd.addText(QRectF(0, 0, 50, 5), QStringLiteral("FIM"));
+    report.groups.push_back(group);
+    report.beforeGroup = [&](int, int row) {
+        const TableData *rows = data.value(row, QStringLiteral("GRUPO")).toString() == "A" ? &totalsA : &empty;
+        report.groups[0].header.elements[0].source = rows;
+        report.groups[0].headerList->data = rows;
+        report.groups[0].footerList->data = rows;
+    };
+    ASSERT_EQ(report.layout(), 2);
+    const auto placed = [&](int page) {
+        QStringList texts;
+        for (const auto &item : report.pages()[size_t(page)].items)
+            if (item.element.kind == Element::Field || item.element.kind == Element::Computed || item.element.text == "FIM")
+                texts << report.textOf(item, page) + QStringLiteral("@%1,%2").arg(item.origin.x() + item.element.rect.x()).arg(item.origin.y());
+        return texts;
+    };
+    // Page 1: the total read from the first row, the lots two to a line left to right, the detail,
+    // the computed footer lines and the closing band below them. Page 2: a group without rows.
+    EXPECT_EQ(placed(0), (QStringList{"12@0,20", "01@0,25", "02@96,25", "03@0,30", "1@0,35", "Lote 01@0,45", "Lote 02@0,50",
+                                      "Lote 03@0,55", "FIM@0,60"}));
+    EXPECT_EQ(placed(1), (QStringList{"@0,20", "2@0,25", "FIM@0,35"}));
+}
+
+TEST(Report, aWordWrappedTextMakesItsBandTallEnoughAndPushesWhatFollows)
+{
+    const TableData data({QStringLiteral("N"), QStringLiteral("TEXTO")},
+                         {{Variant(1), Variant(QStringLiteral("curto"))}, {Variant(2), Variant(QString(400, QLatin1Char('x')).replace(QRegularExpression("(x{9})"), "\\1 "))}});
+    Report report;
+    setUpReport(report, data);
+    Element &texto = report.detail.addField(QRectF(40, 0, 60, rowHeight), QStringLiteral("TEXTO"));
+    texto.wordWrap = true;
+    ASSERT_EQ(report.layout(), 1);
+    std::vector<qreal> tops;
+    qreal wrappedHeight = 0;
+    for (const auto &item : report.pages()[0].items) {
+        if (item.element.field == "N")
+            tops.push_back(item.origin.y());
+        if (item.element.field == "TEXTO" && item.text.size() > 10)
+            wrappedHeight = item.element.rect.height();
+    }
+    ASSERT_EQ(tops.size(), 2u);
+    // A short text keeps the band's height; 40 words of ten characters wrap at 60 mm onto many lines.
+    EXPECT_DOUBLE_EQ(tops[1] - tops[0], rowHeight);
+    EXPECT_GT(wrappedHeight, 3 * rowHeight);
+}
