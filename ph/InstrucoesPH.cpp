@@ -466,4 +466,186 @@ const QStringList &EstornaPesagem()
     return texto;
 }
 
+const QStringList &Relatorio()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8010*/ H.ID_HISTORICO_ABERTURA_CAMARA, H.ID_LINHA_PRODUCAO, H.ID_CAMARA,"),
+        QStringLiteral("       H.ID_ENTIDADE_FUNCIONARIO, H.DATA_ABATE, H.DATA_ABERTURA_CAMARA DATA,"),
+        QStringLiteral("       TO_CHAR(H.DATA_FECHAMENTO_CAMARA, 'DD/MM/YYYY HH24:MI:SS') DATA_FECHAMENTO_CAMARA,"),
+        QStringLiteral("       TO_CHAR(H.DATA_ABERTURA_CAMARA, 'DD/MM/YYYY HH24:MI:SS') DATA_ABERTURA_CAMARA,"),
+        QStringLiteral("       H.SEQUENCIA_FECHAMENTO, H.SEQUENCIA_ABERTURA, H.MATURACAO,"),
+        QStringLiteral("       L.DESCRICAO DESCRICAO_LINHA, C.CODIGO_CAMARA, C.DESCRICAO DESCRICAO_CAMARA,"),
+        QStringLiteral("       EN.CODIGO_ENTIDADE, NVL(EN.NOME, ' ') NOME_ENTIDADE,"),
+        QStringLiteral("       E.CODIGO_EMPRESA || ' - ' || E.RAZAO_SOCIAL EMPRESA,"),
+        QStringLiteral("       'Serviço de Inspeção Federal - SIF ' || E.SIF SIF,"),
+        QStringLiteral("       PP.OBSERVACAO_CHECAGEM_PH"),
+        QStringLiteral("  FROM NORVA_PEC.HISTORICO_ABERTURA_CAMARA H, NORVA_PCP.LINHA_PRODUCAO L, NORVA_MAT.CAMARA C,"),
+        QStringLiteral("       NORVA_VEN.ENTIDADE EN, NORVA_FIS.EMPRESA E, NORVA_PEC.PARAMETROS PP"),
+        QStringLiteral(" WHERE h.Id_Historico_Abertura_Camara IN (SELECT numero FROM norva.clausula_in WHERE chave = 0)"),
+        QStringLiteral("   AND L.ID_LINHA_PRODUCAO = H.ID_LINHA_PRODUCAO"),
+        QStringLiteral("   AND C.ID_CAMARA = H.ID_CAMARA"),
+        QStringLiteral("   AND EN.ID_ENTIDADE(+) = H.ID_ENTIDADE_FUNCIONARIO"),
+        QStringLiteral("   AND E.CODIGO_EMPRESA = L.CODIGO_EMPRESA"),
+        QStringLiteral("   AND PP.CODIGO_EMPRESA(+) = L.CODIGO_EMPRESA"),
+        QStringLiteral(" ORDER BY DESCRICAO_CAMARA"),
+    };
+    return texto;
+}
+
+const QStringList &RelatorioItem()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8010*/ x.* FROM ("),
+        QStringLiteral("SELECT DISTINCT c.id_camara, c.codigo_camara, c.descricao descricao_camara,"),
+        QStringLiteral("       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||DECODE(i.banda, 1, 'A', 'B') lote_seq_banda,"),
+        QStringLiteral("       d.numero_dia, i.valor_ph, i.resultado_classificacao status,"),
+        QStringLiteral("       to_char(l.sequencia,'00') lote,"),
+        QStringLiteral("       to_char(r.sequencia_abate,'0000')||DECODE(i.banda, 1, 'A', 'B') sequencia_abate"),
+        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item i, norva_pec.historico_abertura_camara h,"),
+        QStringLiteral("       norva_mat.camara c, norva_pec.registro_abate r, norva_pec.lote_abate l, norva_pec.dia d"),
+        QStringLiteral(" WHERE :preenchido = 1"),
+        QStringLiteral("   AND i.id_historico_abertura_camara = :Id_Historico_Abertura_Camara"),
+        QStringLiteral("   AND h.id_historico_abertura_camara = i.id_historico_abertura_camara"),
+        QStringLiteral("   AND c.id_camara = h.id_camara"),
+        QStringLiteral("   AND r.id_registro_abate = i.id_registro_abate"),
+        QStringLiteral("   AND l.id_lote_abate = r.id_lote_abate"),
+        QStringLiteral("   AND d.id_dia(+) = r.id_dia"),
+        QStringLiteral("   /*FILTRO2*/"),
+        QStringLiteral("UNION"),
+        QStringLiteral("SELECT DISTINCT c.id_camara, c.codigo_camara, c.descricao descricao_camara,"),
+        QStringLiteral("       to_char(l.sequencia,'00')||'-'||to_char(r.sequencia_abate,'0000')||'-'||b.banda lote_seq_banda,"),
+        QStringLiteral("       d.numero_dia, TO_NUMBER(NULL) valor_ph, '-' status,"),
+        QStringLiteral("       to_char(l.sequencia,'00') lote,"),
+        QStringLiteral("       to_char(r.sequencia_abate,'0000')||b.banda sequencia_abate"),
+        QStringLiteral("  FROM norva_pec.registro_abate r, norva_pec.lote_abate l, norva_pec.dia d,"),
+        QStringLiteral("       norva_mat.endereco_almoxarifado e, norva_mat.camara c,"),
+        QStringLiteral("       (SELECT 'A' banda FROM dual UNION ALL SELECT 'B' banda FROM dual) b"),
+        QStringLiteral(" WHERE :preenchido = 0"),
+        QStringLiteral("   AND r.id_linha_producao = :id_linha_producao"),
+        QStringLiteral("   AND r.data_abate = :data_abate"),
+        QStringLiteral("   AND e.id_endereco_almoxarifado = r.id_endereco_almoxarifado"),
+        QStringLiteral("   AND e.id_camara = :id_camara"),
+        QStringLiteral("   AND c.id_camara = e.id_camara"),
+        QStringLiteral("   AND l.id_lote_abate = r.id_lote_abate"),
+        QStringLiteral("   AND d.id_dia(+) = r.id_dia"),
+        QStringLiteral("   /*FILTRO2*/"),
+        QStringLiteral(") x"),
+        QStringLiteral("/*FILTRO*/"),
+    };
+    return texto;
+}
+
+namespace {
+
+// The rows counted by the totals of one opening's chamber: its items (:preenchido 1) or both halves of
+// every slaughter record addressed to it (0), and its sanitary slaughters (band 1, order 2). MATURACAO
+// is the opening's for the items and 0 otherwise; STATUS_PH is the status with the pH standard of an
+// opening without maturation applied ("PH" for a pH outside it).
+QStringList linhasTotal()
+{
+    return {
+        QStringLiteral("SELECT i.resultado_classificacao status, i.banda, h.maturacao, 1 ordem, d.numero_dia,"),
+        QStringLiteral("       CASE WHEN h.maturacao = 0"),
+        QStringLiteral("             AND (i.valor_ph < pcp.ph_minimo OR i.valor_ph > pcp.ph_maximo + NVL(pcp.ph_maximo_nao_maturado, 0))"),
+        QStringLiteral("            THEN 'PH' ELSE i.resultado_classificacao END status_ph"),
+        QStringLiteral("  FROM norva_pec.historico_abertura_camara_item i, norva_pec.historico_abertura_camara h,"),
+        QStringLiteral("       norva_pcp.linha_producao lp, norva_pcp.parametros pcp, norva_pec.registro_abate r, norva_pec.dia d"),
+        QStringLiteral(" WHERE :preenchido = 1"),
+        QStringLiteral("   AND i.id_historico_abertura_camara = :Id_Historico_Abertura_Camara"),
+        QStringLiteral("   AND h.id_historico_abertura_camara = i.id_historico_abertura_camara"),
+        QStringLiteral("   AND lp.id_linha_producao = h.id_linha_producao"),
+        QStringLiteral("   AND pcp.codigo_empresa(+) = lp.codigo_empresa"),
+        QStringLiteral("   AND r.id_registro_abate = i.id_registro_abate"),
+        QStringLiteral("   AND d.id_dia(+) = r.id_dia"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT r.resultado_classificacao status, b.banda, 0 maturacao, 1 ordem, d.numero_dia,"),
+        QStringLiteral("       r.resultado_classificacao status_ph"),
+        QStringLiteral("  FROM norva_pec.registro_abate r, norva_mat.endereco_almoxarifado e, norva_pec.dia d,"),
+        QStringLiteral("       (SELECT 1 banda FROM dual UNION ALL SELECT 2 banda FROM dual) b"),
+        QStringLiteral(" WHERE :preenchido = 0"),
+        QStringLiteral("   AND r.id_linha_producao = :id_linha_producao"),
+        QStringLiteral("   AND r.data_abate = :data_abate"),
+        QStringLiteral("   AND e.id_endereco_almoxarifado = r.id_endereco_almoxarifado"),
+        QStringLiteral("   AND e.id_camara = :id_camara"),
+        QStringLiteral("   AND d.id_dia(+) = r.id_dia"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT 'AS' status, 1 banda, 0 maturacao, 2 ordem, s.numero_brinco numero_dia, 'AS' status_ph"),
+        QStringLiteral("  FROM norva_pec.abate_sanitario s, norva_pec.lote_abate la, norva_mat.endereco_almoxarifado e"),
+        QStringLiteral(" WHERE la.id_lote_abate = s.id_lote_abate"),
+        QStringLiteral("   AND la.id_linha_producao = :id_linha_producao"),
+        QStringLiteral("   AND la.data_abate = :data_abate"),
+        QStringLiteral("   AND e.id_endereco_almoxarifado = s.id_endereco_almoxarifado"),
+        QStringLiteral("   AND e.id_camara = :id_camara"),
+    };
+}
+
+} // namespace
+
+const QStringList &Total()
+{
+    static const QStringList texto = QStringList{
+        QStringLiteral("SELECT /*PRG# 8010*/ DECODE(x.status, 'AS', 'Abate Sanitário', x.status) status,"),
+        QStringLiteral("       DECODE(x.status, 'EX', 'Número de Carcaças Aprovadas:', 'AS', 'Número de Carcaças Abate Sanitário:',"),
+        QStringLiteral("              'Número de Carcaças Reprovadas:') situacao,"),
+        QStringLiteral("       SUM(DECODE(x.banda, 1, 1, 0)) quantidade,"),
+        QStringLiteral("       SUM(SUM(DECODE(x.banda, 1, 1, 0))) OVER () qtde_total,"),
+        QStringLiteral("       TO_NUMBER(:preenchido) Preenchido, x.ordem"),
+        QStringLiteral("  FROM ("),
+    } + linhasTotal() + QStringList{
+        QStringLiteral("       ) x"),
+        QStringLiteral(" GROUP BY x.status, x.ordem"),
+        QStringLiteral(" ORDER BY x.ordem, x.status"),
+    };
+    return texto;
+}
+
+const QStringList &TotalChecagem()
+{
+    static const QStringList texto = QStringList{
+        QStringLiteral("SELECT /*PRG# 8010*/ MIN(y.status) status, y.situacao,"),
+        QStringLiteral("       SUM(DECODE(y.banda, 1, 1, 0)) quantidade,"),
+        QStringLiteral("       SUM(SUM(DECODE(y.banda, 1, 1, 0))) OVER () qtde_total,"),
+        QStringLiteral("       TO_NUMBER(:preenchido) Preenchido, y.ordem"),
+        QStringLiteral("  FROM (SELECT x.status_ph status, x.banda, x.ordem,"),
+        QStringLiteral("               CASE WHEN x.maturacao = 1"),
+        QStringLiteral("                    THEN DECODE(x.status_ph, 'EX', 'Número de Carcaças Aprovadas:',"),
+        QStringLiteral("                                'AS', 'Número de Carcaças Abate Sanitário:', 'Número de Carcaças Reprovadas:')"),
+        QStringLiteral("                    ELSE DECODE(x.status_ph, 'PH', 'Número de Carcaças Reprovadas:',"),
+        QStringLiteral("                                'AS', 'Número de Carcaças Abate Sanitário:', 'Número de Carcaças Aprovadas:')"),
+        QStringLiteral("               END situacao"),
+        QStringLiteral("          FROM ("),
+    } + linhasTotal() + QStringList{
+        QStringLiteral("               ) x"),
+        QStringLiteral("        UNION ALL"),
+        QStringLiteral("        SELECT 'NE' status, DECODE(:preenchido, 1, TO_NUMBER(NULL), 2) banda, 1 ordem,"),
+        QStringLiteral("               'Número de Carcaças Aprovadas:' situacao"),
+        QStringLiteral("          FROM dual) y"),
+        QStringLiteral(" GROUP BY y.situacao, y.ordem"),
+        QStringLiteral(" ORDER BY y.ordem, y.situacao"),
+    };
+    return texto;
+}
+
+const QStringList &Lotes()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8010*/ DISTINCT trim(to_char(x.sequencia,'00')) lote"),
+        QStringLiteral("  FROM norva_pec.lote_abate x, norva_pec.registro_abate r"),
+        QStringLiteral(" WHERE x.id_lote_abate = r.id_lote_abate"),
+        QStringLiteral("   AND NVL(r.resultado_classificacao, ' ') <> 'NE'"),
+        QStringLiteral("   AND ((:preenchido = 1"),
+        QStringLiteral("         AND r.id_registro_abate IN (SELECT i.id_registro_abate"),
+        QStringLiteral("                                       FROM norva_pec.historico_abertura_camara_item i"),
+        QStringLiteral("                                      WHERE i.id_historico_abertura_camara = :Id_Historico_Abertura_Camara))"),
+        QStringLiteral("     OR (:preenchido = 0"),
+        QStringLiteral("         AND r.id_linha_producao = :id_linha_producao"),
+        QStringLiteral("         AND r.data_abate = :data_abate"),
+        QStringLiteral("         AND r.id_endereco_almoxarifado IN (SELECT e.id_endereco_almoxarifado"),
+        QStringLiteral("                                              FROM norva_mat.endereco_almoxarifado e"),
+        QStringLiteral("                                             WHERE e.id_camara = :id_camara)))"),
+        QStringLiteral(" ORDER BY lote"),
+    };
+    return texto;
+}
+
 } // namespace InstrucoesPH

@@ -72,4 +72,18 @@ QStringList UltimaPesagem(const QString &idHistoricoAberturaCamara);
 // Reversal: the weighing of a half undone.
 const QStringList &EstornaPesagem();
 
+// The sheets and the check record: the ticked openings (IN-list key 0) with their line, chamber,
+// inspector and company.
+const QStringList &Relatorio();
+// The half carcasses of one opening: its items (:preenchido 1) or two blank rows per slaughter record
+// addressed to the chamber (0). "/*FILTRO2*/" and "/*FILTRO*/" are replaced before it is opened.
+const QStringList &RelatorioItem();
+// The carcasses of one opening's chamber per status, with its sanitary slaughters.
+const QStringList &Total();
+// The carcasses of one opening's chamber per approval of the check record, the pH standard applied
+// to an opening without maturation.
+const QStringList &TotalChecagem();
+// The lots of one opening's chamber, without the carcasses not sent to any list ("NE").
+const QStringList &Lotes();
+
 } // namespace InstrucoesPH

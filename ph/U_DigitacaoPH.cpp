@@ -1,7 +1,9 @@
 #include "U_DigitacaoPH.h"
 
 #include "ph/InstrucoesPH.h"
+#include "ph/RelatoriosPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
+#include "ph/U_DigitacaoPHPlanilhaPreenchida.h"
 #include "platform/core/Exception.h"
 #include "platform/ui/DateEdit.h"
 #include "platform/ui/Dialogs.h"
@@ -18,7 +20,6 @@
 #include <memory>
 
 QPointer<TF_DigitacaoPH> F_DigitacaoPH;
-std::function<void(TF_DigitacaoPH &)> TF_DigitacaoPH::PlanilhaPreenchida;
 
 namespace {
 
@@ -52,6 +53,12 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
 
     Q_ValidaRegistroExpedidos.setSql(InstrucoesPH::ValidaRegistroExpedidos());
     Q_ValidaRegistrosLiberados.setSql(InstrucoesPH::ValidaRegistrosLiberados());
+    Q_Relatorio.setSql(InstrucoesPH::Relatorio());
+    Q_RelatorioItem.setSql(InstrucoesPH::RelatorioItem());
+    Q_Total.setSql(InstrucoesPH::Total());
+    Q_TotalChecagem.setSql(InstrucoesPH::TotalChecagem());
+    Q_Lotes.setSql(InstrucoesPH::Lotes());
+    Relatorios = std::make_unique<TRelatoriosPH>(*this);
 
     // The filter: slaughter date and production line.
     auto *filtro = new QHBoxLayout;
@@ -453,9 +460,8 @@ void TF_DigitacaoPH::B_PrintClick()
         cxGrid1->setFocus();
         core::Abort();
     }
-    if (!PlanilhaPreenchida)
-        throw core::Exception(tr("A impressão das planilhas não está disponível nesta instalação."));
-    PlanilhaPreenchida(*this);
+    TF_DigitacaoPHPlanilhaPreenchida planilha(*this, this);
+    planilha.ShowModal();
 }
 
 void TF_DigitacaoPH::FormClose()

@@ -7,9 +7,11 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class TF_DigitacaoPH;
+class TRelatoriosPH;
 class TF_DigitacaoPHDetalhe;
 
 // The one chamber-opening list of the pH entry.
@@ -36,15 +38,17 @@ public:
     ui::DataSource *DS_LinhaProducao;
     db::Query Q_ValidaRegistroExpedidos;
     db::Query Q_ValidaRegistrosLiberados;
+    // The sheets and the check record of the ticked openings (printed from TF_DigitacaoPHPlanilhaPreenchida).
+    db::Query Q_Relatorio;
     db::Query Q_RelatorioItem;
+    db::Query Q_Total;
+    db::Query Q_TotalChecagem;
+    db::Query Q_Lotes;
+    std::unique_ptr<TRelatoriosPH> Relatorios;
     ui::DBGrid *cxGrid1;
     QPushButton *b_SelecionarTodos;
     QPushButton *b_DesmarcarTodos;
     QPushButton *b_InverterSelecao;
-
-    // The print dialog of the sheets, filled by the sheets' unit: shown modally, then released.
-    // It stays a hook until the sheets' unit joins the library, which will then call it directly.
-    static std::function<void(TF_DigitacaoPH &lista)> PlanilhaPreenchida;
 
     void FormShow() override;
     void FormClose() override;

@@ -98,7 +98,6 @@ protected:
     }
     ~DigitacaoPHTest() override
     {
-        TF_DigitacaoPH::PlanilhaPreenchida = nullptr;
         if (lista)
             lista->cxDateEdit1->blockSignals(true);
         lista.reset();
@@ -253,7 +252,6 @@ TEST_F(DigitacaoPHTest, ImprimirLevaAsAberturasMarcadasOuRecusaSemMarcas)
         QString ids;
     };
     std::vector<Chamada> chamadas;
-    TF_DigitacaoPH::PlanilhaPreenchida = [&chamadas](TF_DigitacaoPH &l) { chamadas.push_back({l.preenchido, clausulaIn()}); };
     const auto idsDe = [this](const QString &camaras) {
         return noServidor(QStringLiteral("SELECT COALESCE(string_agg(h.id_historico_abertura_camara::text, ','"
                                          " ORDER BY h.id_historico_abertura_camara), '-')"
@@ -281,6 +279,11 @@ TEST_F(DigitacaoPHTest, ImprimirLevaAsAberturasMarcadasOuRecusaSemMarcas)
         DialogScript script;
         if (!*c.camaras)
             script.message(QStringLiteral("É necessário selecionar o(s) histórico(s) que deseja Imprimir."));
+        else
+            script.modal(QStringLiteral("F_DigitacaoPHPlanilhaPreenchida"), [&](QDialog *) {
+                chamadas.push_back({lista->preenchido, clausulaIn()});
+                return int(ui::mrCancel);
+            });
         const size_t antes = chamadas.size();
         QTest::mouseClick(c.filtro ? lista->B_Filtro : lista->B_Print, Qt::LeftButton);
         EXPECT_EQ(script.pending(), 0);
