@@ -1,6 +1,7 @@
 // The host program of the enterprise system for this library: opens its own database session, leaves
 // its session parameters for the library, loads the library and calls its exports in their order.
 #include "DemoRun.h"
+#include "SheetsRun.h"
 #include "platform/db/ConnInfo.h"
 #include "session/Configuracao.h"
 
@@ -65,7 +66,11 @@ int main(int argc, char *argv[])
                                     QStringLiteral("path"));
     const QCommandLineOption weighing(QStringLiteral("weighing"),
                                       QStringLiteral("With --screenshot: weigh one half on the simulated scale instead of a pH reading."));
-    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo, weighing});
+    const QCommandLineOption sheets(QStringLiteral("sheets"),
+                                    QStringLiteral("Write the collection sheet, the filled sheet and the pH check record of the"
+                                                   " first two chamber openings as PDF files into a folder."),
+                                    QStringLiteral("folder"));
+    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo, weighing, sheets});
     parser.process(app);
 
     const Configuracao config = Configuracao::carregar();
@@ -137,6 +142,17 @@ int main(int argc, char *argv[])
         settings.weighing = parser.isSet(weighing);
         demo = std::make_unique<DemoRun>(settings, conn);
         demo->start();
+    }
+    std::unique_ptr<SheetsRun> sheetsRun;
+    if (parser.isSet(sheets)) {
+        SheetsRun::Settings settings;
+        settings.folder = parser.value(sheets);
+        if (!QDir().mkpath(settings.folder)) {
+            PQfinish(conn);
+            return fail(QStringLiteral("cannot create the folder ") + settings.folder);
+        }
+        sheetsRun = std::make_unique<SheetsRun>(settings);
+        sheetsRun->start();
     }
 
     // The library shows its own errors: nothing it raises comes back through these calls.

@@ -294,6 +294,41 @@ SELECT 1, la.id_lote_abate, la.data_abate, s, 'BR' || lpad((76009900 + s)::text,
   FROM norva_pec.lote_abate la CROSS JOIN generate_series(1, 3) s
  WHERE la.sequencia = 5;
 
+-- The day's chamber openings, as the list generates them: each chamber closed when its last carcass
+-- hung, the first two opened in the afternoon by the inspector. The second chamber's halves have all
+-- their pH recorded and the first chamber's first forty carcasses too, so that the filled sheet and
+-- the check record have something to show; the rest waits for the inspector.
+SELECT pkg_historico_abertura_camara.gera_historico_abertura_camara(l.id_linha_producao, d.data_abate)
+  FROM norva_pcp.linha_producao l CROSS JOIN demo_dia d
+ WHERE l.descricao = 'ABATE BOVINOS' \g /dev/null
+
+UPDATE norva_pec.historico_abertura_camara h
+   SET data_fechamento_camara = h.data_abate + interval '6 hours' + (c.codigo_camara - 100) * 250 * interval '26 seconds',
+       sequencia_fechamento = c.codigo_camara - 100,
+       data_abertura_camara = CASE WHEN c.codigo_camara <= 102
+                                   THEN h.data_abate + interval '14 hours' + (c.codigo_camara - 101) * interval '35 minutes' END,
+       sequencia_abertura = CASE WHEN c.codigo_camara <= 102 THEN c.codigo_camara - 100 END,
+       data_inicio_coleta = CASE WHEN c.codigo_camara <= 102
+                                 THEN h.data_abate + interval '14 hours 5 minutes' + (c.codigo_camara - 101) * interval '35 minutes' END,
+       id_entidade_funcionario = CASE WHEN c.codigo_camara <= 102
+                                      THEN (SELECT id_entidade FROM norva_ven.entidade WHERE codigo_entidade = 5001) END
+  FROM norva_mat.camara c
+ WHERE c.id_camara = h.id_camara;
+
+SELECT pkg_historico_abertura_camara.gera_hist_abertura_camara_item(h.id_historico_abertura_camara)
+  FROM norva_pec.historico_abertura_camara h \g /dev/null
+
+-- Most halves between 5.45 and 5.94, about one in eleven dark-cutting (6.05 to 6.55); the server
+-- classifies each as it is written.
+UPDATE norva_pec.historico_abertura_camara_item i
+   SET valor_ph = CASE WHEN (r.sequencia_abate * 7 + i.banda) % 11 = 0 THEN 6.05 + (r.sequencia_abate % 6) / 10.0
+                       ELSE 5.45 + ((r.sequencia_abate * 37 + i.banda * 11) % 50) / 100.0 END
+  FROM norva_pec.registro_abate r, norva_pec.historico_abertura_camara h, norva_mat.camara c
+ WHERE r.id_registro_abate = i.id_registro_abate
+   AND h.id_historico_abertura_camara = i.id_historico_abertura_camara
+   AND c.id_camara = h.id_camara
+   AND (c.codigo_camara = 102 OR (c.codigo_camara = 101 AND r.sequencia_abate <= 40));
+
 -- Production of the day: an active rail table per company, a deboning table made to order --------
 
 INSERT INTO norva_pcp.tabela_pcp (codigo_empresa, id_linha_producao, origem, data_producao, descricao)
