@@ -99,4 +99,9 @@ print::Report &TF_Relatorio_Default5::Relatorio()
     return QuickRep1;
 }
 
+int TF_Relatorio_Default5::ExportaPDF(const QString &arquivo)
+{
+    return print::writePdf(Relatorio(), arquivo);
+}
+
 void TF_Relatorio_Default5::MontaBandas(print::Report &) {}
