@@ -42,6 +42,9 @@ public:
     // components (and the descendant's own, through MontaBandas).
     print::Report &Relatorio();
 
+    // The reports' typeface in `pontos` points.
+    static QFont Fonte(int pontos, bool negrito = false);
+
     // Writes the report as it prints to a PDF file; returns the page count. Raises when the file
     // cannot be written.
     int ExportaPDF(const QString &arquivo);

@@ -1,5 +1,6 @@
 #include "U_ProcessarContabilizacaoInconsistencia.h"
 
+#include "framework/C_Relatorio_Default5.h"
 #include "framework/U_Preview.h"
 #include "platform/core/Format.h"
 #include "session/U_NORVA.h"
@@ -9,14 +10,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QFont fonte(int pontos, bool negrito = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(pontos);
-    font.setBold(negrito);
-    return font;
-}
 
 // The columns of the report, in millimetres from the left margin: company, date, key, kind,
 // document and description.
@@ -108,30 +101,29 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
 {
     Relatorio.data = &Q_Relatorio;
     const qreal largura = Relatorio.pageLayout.paintRect(QPageLayout::Millimeter).width();
-    const auto comFonte = [](print::Element &e, const QFont &f) -> print::Element & {
-        e.font = f;
+    const auto fonte = [](print::Element &e, int pontos, bool negrito = false) -> print::Element & {
+        e.font = TF_Relatorio_Default5::Fonte(pontos, negrito);
         return e;
     };
 
     print::Band &cabecalho = Relatorio.pageHeader;
     cabecalho.height = 26;
-    comFonte(cabecalho.addText(QRectF(0, 1, largura, 8), tr("Relação Inconsistências Contabilização"), Qt::AlignCenter),
-             fonte(14, true));
-    comFonte(cabecalho.addText(QRectF(0, 11, 17, 5), tr("Empresa:")), fonte(9, true));
+    fonte(cabecalho.addText(QRectF(0, 1, largura, 8), tr("Relação Inconsistências Contabilização"), Qt::AlignCenter), 14, true);
+    fonte(cabecalho.addText(QRectF(0, 11, 17, 5), tr("Empresa:")), 9, true);
     m_pplbEmpresa = cabecalho.elements.size();
-    comFonte(cabecalho.addText(QRectF(20, 11, 97, 5), QString()), fonte(9));
-    comFonte(cabecalho.addText(QRectF(120, 11, 17, 5), tr("Período:")), fonte(9, true));
+    fonte(cabecalho.addText(QRectF(20, 11, 97, 5), QString()), 9);
+    fonte(cabecalho.addText(QRectF(120, 11, 17, 5), tr("Período:")), 9, true);
     m_pplbPeriodo = cabecalho.elements.size();
-    comFonte(cabecalho.addText(QRectF(140, 11, largura - 140, 5), QString()), fonte(9));
+    fonte(cabecalho.addText(QRectF(140, 11, largura - 140, 5), QString()), 9);
     cabecalho.addLine(QPointF(0, 18), QPointF(largura, 18), 0.3);
 
     print::Band &detalhe = Relatorio.detail;
     detalhe.height = 5;
     for (const Coluna &c : kColunas) {
-        comFonte(cabecalho.addText(QRectF(c.esquerda, 20, c.largura, 5), QString::fromUtf8(c.titulo)), fonte(8, true));
-        print::Element &campo = comFonte(detalhe.addField(QRectF(c.esquerda, 0, c.largura, 5), QString::fromLatin1(c.campo),
-                                                           Qt::AlignLeft | Qt::AlignTop),
-                                         fonte(8));
+        fonte(cabecalho.addText(QRectF(c.esquerda, 20, c.largura, 5), QString::fromUtf8(c.titulo)), 8, true);
+        print::Element &campo = fonte(detalhe.addField(QRectF(c.esquerda, 0, c.largura, 5), QString::fromLatin1(c.campo),
+                                                        Qt::AlignLeft | Qt::AlignTop),
+                                      8);
         // The whole description, however long: the detail grows with it.
         campo.wordWrap = campo.field == QLatin1String("DESCRICAO_ERRO");
     }
@@ -139,11 +131,11 @@ void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio()
     print::Band &rodape = Relatorio.pageFooter;
     rodape.height = 7;
     rodape.addLine(QPointF(0, 0.5), QPointF(largura, 0.5), 0.3);
-    comFonte(rodape.addText(QRectF(0, 1.5, 90, 5), QStringLiteral("Norva - Sistemas Corporativos - RB")), fonte(8));
-    comFonte(rodape.addText(QRectF(110, 1.5, 15, 5), tr("Emissão:")), fonte(8));
-    comFonte(rodape.addSystem(print::Element::PrintDateTime, QRectF(125, 1.5, 35, 5)), fonte(8));
-    comFonte(rodape.addText(QRectF(165, 1.5, 10, 5), tr("Pag.:")), fonte(8));
-    comFonte(rodape.addSystem(print::Element::PageNumber, QRectF(175, 1.5, largura - 175, 5)), fonte(8));
+    fonte(rodape.addText(QRectF(0, 1.5, 90, 5), QStringLiteral("Norva - Sistemas Corporativos - RB")), 8);
+    fonte(rodape.addText(QRectF(110, 1.5, 15, 5), tr("Emissão:")), 8);
+    fonte(rodape.addSystem(print::Element::PrintDateTime, QRectF(125, 1.5, 35, 5)), 8);
+    fonte(rodape.addText(QRectF(165, 1.5, 10, 5), tr("Pag.:")), 8);
+    fonte(rodape.addSystem(print::Element::PageNumber, QRectF(175, 1.5, largura - 175, 5)), 8);
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()
