@@ -5,6 +5,7 @@
 //   source scripts/lib/pg.sh; pg_cluster_start /tmp/bench-pg; pg_load_template norva_template
 //   build/bench/bench_pesagem --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/BancadaPesagem.h"
+#include "bench/Principal.h"
 
 #include "ph/InstrucoesPH.h"
 #include "platform/db/Database.h"
@@ -175,15 +176,5 @@ BENCHMARK(ConfirmaPesagemLibpqPuro)->Unit(benchmark::kMillisecond)->UseRealTime(
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_bancada = std::make_unique<Bancada>();
-    benchmark::RunSpecifiedBenchmarks();
-    g_bancada.reset();
-    benchmark::Shutdown();
-    return 0;
+    return bancada::principal(argc, argv, g_bancada);
 }

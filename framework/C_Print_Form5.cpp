@@ -5,7 +5,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include "platform/print/Report.h"
+
 #include <QApplication>
+#include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -89,4 +92,19 @@ void TF_Print_Form5::Preview(QObject *, print::Report &Report)
 {
     TF_Preview preview(this);
     preview.Execute(Report);
+}
+
+void TF_Print_Form5::ExportaPDF(print::Report &Report)
+{
+    QFileDialog SaveDialog1(this, tr("Exportar para PDF"), QString(), tr("Arquivos PDF (*.pdf)"));
+    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
+    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
+    SaveDialog1.setFileMode(QFileDialog::AnyFile);
+    SaveDialog1.setDefaultSuffix(QStringLiteral("pdf"));
+    if (ui::ShowModal(&SaveDialog1) != ui::mrOk || SaveDialog1.selectedFiles().isEmpty())
+        return;
+    const QString arquivo = SaveDialog1.selectedFiles().first();
+    const int paginas = print::writePdf(Report, arquivo);
+    ui::MessageDlg(tr("Relatório exportado para o arquivo %1 (%n página(s)).", nullptr, paginas).arg(arquivo),
+                   ui::MsgDlgType::Information, ui::mbOK);
 }

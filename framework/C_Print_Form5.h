@@ -39,6 +39,9 @@ public:
     void FormKeyPress(QChar &key) override;
     // The report in the preview window, made for this showing and released after it.
     void Preview(QObject *Sender, print::Report &Report);
+    // Writes the report to the PDF file named in the save dialog (SaveDialog1) and tells the file and
+    // its page count; a cancelled dialog writes nothing. Descendants bind "E&xportar" to it.
+    void ExportaPDF(print::Report &Report);
 
 private:
     // Completes a pending edit, then runs `acao` unless an action runs already.

@@ -4,14 +4,6 @@
 
 namespace {
 
-QFont fonte(int pontos, bool negrito = false)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(pontos);
-    font.setBold(negrito);
-    return font;
-}
-
 TF_Relatorio_Default5::Componente texto(const QRectF &rect, const QString &text, Qt::Alignment alignment,
                                         int pontos = 8)
 {
@@ -20,7 +12,7 @@ TF_Relatorio_Default5::Componente texto(const QRectF &rect, const QString &text,
     c.element.rect = rect;
     c.element.text = text;
     c.element.alignment = alignment;
-    c.element.font = fonte(pontos);
+    c.element.font = TF_Relatorio_Default5::Fonte(pontos);
     return c;
 }
 
@@ -97,6 +89,19 @@ print::Report &TF_Relatorio_Default5::Relatorio()
         Adiciona(QuickRep1.pageFooter, *c);
     MontaBandas(QuickRep1);
     return QuickRep1;
+}
+
+QFont TF_Relatorio_Default5::Fonte(int pontos, bool negrito)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(pontos);
+    font.setBold(negrito);
+    return font;
+}
+
+int TF_Relatorio_Default5::ExportaPDF(const QString &arquivo)
+{
+    return print::writePdf(Relatorio(), arquivo);
 }
 
 void TF_Relatorio_Default5::MontaBandas(print::Report &) {}

@@ -42,6 +42,13 @@ public:
     // components (and the descendant's own, through MontaBandas).
     print::Report &Relatorio();
 
+    // The reports' typeface in `pontos` points.
+    static QFont Fonte(int pontos, bool negrito = false);
+
+    // Writes the report as it prints to a PDF file; returns the page count. Raises when the file
+    // cannot be written.
+    int ExportaPDF(const QString &arquivo);
+
     // Loads the company's logo into QRImage1 the first time only; a missing or unreadable logo leaves
     // the header without a picture.
     void QRBand2BeforePrint();

@@ -2,9 +2,9 @@
 
 #include "framework/C_Form5.h"
 #include "platform/db/Query.h"
+#include "platform/print/Report.h"
 #include "platform/ui/DBGrid.h"
 
-#include <functional>
 #include <memory>
 
 class QLabel;
@@ -23,18 +23,29 @@ public:
     ui::DBGrid *cxGrid1;
     QLabel *cxGrid1Footer;
 
+    // The report's rows: the query's, with the whole description.
+    print::QueryData Q_Relatorio;
+    // The printed list: company and period in the header, one detail per inconsistency, as tall as its
+    // whole description.
+    print::Report Relatorio;
+
     QString sEmpresaContabil;
     QString sPeriodoContabil;
 
     void FormCreate() override;
     void FormShow() override;
+    // Prints the report on the printer chosen in the print dialog.
     void B_ImprimeClick();
+    void RelatorioBeforePrint();
     void retranslate() override;
 
-    // Prints the report of the screen; set by the printing framework.
-    // It stays a hook until the printing framework joins the library, which will then call it directly.
-    static std::function<void(TF_ProcessarContabilizacaoInconsistencia &)> Relatorio;
+    // The header's labels after "Empresa:" and "Período:".
+    print::Element &pplbEmpresa() { return Relatorio.pageHeader.elements[m_pplbEmpresa]; }
+    print::Element &pplbPeriodo() { return Relatorio.pageHeader.elements[m_pplbPeriodo]; }
 
 private:
     void atualizaRodape();
+    void montaRelatorio();
+    size_t m_pplbEmpresa = 0;
+    size_t m_pplbPeriodo = 0;
 };

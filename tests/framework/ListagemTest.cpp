@@ -1,13 +1,21 @@
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_Listagem5.h"
+#include "framework/C_Print_Form5.h"
 #include "framework/U_Preview.h"
 #include "session/U_Datamodule_Library.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
+#include "platform/ui/Application.h"
+#include "PdfTexto.h"
+#include "Vendas.h"
 #include "WidgetTest.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QRegularExpression>
 #include <QPrintPreviewWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -15,45 +23,10 @@
 
 #include <memory>
 
+using frameworktest::Vendas;
 using print::Element;
 
 namespace {
-
-// A list screen over 90 sales whose grid's columns are given with their widths in pixels.
-class Vendas : public TF_EntryGrid5
-{
-public:
-    Vendas()
-    {
-        setObjectName(QStringLiteral("F_Vendas"));
-        setWindowTitle(QStringLiteral("Vendas"));
-        auto *layout = new QVBoxLayout(clientArea());
-        Grade = new ui::DBGrid(clientArea());
-        layout->addWidget(Grade);
-        Grade->setQuery(&MainTable);
-        Grid = Grade;
-        MainTable.setSql(QStringLiteral("SELECT id, produto, preco, data, qtd FROM norva.tst_venda ORDER BY id"));
-    }
-    void colunas(const std::vector<int> &larguras)
-    {
-        static const char *const campos[] = {"ID", "PRODUTO", "PRECO", "DATA", "QTD"};
-        static const char *const titulos[] = {"Código", "Produto", "Preço", "Data", "Quantidade"};
-        std::vector<ui::GridColumn> cols;
-        for (size_t i = 0; i < larguras.size(); ++i) {
-            ui::GridColumn c;
-            c.fieldName = QString::fromLatin1(campos[i]);
-            c.caption = QString::fromUtf8(titulos[i]);
-            c.width = larguras[i];
-            cols.push_back(c);
-        }
-        Grade->setColumns(cols);
-        if (!MainTable.active())
-            MainTable.open();
-        for (size_t i = 0; i < larguras.size(); ++i)
-            Grade->setColumnWidth(int(i), larguras[i]);
-    }
-    ui::DBGrid *Grade;
-};
 
 class Listagem : public ::testing::Test
 {
@@ -61,12 +34,7 @@ protected:
     Listagem()
     {
         server.useAsSystemServer();
-        server.execSuper(QStringLiteral(
-            "CREATE TABLE norva.tst_venda (id integer PRIMARY KEY, produto varchar(40), preco numeric(10,2),"
-            " data timestamp(0), qtd smallint);"
-            "GRANT SELECT ON norva.tst_venda TO norva_user;"
-            "INSERT INTO norva.tst_venda SELECT n, 'Produto ' || n, n * 1.5, timestamp '2024-03-01' + n * interval '1 day', n % 7"
-            " FROM generate_series(1, 90) n;"));
+        frameworktest::criaVendas(server, 90);
         module = std::make_unique<TDataModule_Library>();
     }
 
@@ -278,6 +246,86 @@ TEST_F(Listagem, ImprimeMostraAListagemNaVisualizacao)
         QTest::mouseClick(tela.B_Print, Qt::LeftButton);
     }
     EXPECT_EQ(mostradas, paginas);
+}
+
+// A report screen whose "E&xportar" exports its report to PDF.
+class Exportacao : public TF_Print_Form5
+{
+public:
+    explicit Exportacao(print::Report &relatorio)
+    {
+        ui::on(B_Exportar, &QToolButton::clicked, this, [this, &relatorio](bool) { ExportaPDF(relatorio); });
+    }
+};
+
+// The listing exported to PDF as it prints, directly or through "E&xportar": the file named in the
+// save dialog gets every page and the user is told its name and page count; a cancelled dialog
+// writes nothing; a file that cannot be written is an error for the error dialog.
+TEST_F(Listagem, ExportaPDF)
+{
+    Vendas tela;
+    tela.colunas({80, 200, 100});
+    const auto l = listagem(tela);
+    const int paginas = l->Relatorio().pageCount();
+    ASSERT_GT(paginas, 1);
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+
+    QStringList erros;
+    ui::TApplication::instance().OnException = [&erros](QObject *, const std::exception &e) { erros << QString::fromUtf8(e.what()); };
+    enum Via { Direto, Dialogo };
+    const struct
+    {
+        Via via;
+        QString arquivo;
+        int resposta;  // of the save dialog
+        bool escrito;
+        QString erro;
+    } casos[] = {
+        {Direto, pasta.filePath(QStringLiteral("direto.pdf")), ui::mrOk, true, {}},
+        {Dialogo, pasta.filePath(QStringLiteral("vendas.pdf")), ui::mrOk, true, {}},
+        {Dialogo, pasta.filePath(QStringLiteral("cancelado.pdf")), ui::mrCancel, false, {}},
+        {Dialogo, pasta.filePath(QStringLiteral("sem/pasta.pdf")), ui::mrOk, false,
+         QStringLiteral("Não foi possível iniciar a impressão")},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.arquivo.toStdString());
+        erros.clear();
+        if (caso.via == Direto) {
+            EXPECT_EQ(l->ExportaPDF(caso.arquivo), paginas);
+        } else {
+            Exportacao exportacao(l->Relatorio());
+            testsupport::DialogScript script;
+            script.modal(QStringLiteral("SaveDialog1"), [&](QDialog *d) {
+                auto *dialogo = static_cast<QFileDialog *>(d);
+                EXPECT_EQ(dialogo->acceptMode(), QFileDialog::AcceptSave);
+                EXPECT_TRUE(dialogo->nameFilters().join(u' ').contains(QStringLiteral("*.pdf")));
+                dialogo->selectFile(caso.arquivo);
+                return caso.resposta;
+            });
+            if (caso.escrito)
+                script.message(QStringLiteral("%1 (%2 página(s))").arg(caso.arquivo).arg(paginas));
+            exportacao.B_Exportar->click();
+        }
+        EXPECT_EQ(erros, caso.erro.isEmpty() ? QStringList() : QStringList{caso.erro});
+        ASSERT_EQ(QFile::exists(caso.arquivo), caso.escrito);
+        if (!caso.escrito)
+            continue;
+        const QStringList texto = frameworktest::paginasPdf(caso.arquivo);
+        ASSERT_EQ(texto.size(), paginas);
+        // Without white space, since pdftotext joins a right-aligned number to the next column.
+        QStringList semEspacos;
+        for (const QString &pagina : texto)
+            semEspacos << QString(pagina).remove(QRegularExpression(QStringLiteral("\\s")));
+        for (int p = 0; p < paginas; ++p) {
+            for (const QString &esperado : {QStringLiteral("ListagemVendas"), QStringLiteral("CódigoProdutoPreço"),
+                                            QStringLiteral("Página:%1").arg(p + 1)})
+                EXPECT_TRUE(semEspacos[p].contains(esperado)) << p << ' ' << esperado.toStdString();
+        }
+        EXPECT_TRUE(semEspacos.first().contains(QStringLiteral("1Produto11,52Produto23")));
+        EXPECT_TRUE(semEspacos.last().contains(QStringLiteral("90Produto90135")));
+    }
+    ui::TApplication::instance().OnException = nullptr;
 }
 
 } // namespace
