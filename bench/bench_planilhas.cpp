@@ -4,6 +4,7 @@
 //   source scripts/lib/pg.sh; pg_cluster_start /tmp/bench-pg; pg_load_template norva_template
 //   QT_QPA_PLATFORM=offscreen build/bench/bench_planilhas --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/Bancada.h"
+#include "bench/Principal.h"
 #include "framework/U_Preview.h"
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHPlanilhaPreenchida.h"
@@ -177,15 +178,5 @@ BENCHMARK(PreviewPlanilha)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    g_bancada = std::make_unique<Bancada>();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_bancada.reset();
-    return 0;
+    return bancada::principal(argc, argv, g_bancada);
 }

@@ -102,7 +102,15 @@ void SheetsRun::finish()
 void SheetsRun::step()
 {
     if (++m_ticks > m_settings.timeoutSeconds * 5) {
-        fail(QStringLiteral("nothing happened for %1 seconds").arg(m_settings.timeoutSeconds));
+        static const char *const stages[] = {"the list's openings", "the print dialog", "the save dialog",
+                                             "the message of the written file", "the print dialog to close"};
+        QStringList windows;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                windows << w->objectName() + QLatin1Char('(') + QLatin1String(w->metaObject()->className()) + QLatin1Char(')');
+        fail(QStringLiteral("waited %1 seconds for %2 of %3; windows shown: %4")
+                 .arg(m_settings.timeoutSeconds)
+                 .arg(QLatin1String(stages[int(m_stage)]), QLatin1String(kSheets[m_sheet].file), windows.join(QStringLiteral(", "))));
         return;
     }
     const Sheet &sheet = kSheets[m_sheet];
@@ -159,7 +167,14 @@ void SheetsRun::step()
         auto *save = visibleOf<QFileDialog>();
         if (!save)
             return;
-        save->selectFile(filePath());
+        // The name typed into the dialog's file name box, as the inspector types it, and confirmed.
+        save->setDirectory(m_settings.folder);
+        auto *name = save->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (!name) {
+            fail(QStringLiteral("the save dialog has no file name box"));
+            return;
+        }
+        name->setText(QString::fromLatin1(sheet.file));
         QMetaObject::invokeMethod(save, &QDialog::accept, Qt::QueuedConnection);
         m_stage = Stage::WaitMessage;
         m_ticks = 0;

@@ -149,6 +149,7 @@ print::Report &TRelatoriosPH::MontaPpReport1()
     print::Group camara;
     camara.field = QStringLiteral("ID_CAMARA");
     camara.startsNewPage = true;
+    camara.reprintHeader = true;
     Band &g = camara.header;
     g.height = 20;
     campo(g, QRectF(0, 1, kLargura, 6), QStringLiteral("DESCRICAO_CAMARA"), 11, true);
@@ -234,6 +235,7 @@ print::Report &TRelatoriosPH::MontaPpReportChecagem(const QString &destino, bool
     print::Group camara;
     camara.field = QStringLiteral("ID_CAMARA");
     camara.startsNewPage = true;
+    camara.reprintHeader = true;
     Band &g = camara.header;
     g.height = 25;
     campo(g, QRectF(0, 1, kLargura, 6), QStringLiteral("DESCRICAO_CAMARA"), 11, true);

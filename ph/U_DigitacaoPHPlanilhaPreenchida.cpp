@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 TF_DigitacaoPHPlanilhaPreenchida::TF_DigitacaoPHPlanilhaPreenchida(TF_DigitacaoPH &lista, QWidget *parent)
@@ -64,6 +65,7 @@ TF_DigitacaoPHPlanilhaPreenchida::TF_DigitacaoPHPlanilhaPreenchida(TF_DigitacaoP
         }
     });
     ui::on(CheckBox1, &QCheckBox::clicked, this, [this](bool) { CheckBox1Click(); });
+    ui::on(B_Exportar, &QToolButton::clicked, this, [this](bool) { B_ExportarClick(); });
     Label1->setVisible(false);
     Edit1->setVisible(false);
     chkFrequenciaPadrao->setEnabled(false);
@@ -164,6 +166,13 @@ void TF_DigitacaoPHPlanilhaPreenchida::Visualiza(QObject *Sender)
         TF_Preview::Imprime(this, report);
     else
         Preview(Sender, report);
+}
+
+void TF_DigitacaoPHPlanilhaPreenchida::B_ExportarClick()
+{
+    print::Report &report = PreparaRelatorio();
+    const auto restaura = qScopeGuard([this] { RestauraTotal(); });
+    ExportaPDF(report);
 }
 
 int TF_DigitacaoPHPlanilhaPreenchida::GravaPDF(const QString &arquivo)

@@ -37,6 +37,8 @@ public:
     void CheckBox1Click();
     void B_VisualizaClick() override;
     void B_ImprimeClick() override;
+    // The report chosen written to the PDF file named in the save dialog.
+    void B_ExportarClick();
     // Prepares the queries and previews (the view button) or prints (the print button) the report.
     void Visualiza(QObject *Sender);
 

@@ -169,6 +169,7 @@ public:
                 if (r.beforeGroup)
                     r.beforeGroup(g, row);
                 place(group.header, r.data, row);
+                openRows.push_back(row);
                 if (group.headerList)
                     placeList(*group.headerList);
             }
@@ -194,6 +195,7 @@ private:
             if (group.footerList)
                 placeList(*group.footerList);
             place(group.footerEnd, r.data, lastRow);
+            openRows.resize(size_t(g));
         }
     }
 
@@ -203,6 +205,18 @@ private:
         placeAt(r.m_pages.back(), r.pageHeader, 0, nullptr, -1);
         y = r.pageHeader.height;
         bodyEmpty = true;
+        for (size_t g = 0; g < openRows.size(); ++g) {
+            const Group &group = r.groups[g];
+            if (!group.reprintHeader)
+                continue;
+            std::vector<Placed> items = itemsOf(group.header, r.data, openRows[g]);
+            const qreal height = heightOf(group.header, items);
+            for (Placed &item : items) {
+                item.origin = QPointF(0, y);
+                r.m_pages.back().items.push_back(std::move(item));
+            }
+            y += height;
+        }
     }
 
     // A band too tall for an empty page is placed anyway, overflowing, rather than looping on new pages.
@@ -308,6 +322,8 @@ private:
     qreal bodyBottom;
     qreal y = 0;
     bool bodyEmpty = true;
+    // The master row where each open group began, outermost first.
+    std::vector<int> openRows;
 };
 
 int Report::layout()

@@ -20,8 +20,11 @@ inline QStringList paginasPdf(const QString &arquivo)
                       << pdftotext.readAllStandardError().toStdString();
         return {};
     }
-    // pdftotext ends every page with a form feed.
-    QStringList paginas = QString::fromUtf8(pdftotext.readAllStandardOutput()).split(u'\f');
+    // pdftotext ends every page with a form feed; the typesetter's ligatures read back as their letters.
+    QStringList paginas = QString::fromUtf8(pdftotext.readAllStandardOutput())
+                              .replace(QChar(0xFB01), QStringLiteral("fi"))
+                              .replace(QChar(0xFB02), QStringLiteral("fl"))
+                              .split(u'\f');
     if (!paginas.isEmpty() && paginas.last().trimmed().isEmpty())
         paginas.removeLast();
     return paginas;

@@ -7,6 +7,7 @@
 #include "platform/ui/DateEdit.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_NORVA.h"
+#include "tests/framework/PdfTexto.h"
 #include "tests/framework/WidgetTest.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRadioButton>
 #include <QButtonGroup>
 #include <QRegularExpression>
@@ -70,25 +70,6 @@ INSERT INTO norva_pec.historico_abertura_camara_item (id_historico_abertura_cama
     (10, 3, 1, 5.30, 'NR'), (10, 3, 2, NULL, 'NR'), (10, 4, 1, NULL, 'NE'), (10, 4, 2, NULL, 'NE'),
     (20, 5, 1, 6.50, 'EX'), (20, 5, 2, 6.50, 'EX'), (20, 6, 1, 5.50, 'NR'), (20, 6, 2, 5.50, 'NR');
 )SQL";
-
-// The text of each page of a PDF, as pdftotext lays it out.
-QStringList paginasDoPdf(const QString &arquivo)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), arquivo, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "pdftotext failed on " << arquivo.toStdString();
-        return {};
-    }
-    // The typesetter's ligatures read back as their letters.
-    QStringList paginas = QString::fromUtf8(p.readAllStandardOutput())
-                              .replace(QChar(0xFB01), QStringLiteral("fi"))
-                              .replace(QChar(0xFB02), QStringLiteral("fl"))
-                              .split(u'\f');
-    if (!paginas.isEmpty() && paginas.back().trimmed().isEmpty())
-        paginas.removeLast();
-    return paginas;
-}
 
 class PlanilhaPreenchida : public ::testing::Test
 {
@@ -210,7 +191,7 @@ TEST_F(PlanilhaPreenchida, CadaRelatorioImprimeUmaPaginaPorCamaraComSuasMeiasECo
         }
         const QString arquivo = pasta.filePath(QString::fromLatin1(c.nome) + QStringLiteral(".pdf"));
         ASSERT_EQ(d.GravaPDF(arquivo), 2);
-        const QStringList paginas = paginasDoPdf(arquivo);
+        const QStringList paginas = frameworktest::paginasPdf(arquivo);
         ASSERT_EQ(paginas.size(), 2);
         for (size_t p = 0; p < 2; ++p) {
             for (const char *padrao : c.presentes[p])
@@ -296,7 +277,7 @@ TEST_F(PlanilhaPreenchida, ImprimeSegueAMarcaEPassaPeloDialogoDeImpressao)
         QTest::mouseClick(d.B_Imprime, Qt::LeftButton);
         EXPECT_EQ(script.pending(), 0);
     }
-    const QStringList paginas = paginasDoPdf(arquivo);
+    const QStringList paginas = frameworktest::paginasPdf(arquivo);
     ASSERT_EQ(paginas.size(), 2);
     EXPECT_TRUE(paginas[0].contains(QStringLiteral("CAMARA A")));
     EXPECT_TRUE(paginas[1].contains(QStringLiteral("CAMARA B")));

@@ -479,3 +479,34 @@ TEST(Report, aWordWrappedTextMakesItsBandTallEnoughAndPushesWhatFollows)
     EXPECT_DOUBLE_EQ(tops[1] - tops[0], rowHeight);
     EXPECT_GT(wrappedHeight, 3 * rowHeight);
 }
+
+TEST(Report, aGroupThatReprintsItsHeaderShowsItAtTheTopOfEveryPageItRunsOnto)
+{
+    // 30 rows of group A overflow the first page (a header of 10 mm leaves room for 23 rows).
+    const TableData data = numbered(31, [] {
+        QStringList groups(30, QStringLiteral("A"));
+        groups << QStringLiteral("B");
+        return groups;
+    }());
+    for (const bool reprint : {true, false}) {
+        Report report;
+        setUpReport(report, data);
+        print::Group group;
+        group.field = QStringLiteral("GRUPO");
+        group.startsNewPage = true;
+        group.reprintHeader = reprint;
+        group.header.height = rowHeight;
+        group.header.addField(QRectF(0, 0, 50, rowHeight), QStringLiteral("GRUPO"));
+        report.groups.push_back(group);
+        ASSERT_EQ(report.layout(), 3);
+        const auto grupos = [&](int page) { return textsOf(report, page, QStringLiteral("GRUPO")); };
+        EXPECT_EQ(grupos(0), QStringList{"A"});
+        EXPECT_EQ(grupos(1), reprint ? QStringList{"A"} : QStringList{});
+        EXPECT_EQ(grupos(2), QStringList{"B"});
+        EXPECT_EQ(numbersByPage(report)[1], range(24, 30));
+        // The rows of the continued page start below the reprinted header.
+        const auto &items = report.pages()[1].items;
+        const auto first = std::find_if(items.begin(), items.end(), [](const auto &i) { return i.element.field == "N"; });
+        EXPECT_DOUBLE_EQ(first->origin.y(), headerHeight + (reprint ? rowHeight : 0));
+    }
+}
