@@ -362,14 +362,23 @@ void Report::paintPage(QPainter &painter, int page) const
         return QRectF(mm.x() * sx, mm.y() * sy, mm.width() * sx, mm.height() * sy);
     };
     painter.save();
+    painter.setBrush(Qt::NoBrush);
+    // The pen and the font change only when they differ: a preview records every change on every page.
+    std::optional<qreal> penWidth;
+    std::optional<QFont> font;
+    const auto pen = [&](qreal width) {
+        if (penWidth != width) {
+            painter.setPen(QPen(Qt::black, width));
+            penWidth = width;
+        }
+    };
     for (const Placed &item : m_pages.at(size_t(page)).items) {
         const Element &e = item.element;
         const QRectF rect = toDevice(e.rect.translated(item.origin));
         switch (e.kind) {
         case Element::Line:
         case Element::Box:
-            painter.setPen(QPen(Qt::black, e.penWidth * sx));
-            painter.setBrush(Qt::NoBrush);
+            pen(e.penWidth * sx);
             if (e.kind == Element::Line)
                 painter.drawLine(rect.topLeft(), rect.bottomRight());
             else
@@ -383,11 +392,18 @@ void Report::paintPage(QPainter &painter, int page) const
                 painter.drawImage(target, e.image);
             }
             break;
-        default:
-            painter.setPen(Qt::black);
-            painter.setFont(e.font);
-            painter.drawText(rect, int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), textOf(item, page));
+        default: {
+            const QString text = textOf(item, page);
+            if (text.isEmpty())
+                break;
+            pen(0);
+            if (!font || !(*font == e.font)) {
+                painter.setFont(e.font);
+                font = e.font;
+            }
+            painter.drawText(rect, int(e.alignment) | (e.wordWrap ? Qt::TextWordWrap : Qt::TextSingleLine), text);
             break;
+        }
         }
     }
     painter.restore();
