@@ -4,7 +4,9 @@
 # simulators; the server stores the pH, stamps the collection times and classifies the half, and the
 # reloaded row shows it. With "weighing" the plant weighs: the barcode comes with the weighing open,
 # the simulated rail scale (serial) settles, the automatic confirm writes the weight and the server the
-# quarters, and the row shows the weight. Runs against the private cluster of scripts/test.
+# quarters, and the row shows the weight. With "sheets" the first two chamber openings are ticked and
+# the collection sheet, the filled sheet and the pH check record are written as PDF files. Runs
+# against the private cluster of scripts/test.
 set -euo pipefail
 build=$1
 mode=${2:-reading}
@@ -38,6 +40,34 @@ for pid in "${station_pids[@]}" "$(head -n 1 "$NORVA_PGHOST/data/postmaster.pid"
     fi
   done
 done
+if [[ $mode == sheets ]]; then
+  (unset NORVA_SERVER NORVA_USER_NAME
+   QT_QPA_PLATFORM=offscreen timeout 180 "${without_secrets[@]}" "$build/bin/norva-host" --sheets "$work/planilhas") \
+    | tee "$work/host.out"
+  for file in planilha-coleta planilha-preenchida checagem-ph; do
+    pages=$(pdfinfo "$work/planilhas/$file.pdf" | awk '/^Pages:/ {print $2}')
+    grep -qx "$work/planilhas/$file.pdf: $pages pages" "$work/host.out" || { echo "$file.pdf: no line with its $pages pages" >&2; exit 1; }
+    pdftotext -layout "$work/planilhas/$file.pdf" "$work/$file.txt"
+  done
+  # Both ticked chambers, each on its own pages, the second with its sanitary slaughters; the filled
+  # sheet shows the recorded pH values, the blank one none; the check record sends approved
+  # carcasses to the destination typed.
+  for file in planilha-coleta planilha-preenchida checagem-ph; do
+    for chamber in "CÂMARA 01 - RESFRIAMENTO" "CÂMARA 02 - RESFRIAMENTO"; do
+      grep -qF "$chamber" "$work/$file.txt" || { echo "$file.pdf lacks $chamber" >&2; exit 1; }
+    done
+  done
+  grep -qE 'Abate Sanit.rio +: +3' "$work/planilha-preenchida.txt" || { echo "the filled sheet lacks the sanitary slaughters" >&2; exit 1; }
+  grep -qE ' 5,[4-9][0-9] ' "$work/planilha-preenchida.txt" || { echo "the filled sheet shows no pH" >&2; exit 1; }
+  if grep -qE ' [56],[0-9][0-9] ' "$work/planilha-coleta.txt"; then echo "the collection sheet shows a pH" >&2; exit 1; fi
+  grep -qE 'Aprovadas: +[0-9]+ +Destino: UE' "$work/checagem-ph.txt" || { echo "the check record lacks its destination" >&2; exit 1; }
+  mkdir -p "$build/e2e-planilhas" && cp "$work/planilhas/"*.pdf "$build/e2e-planilhas/"   # kept for a look
+  exit 0
+fi
+
+# The halves that already have a pH in the demo plant, to tell the one this run reads.
+pg_superuser_psql -d "$db" -c "CREATE TABLE e2e_com_ph AS SELECT id_hist_abertura_camara_item
+                                 FROM norva_pec.historico_abertura_camara_item WHERE valor_ph IS NOT NULL" >/dev/null
 extra=()
 if [[ $mode == weighing ]]; then extra=(--weighing); fi
 (unset NORVA_SERVER NORVA_USER_NAME
@@ -67,6 +97,6 @@ cp "$work/tela.png" "$build/e2e-digitacao-ph.png"   # kept for a look
 # item itself is written at once.
 result=$(pg_superuser_psql -d "$db" -At -c "
   SELECT i.valor_ph || ' ' || i.resultado_classificacao FROM norva_pec.historico_abertura_camara_item i
-   WHERE i.valor_ph IS NOT NULL")
+   WHERE i.valor_ph IS NOT NULL AND i.id_hist_abertura_camara_item NOT IN (SELECT id_hist_abertura_camara_item FROM e2e_com_ph)")
 echo "stored: $result"
 [[ $result == "5.82 "?? ]] || { echo "expected one half with pH 5.82 and the server's classification" >&2; exit 1; }

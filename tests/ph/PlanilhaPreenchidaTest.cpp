@@ -285,4 +285,23 @@ TEST_F(PlanilhaPreenchida, ImprimeSegueAMarcaEPassaPeloDialogoDeImpressao)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+
+// A check record that fails half-way leaves the sheet's totals with their own text: the next sheet
+// counts statuses, not approvals.
+TEST_F(PlanilhaPreenchida, UmaChecagemQueFalhaNaoDeixaSuasContagensNaPlanilha)
+{
+    auto &d = abre({10}, 1);
+    d.CheckBox1->click();
+    lista->Q_Lotes.setSql(QStringLiteral("SELECT lote FROM tabela_que_nao_existe"));
+    EXPECT_THROW(d.GravaPDF(pasta.filePath(QStringLiteral("falha.pdf"))), std::exception);
+    EXPECT_EQ(lista->Q_Total.sql(), InstrucoesPH::Total());
+    d.CheckBox1->click();
+    const QString arquivo = pasta.filePath(QStringLiteral("planilha.pdf"));
+    ASSERT_EQ(d.GravaPDF(arquivo), 1);
+    const QStringList paginas = frameworktest::paginasPdf(arquivo);
+    ASSERT_EQ(paginas.size(), 1);
+    EXPECT_TRUE(paginas[0].contains(QRegularExpression(QStringLiteral("\\bEX\\s*:\\s*2\\b")))) << paginas[0].toStdString();
+    EXPECT_FALSE(paginas[0].contains(QStringLiteral("Aprovadas")));
+}
+
 } // namespace
