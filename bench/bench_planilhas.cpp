@@ -85,13 +85,18 @@ struct Bancada
         lista->show();
         if (!QTest::qWaitForWindowExposed(lista.get()))
             std::fprintf(stderr, "the list was not shown\n");
-        LimpaClausulaIn(0);
-        for (int id = 1; id <= kCamaras; ++id)
-            InsereClausulaIn(0, core::Variant(id));
+        marca(kCamaras);
         lista->preenchido = 1;
         dialogo = std::make_unique<TF_DigitacaoPHPlanilhaPreenchida>(*lista, lista.get());
         dialogo->show();
         dialogo->FormShow();
+    }
+    // The first `aberturas` openings ticked on the list.
+    static void marca(int aberturas)
+    {
+        LimpaClausulaIn(0);
+        for (int id = 1; id <= aberturas; ++id)
+            InsereClausulaIn(0, core::Variant(id));
     }
     ~Bancada()
     {
@@ -148,10 +153,12 @@ void PaginacaoPlanilha(benchmark::State &state)
 }
 BENCHMARK(PaginacaoPlanilha)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// "&Visualiza" on the filled sheet until the preview shows its first page, then closed.
+// "&Visualiza" on the filled sheet of one or four openings until the preview shows its first page,
+// then closed.
 void PreviewPlanilha(benchmark::State &state)
 {
     Bancada &b = *g_bancada;
+    Bancada::marca(int(state.range(0)));
     b.dialogo->CheckBox1->setChecked(false);
     b.dialogo->CheckBox1Click();
     int paginas = 0;
@@ -168,11 +175,12 @@ void PreviewPlanilha(benchmark::State &state)
         b.dialogo->B_Visualiza->click();
     }
     b.dialogos.modal = nullptr;
+    Bancada::marca(kCamaras);
     state.counters["paginas"] = paginas;
-    if (paginas < kCamaras || b.dialogos.mensagens)
+    if (paginas < state.range(0) || b.dialogos.mensagens)
         state.SkipWithError("the preview did not show the sheet's pages");
 }
-BENCHMARK(PreviewPlanilha)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(PreviewPlanilha)->Arg(1)->Arg(kCamaras)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
