@@ -18,6 +18,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -65,7 +66,8 @@ TF_Preview::TF_Preview(QWidget *parent)
     NumEdit1->setDecimals(0);
     NumEdit1->setShowSeparator(true);
     NumEdit1->setValue(1);
-    barra->addWidget(NumEdit1);
+    NumEdit1->setFixedWidth(70);
+    barra->addWidget(NumEdit1, 0, Qt::AlignBottom);
     auto *zoom = new QVBoxLayout;
     zoom->addWidget(new QLabel(tr("Zoom"), this));
     AdrockComboBox1 = new QComboBox(this);
@@ -159,6 +161,12 @@ void TF_Preview::FormShow()
     Executed = false;
     AdrockComboBox1->setCurrentIndex(0);
     AdrockComboBox1Change();
+    // The report opens at the top of its first page, once the window has its size and the pages their zoom.
+    QTimer::singleShot(0, this, [this] {
+        irParaPagina(1);
+        if (auto *vista = ppViewer1->findChild<QGraphicsView *>())
+            vista->verticalScrollBar()->setValue(vista->verticalScrollBar()->minimum());
+    });
 }
 
 void TF_Preview::NumEdit1Exit()

@@ -158,10 +158,10 @@ print::Report &TRelatoriosPH::MontaPpReport1()
           QStringLiteral("dd/mm/yyyy"));
     texto(g, QRectF(50, 8, 15, 5), QStringLiteral("Câmara:"), 8, true);
     campo(g, QRectF(65, 8, 20, 5), QStringLiteral("CODIGO_CAMARA"));
-    texto(g, QRectF(90, 8, 33, 5), QStringLiteral("Sequência Abertura:"), 8, true);
-    campo(g, QRectF(123, 8, 20, 5), QStringLiteral("SEQUENCIA_ABERTURA"));
-    texto(g, QRectF(0, 13, 33, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
-    campo(g, QRectF(33, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
+    texto(g, QRectF(90, 8, 37, 5), QStringLiteral("Sequência Abertura:"), 8, true);
+    campo(g, QRectF(127, 8, 20, 5), QStringLiteral("SEQUENCIA_ABERTURA"));
+    texto(g, QRectF(0, 13, 37, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
+    campo(g, QRectF(37, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
     g.addLine(QPointF(0, 19), QPointF(kLargura, 19));
 
     // The totals: per status and the chamber's sum on the filled sheet, only the sum on the blank one.
@@ -182,7 +182,7 @@ print::Report &TRelatoriosPH::MontaPpReport1()
     campo(fim, QRectF(50, 2, 18, 5), QStringLiteral("QTDE_TOTAL"), 9, true, Qt::AlignRight | Qt::AlignVCenter).source = &m_total;
     fim.addBox(QRectF(0, 10, kLargura, 14));
     texto(fim, QRectF(2, 11, 80, 5), QStringLiteral("PROCEDIMENTO/FREQUÊNCIA:"), 8, true);
-    campo(fim, QRectF(kLargura * 5 / 6 - 30, 30, 60, 5), QStringLiteral("NOME_ENTIDADE"), 8, false, Qt::AlignCenter);
+    campo(fim, QRectF(kLargura * 5 / 6 - 32, 30, 64, 5), QStringLiteral("NOME_ENTIDADE"), 7.5, false, Qt::AlignCenter);
     assinatura(fim, kLargura / 6, 36, QStringLiteral("Garantia de Qualidade"));
     assinatura(fim, kLargura / 2, 36, QStringLiteral("Supervisor de Qualidade"));
     assinatura(fim, kLargura * 5 / 6, 36, QStringLiteral("Inspetor de Qualidade"));
@@ -195,19 +195,20 @@ print::Report &TRelatoriosPH::MontaPpReport1()
     itens.columns = 3;
     itens.columnGap = 4;
     itens.header.height = 9;
-    texto(itens.header, QRectF(0, 0, 24, 4), QStringLiteral("Lote/Seq./"), 7, true);
-    texto(itens.header, QRectF(0, 4, 24, 4), QStringLiteral("Banda/"), 7, true);
-    texto(itens.header, QRectF(24, 4, 18, 4), QStringLiteral("Nrº. D.I.A."), 7, true);
-    texto(itens.header, QRectF(42, 4, 10, 4), QStringLiteral("pH"), 7, true, Qt::AlignRight | Qt::AlignVCenter);
-    texto(itens.header, QRectF(53, 4, 11, 4), QStringLiteral("Status"), 7, true, Qt::AlignHCenter | Qt::AlignVCenter);
-    itens.header.addLine(QPointF(0, 8.5), QPointF(64, 8.5));
+    // Each of the three columns is 63 mm wide.
+    texto(itens.header, QRectF(0, 0, 23, 4), QStringLiteral("Lote/Seq./"), 7, true);
+    texto(itens.header, QRectF(0, 4, 23, 4), QStringLiteral("Banda/"), 7, true);
+    texto(itens.header, QRectF(23, 4, 17, 4), QStringLiteral("Nrº. D.I.A."), 7, true);
+    texto(itens.header, QRectF(40, 4, 10, 4), QStringLiteral("pH"), 7, true, Qt::AlignRight | Qt::AlignVCenter);
+    texto(itens.header, QRectF(51, 4, 11, 4), QStringLiteral("Status"), 7, true, Qt::AlignHCenter | Qt::AlignVCenter);
+    itens.header.addLine(QPointF(0, 8.5), QPointF(62, 8.5));
     itens.row.height = 4.6;
-    campo(itens.row, QRectF(0, 0, 24, 4.2), QStringLiteral("LOTE_SEQ_BANDA"), 7.5);
-    campo(itens.row, QRectF(24, 0, 18, 4.2), QStringLiteral("NUMERO_DIA"), 7.5);
-    campo(itens.row, QRectF(42, 0, 10, 4.2), QStringLiteral("VALOR_PH"), 7.5, false, Qt::AlignRight | Qt::AlignVCenter, kFormatoPH);
-    campo(itens.row, QRectF(53, 0, 11, 4.2), QStringLiteral("STATUS"), 7.5, false, Qt::AlignHCenter | Qt::AlignVCenter);
+    campo(itens.row, QRectF(0, 0, 23, 4.2), QStringLiteral("LOTE_SEQ_BANDA"), 7.5);
+    campo(itens.row, QRectF(23, 0, 17, 4.2), QStringLiteral("NUMERO_DIA"), 7.5);
+    campo(itens.row, QRectF(40, 0, 10, 4.2), QStringLiteral("VALOR_PH"), 7.5, false, Qt::AlignRight | Qt::AlignVCenter, kFormatoPH);
+    campo(itens.row, QRectF(51, 0, 11, 4.2), QStringLiteral("STATUS"), 7.5, false, Qt::AlignHCenter | Qt::AlignVCenter);
     // Where the inspector writes the pH and the status by hand.
-    itens.row.addLine(QPointF(42, 4.4), QPointF(64, 4.4), 0.1);
+    itens.row.addLine(QPointF(40, 4.4), QPointF(62, 4.4), 0.1);
 
     rodape(r);
     return r;
@@ -242,12 +243,12 @@ print::Report &TRelatoriosPH::MontaPpReportChecagem(const QString &destino, bool
     texto(g, QRectF(0, 8, 20, 5), QStringLiteral("Data Abate:"), 8, true);
     campo(g, QRectF(20, 8, 25, 5), QStringLiteral("DATA_ABATE"), 8, false, Qt::AlignLeft | Qt::AlignVCenter,
           QStringLiteral("dd/mm/yyyy"));
-    texto(g, QRectF(85, 8, 52, 5), QStringLiteral("Número de Carcaças na Câmara:"), 8, true);
-    campo(g, QRectF(137, 8, 20, 5), QStringLiteral("QTDE_TOTAL"), 8, true).source = &m_total;
-    texto(g, QRectF(0, 13, 33, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
-    campo(g, QRectF(33, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
-    texto(g, QRectF(85, 13, 38, 5), QStringLiteral("Data/Hora/Fechamento:"), 8, true);
-    campo(g, QRectF(123, 13, 45, 5), QStringLiteral("DATA_FECHAMENTO_CAMARA"));
+    texto(g, QRectF(85, 8, 56, 5), QStringLiteral("Número de Carcaças na Câmara:"), 8, true);
+    campo(g, QRectF(141, 8, 20, 5), QStringLiteral("QTDE_TOTAL"), 8, true).source = &m_total;
+    texto(g, QRectF(0, 13, 37, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
+    campo(g, QRectF(37, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
+    texto(g, QRectF(85, 13, 41, 5), QStringLiteral("Data/Hora/Fechamento:"), 8, true);
+    campo(g, QRectF(126, 13, 45, 5), QStringLiteral("DATA_FECHAMENTO_CAMARA"));
     texto(g, QRectF(0, 19, 45, 5), QStringLiteral("Identificação dos Lotes:"), 8, true);
     // The lots in ten columns, left to right.
     camara.headerList = ColumnList{};

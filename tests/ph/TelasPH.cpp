@@ -2,6 +2,7 @@
 // look by eye: ph_screenshots FOLDER (needs the private cluster of scripts/test).
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
+#include "ph/U_DigitacaoPHPlanilhaPreenchida.h"
 #include "tests/ph/PlantaPesagem.h"
 
 #include "platform/ui/Application.h"
@@ -13,6 +14,9 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QToolButton>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +115,35 @@ TEST_F(Telas, ListaEDetalhe)
     });
     lista.B_AlteraClick();
     EXPECT_EQ(script.pending(), 0);
+
+    // The print dialog of both openings with the check record ticked, and the filled sheet's preview
+    // at the plant's screen size.
+    server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 5.5 + (id_registro_abate % 9) / 10.0"));
+    ui::QueryModel *modelo = lista.cxGrid1->gridModel();
+    const int imprimir = modelo->columnOfField(QStringLiteral("IMPRIMIR"));
+    for (int linha = 0; linha < lista.cxGrid1->model()->rowCount(); ++linha)
+        lista.cxGrid1->model()->setData(lista.cxGrid1->model()->index(linha, imprimir), Qt::Checked, Qt::CheckStateRole);
+    script.modal(QStringLiteral("F_DigitacaoPHPlanilhaPreenchida"), [&script](QDialog *d) {
+        EXPECT_TRUE(frameworktest::showActive(d));
+        auto *planilha = static_cast<TF_DigitacaoPHPlanilhaPreenchida *>(d);
+        planilha->CheckBox1->click();
+        planilha->Edit1->setText(QStringLiteral("UE"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        EXPECT_TRUE(d->grab().save(arquivo("planilha.png")));
+        planilha->CheckBox1->click();
+        script.modal(QStringLiteral("F_Preview"), [](QDialog *p) {
+            p->resize(1280, 1024);
+            EXPECT_TRUE(frameworktest::showActive(p));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QApplication::processEvents();
+            EXPECT_TRUE(p->grab().save(arquivo("preview.png")));
+            return int(ui::mrCancel);
+        });
+        planilha->B_Visualiza->click();
+        return int(ui::mrCancel);
+    });
+    lista.B_Print->click();
+    EXPECT_EQ(script.pending(), 0) << script.seen().join(u'\n').toStdString();
 }
 
 // The weighing's dialogs over the weighing plant: the reversal (with its label found), the manual
