@@ -60,6 +60,17 @@ void rodape(print::Report &r)
           Qt::AlignRight | Qt::AlignVCenter);
 }
 
+// What both reports head a chamber with: its description, the slaughter date and the opening time.
+void cabecalhoCamara(Band &g)
+{
+    campo(g, QRectF(0, 1, kLargura, 6), QStringLiteral("DESCRICAO_CAMARA"), 11, true);
+    texto(g, QRectF(0, 8, 20, 5), QStringLiteral("Data Abate:"), 8, true);
+    campo(g, QRectF(20, 8, 25, 5), QStringLiteral("DATA_ABATE"), 8, false, Qt::AlignLeft | Qt::AlignVCenter,
+          QStringLiteral("dd/mm/yyyy"));
+    texto(g, QRectF(0, 13, 37, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
+    campo(g, QRectF(37, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
+}
+
 // A signature line with its caption below, centred on `x`.
 void assinatura(Band &b, qreal x, qreal y, const QString &legenda)
 {
@@ -152,16 +163,11 @@ print::Report &TRelatoriosPH::MontaPpReport1()
     camara.reprintHeader = true;
     Band &g = camara.header;
     g.height = 20;
-    campo(g, QRectF(0, 1, kLargura, 6), QStringLiteral("DESCRICAO_CAMARA"), 11, true);
-    texto(g, QRectF(0, 8, 20, 5), QStringLiteral("Data Abate:"), 8, true);
-    campo(g, QRectF(20, 8, 25, 5), QStringLiteral("DATA_ABATE"), 8, false, Qt::AlignLeft | Qt::AlignVCenter,
-          QStringLiteral("dd/mm/yyyy"));
+    cabecalhoCamara(g);
     texto(g, QRectF(50, 8, 15, 5), QStringLiteral("Câmara:"), 8, true);
     campo(g, QRectF(65, 8, 20, 5), QStringLiteral("CODIGO_CAMARA"));
     texto(g, QRectF(90, 8, 37, 5), QStringLiteral("Sequência Abertura:"), 8, true);
     campo(g, QRectF(127, 8, 20, 5), QStringLiteral("SEQUENCIA_ABERTURA"));
-    texto(g, QRectF(0, 13, 37, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
-    campo(g, QRectF(37, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
     g.addLine(QPointF(0, 19), QPointF(kLargura, 19));
 
     // The totals: per status and the chamber's sum on the filled sheet, only the sum on the blank one.
@@ -239,14 +245,9 @@ print::Report &TRelatoriosPH::MontaPpReportChecagem(const QString &destino, bool
     camara.reprintHeader = true;
     Band &g = camara.header;
     g.height = 25;
-    campo(g, QRectF(0, 1, kLargura, 6), QStringLiteral("DESCRICAO_CAMARA"), 11, true);
-    texto(g, QRectF(0, 8, 20, 5), QStringLiteral("Data Abate:"), 8, true);
-    campo(g, QRectF(20, 8, 25, 5), QStringLiteral("DATA_ABATE"), 8, false, Qt::AlignLeft | Qt::AlignVCenter,
-          QStringLiteral("dd/mm/yyyy"));
+    cabecalhoCamara(g);
     texto(g, QRectF(85, 8, 56, 5), QStringLiteral("Número de Carcaças na Câmara:"), 8, true);
     campo(g, QRectF(141, 8, 20, 5), QStringLiteral("QTDE_TOTAL"), 8, true).source = &m_total;
-    texto(g, QRectF(0, 13, 37, 5), QStringLiteral("Data/Hora/Abertura:"), 8, true);
-    campo(g, QRectF(37, 13, 45, 5), QStringLiteral("DATA_ABERTURA_CAMARA"));
     texto(g, QRectF(85, 13, 41, 5), QStringLiteral("Data/Hora/Fechamento:"), 8, true);
     campo(g, QRectF(126, 13, 45, 5), QStringLiteral("DATA_FECHAMENTO_CAMARA"));
     texto(g, QRectF(0, 19, 45, 5), QStringLiteral("Identificação dos Lotes:"), 8, true);
