@@ -92,10 +92,38 @@ void Database::setDatabaseName(const QString &name)
         registry().insert(m_name.toUpper(), this);
 }
 
+namespace {
+
+// The calling thread's aliases (ThreadAlias), by upper-case name.
+QHash<QString, Database *> &threadAliases()
+{
+    thread_local QHash<QString, Database *> aliases;
+    return aliases;
+}
+
+} // namespace
+
+ThreadAlias::ThreadAlias(const QString &name, Database &database)
+    : m_key(name.toUpper()), m_previous(threadAliases().value(m_key))
+{
+    threadAliases().insert(m_key, &database);
+}
+
+ThreadAlias::~ThreadAlias()
+{
+    if (m_previous)
+        threadAliases().insert(m_key, m_previous);
+    else
+        threadAliases().remove(m_key);
+}
+
 Database *Database::find(const QString &name)
 {
+    const QString key = name.toUpper();
+    if (Database *own = threadAliases().value(key))
+        return own;
     std::lock_guard lock(registryMutex());
-    return registry().value(name.toUpper());
+    return registry().value(key);
 }
 
 Database &Database::byName(const QString &name)

@@ -45,7 +45,8 @@ public:
     const QString &databaseName() const { return m_name; }
     void setDatabaseName(const QString &name);
 
-    // The registered database of that name, or nullptr.
+    // The registered database of that name, or nullptr. A name the calling thread has aliased
+    // (ThreadAlias) gives that thread's database.
     static Database *find(const QString &name);
     // The same, raising "Banco de dados 'name' não encontrado" when there is none.
     static Database &byName(const QString &name);
@@ -144,6 +145,23 @@ private:
     bool m_lost = false;
     bool m_restoring = false;  // making the session again or telling the listeners
     std::vector<std::weak_ptr<ConnectionListener>> m_listeners;
+};
+
+// While it lives, queries made on the thread that made it find `database` under `name` (any case)
+// instead of the registered database of that name: a worker thread with a connection of its own runs
+// the system's routines, which name "Data_Base", on that connection. Made and destroyed on the same
+// thread; nested aliases of one name restore the previous one.
+class ThreadAlias
+{
+public:
+    ThreadAlias(const QString &name, Database &database);
+    ~ThreadAlias();
+    ThreadAlias(const ThreadAlias &) = delete;
+    ThreadAlias &operator=(const ThreadAlias &) = delete;
+
+private:
+    QString m_key;
+    Database *m_previous;
 };
 
 // The one way to write in a transaction. It starts one unless the database is in one already, and

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 using core::TDateTime;
 using core::Variant;
@@ -94,6 +95,33 @@ TEST_F(QueryTest, DatabaseIsFoundByNameWithoutRegardToCase)
     EXPECT_EQ(db::Database::find(QStringLiteral("data_base")), &database);
     EXPECT_EQ(&db::Database::byName(QStringLiteral("DATA_BASE")), &database);
     EXPECT_THROW(db::Database::byName(QStringLiteral("Outra_Base")), db::EDatabaseError);
+}
+
+// A worker thread's alias gives that thread its own database under the name; other threads, and the
+// worker once the alias is gone, find the registered one.
+TEST_F(QueryTest, AThreadAliasGivesOnlyItsOwnThreadAnotherDatabase)
+{
+    db::Database propria;
+    db::Database outra;
+    std::vector<db::Database *> vistos;
+    std::thread trabalho([&] {
+        vistos.push_back(db::Database::find(QStringLiteral("Data_Base")));
+        {
+            const db::ThreadAlias alias(QStringLiteral("DATA_BASE"), propria);
+            vistos.push_back(db::Database::find(QStringLiteral("data_base")));
+            {
+                const db::ThreadAlias dentro(QStringLiteral("Data_Base"), outra);
+                vistos.push_back(&db::Database::byName(QStringLiteral("Data_Base")));
+            }
+            vistos.push_back(db::Database::find(QStringLiteral("Data_Base")));
+            // Meanwhile the registered name is untouched for everybody else.
+            std::thread([&] { vistos.push_back(db::Database::find(QStringLiteral("Data_Base"))); }).join();
+        }
+        vistos.push_back(db::Database::find(QStringLiteral("Data_Base")));
+    });
+    trabalho.join();
+    EXPECT_EQ(vistos, (std::vector<db::Database *>{&database, &propria, &outra, &propria, &database, &database}));
+    EXPECT_EQ(db::Database::find(QStringLiteral("Data_Base")), &database);
 }
 
 TEST_F(QueryTest, ParametersOfEveryTypeRoundTrip)

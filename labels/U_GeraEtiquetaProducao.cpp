@@ -1,0 +1,350 @@
+#include "U_GeraEtiquetaProducao.h"
+
+#include "framework/U_MensagemPadrao.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Log.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+
+#include <QApplication>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QWidget>
+
+#include <exception>
+
+TFixCriticalSection SecaoImpressao;
+
+std::function<void(const TEtiqueta &)> TGeraEtiquetaTesteira::AoTerminar;
+
+namespace {
+
+const QString kDataBase = QStringLiteral("Data_Base");
+
+// Runs `passo` and ignores what it raises: a refresh of the caller's controls that fails does not
+// stop the labels.
+void ignorandoErros(const char *oQue, const std::function<void()> &passo)
+{
+    try {
+        passo();
+    } catch (...) {
+        core::logIgnoredError(oQue);
+    }
+}
+
+} // namespace
+
+TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna)
+{
+    auto *thread = new TGeraEtiquetaTesteira(etiqueta, etiquetaInterna);
+    // The thread frees itself when it ends; whoever waits for the run is told first.
+    connect(thread, &QThread::finished, thread, [thread] {
+        if (AoTerminar)
+            AoTerminar(thread->etiqueta);
+        thread->deleteLater();
+    });
+    thread->start();
+    return thread;
+}
+
+TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &request, bool etiquetaInterna)
+    : etiqueta(request)
+{
+    if (etiquetaInterna) {
+        etiqueta.etiquetaInterna = true;
+        quantidadeEtiquetasInternas = etiqueta.qtdEtiquetas;
+        etiqueta.qtdEtiquetas = 1;
+    } else {
+        etiqueta.Q_ParametrosAdicionais = nullptr;
+        etiqueta.atualizarQuantidadeEtiquetasInternasImpressas = false;
+        etiqueta.etiquetaInterna = false;
+    }
+    dataBaseNameThread = etiqueta.dataBaseName.trimmed().isEmpty() ? QStringLiteral("data_base") : etiqueta.dataBaseName.trimmed();
+
+    // What the thread's own connection needs from the screen's, taken here on the user-interface
+    // thread: the login and its session settings, and a ticket to the screen's per-session rows.
+    db::Database &tela = db::Database::byName(dataBaseNameThread);
+    m_parametrosBanco = tela.params;
+    m_aoConectar = tela.afterConnect;
+    db::Query ficha(dataBaseNameThread);
+    ficha.setSql(QStringLiteral("SELECT NORVA.FICHA_SESSAO() FICHA FROM DUAL"));
+    ficha.open();
+    m_fichaSessao = ficha.fieldByName(QStringLiteral("FICHA")).asString();
+}
+
+TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira()
+{
+    wait();
+}
+
+void TGeraEtiquetaTesteira::ConectaBanco()
+{
+    m_banco->params = m_parametrosBanco;
+    m_banco->afterConnect = m_aoConectar;
+    m_banco->open();
+    db::Query adota(dataBaseNameThread);
+    adota.setSql(QStringLiteral("SELECT NORVA.ADOTA_SESSAO(:FICHA) FROM DUAL"));
+    adota.paramByName(QStringLiteral("FICHA")).setAsString(m_fichaSessao);
+    adota.open();
+}
+
+void TGeraEtiquetaTesteira::Execute()
+{
+    const bool trava = !etiqueta.usaSpoolImpressora;
+    if (trava)
+        SecaoImpressao.Acquire();
+    {
+        // The thread's connection answers to the names its queries and the shared routines use.
+        m_banco = std::make_unique<db::Database>();
+        const db::ThreadAlias comoBanco(kDataBase, *m_banco);
+        const db::ThreadAlias comoBancoThread(dataBaseNameThread, *m_banco);
+        try {
+            ConectaBanco();
+            InicializaProcesso();
+            ExecutaEtiquetas();
+        } catch (const core::EAbort &) {
+            // A step that showed its own message ends the run.
+        } catch (...) {
+            core::logIgnoredError("A label run that failed");
+        }
+        ignorandoErros("Closing the label thread's connection", [this] { m_banco.reset(); });
+    }
+    FprocessoTerminado = true;
+    if (trava)
+        SecaoImpressao.Release();
+}
+
+void TGeraEtiquetaTesteira::InicializaProcesso()
+{
+    FprocessoTerminado = false;
+    etiqueta.iteracaoEtiquetas = 0;
+    Synchronize([this] { IniciaStatus(); });
+    if (etiqueta.qtdEtiquetas <= 0)
+        etiqueta.qtdEtiquetas = 1;
+    Synchronize([this] { IniciaBarraProgressao(); });
+}
+
+void TGeraEtiquetaTesteira::ExecutaEtiquetas()
+{
+    const int quantidade = etiqueta.qtdEtiquetas;
+    for (int i = 0; i < quantidade; ++i) {
+        if (Terminated()) {
+            FprocessoTerminado = true;
+            return;
+        }
+        etiqueta.iteracaoEtiquetas++;
+        if (etiqueta.numeroCaixa.toUpper() != QLatin1String("ISENTO")
+            && (etiqueta.numeroCaixa.isEmpty() || etiqueta.iteracaoEtiquetas > 1))
+            etiqueta.numeroCaixa = GeraNumeroCaixa();
+
+        validouEtq = true;
+        etiqueta.retornoValidacaoTesteira = true;
+        if (etiqueta.validaTesteira) {
+            ValidaEtiqueta();
+            if (etiqueta.etiquetaRetornoMateriaPrima) {
+                etiqueta.pesoRetornoMateriaPrima -= double(etiqueta.pesoLiquido);
+                etiqueta.qtdeEtiquetaRetorno -= 1;
+                if (!validouEtq)
+                    return;
+            }
+        }
+
+        if (validouEtq && etiqueta.geraLoteEntrada) {
+            etiqueta.producao = 1;
+            GravaLoteEntrada();
+        }
+        if (etiqueta.atualizaLoteAbate == 1)
+            GravaLoteAbate();
+        if (validouEtq && etiqueta.atualizaPrateleira)
+            GravaPrateleira();
+
+        if (validouEtq && etiqueta.imprimeTesteira) {
+            if (etiqueta.seta2ViaImpressa)
+                GravaSegundaVia(1);
+            bool impresso = ImprimeLayout(false);
+            if (impresso)
+                impresso = ImprimeLayout(true);
+            if (!impresso && etiqueta.seta2ViaImpressa)
+                GravaSegundaVia(0);
+        }
+
+        etiqueta.retornoValidacaoTesteira = validouEtq;
+        AtualizaTela();
+        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
+            Synchronize([this] { MostraConfirmaPesagem(); });
+            QThread::msleep(800);
+            Synchronize([this] { OcultaConfirmaPesagem(); });
+        } else {
+            etiqueta.retornoValidacaoTesteira = etiquetaImpressa;
+        }
+    }
+}
+
+// Marks the box as a second copy (1) before printing, or back (0) when the print failed; the record
+// of the second copy is written once, before printing, and stays.
+void TGeraEtiquetaTesteira::GravaSegundaVia(int segundaVia)
+{
+    db::Query q(dataBaseNameThread);
+    q.setSql(QStringList{QStringLiteral(" update /*PRG #8214*/ norva_pcp.lote_entrada "),
+                         segundaVia == 1 ? QStringLiteral("    set segunda_via = 1 ") : QStringLiteral("    set segunda_via = 0 "),
+                         QStringLiteral("  where numero_caixa = :numero_caixa ")});
+    q.paramByName(QStringLiteral("numero_caixa")).setAsString(etiqueta.numeroCaixa);
+    q.execSql();
+    if (segundaVia != 1)
+        return;
+    q.setSql(QStringList{
+        QStringLiteral(" INSERT INTO NORVA_PCP.SEGUNDA_VIA ( "),
+        QStringLiteral("        ID_LOTE_ENTRADA, ID_MOTIVO_SEGUNDA_VIA, ESTACAO) "),
+        QStringLiteral(" VALUES (:ID_LOTE_ENTRADA, :ID_MOTIVO_SEGUNDA_VIA, :ESTACAO) "),
+    });
+    q.paramByName(QStringLiteral("ID_LOTE_ENTRADA")).setValue(etiqueta.idLoteEntrada.isNullOrEmpty() ? core::Variant::null()
+                                                                                                    : core::Variant(etiqueta.idLoteEntrada.toDouble()));
+    q.paramByName(QStringLiteral("ID_MOTIVO_SEGUNDA_VIA"))
+        .setValue(etiqueta.idMotivoSegundaVia.isNullOrEmpty() ? core::Variant::null() : core::Variant(etiqueta.idMotivoSegundaVia.toDouble()));
+    q.paramByName(QStringLiteral("ESTACAO")).setAsString(etiqueta.nomeTerminal);
+    q.execSql();
+}
+
+void TGeraEtiquetaTesteira::AtualizaTela()
+{
+    Synchronize([this] {
+        AvancaBarraProgressao();
+        AtualizaStatusImpressas();
+        AtualizaRastreabilidade();
+        AtualizaResumo();
+        AtualizaPallet();
+        AtualizaSaldoProducao();
+    });
+}
+
+void TGeraEtiquetaTesteira::Synchronize(const std::function<void()> &passo)
+{
+    QObject *interface = m_interface ? m_interface : qApp;
+    if (!interface || QThread::currentThread() == interface->thread()) {
+        passo();
+        return;
+    }
+    // What the step raises there is raised here, on the thread that waits for it.
+    std::exception_ptr erro;
+    QMetaObject::invokeMethod(
+        interface,
+        [&passo, &erro] {
+            try {
+                passo();
+            } catch (...) {
+                erro = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (erro)
+        std::rethrow_exception(erro);
+}
+
+void TGeraEtiquetaTesteira::IniciaStatus()
+{
+    if (!etiqueta.BarraStatus)
+        return;
+    etiqueta.BarraStatus->clearMessage();
+    etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas : 1 de ") + QString::number(etiqueta.qtdEtiquetas));
+}
+
+void TGeraEtiquetaTesteira::IniciaBarraProgressao()
+{
+    if (!etiqueta.BarraProgressao)
+        return;
+    etiqueta.BarraProgressao->setMaximum(etiqueta.qtdEtiquetas);
+    etiqueta.BarraProgressao->setValue(0);
+}
+
+void TGeraEtiquetaTesteira::AvancaBarraProgressao()
+{
+    if (etiqueta.BarraProgressao)
+        etiqueta.BarraProgressao->setValue(etiqueta.BarraProgressao->value() + 1);
+}
+
+void TGeraEtiquetaTesteira::AtualizaStatusImpressas()
+{
+    if (etiqueta.BarraStatus)
+        etiqueta.BarraStatus->showMessage(QStringLiteral("Etiquetas Impressas: %1 de %2")
+                                              .arg(etiqueta.iteracaoEtiquetas)
+                                              .arg(etiqueta.qtdEtiquetas));
+}
+
+void TGeraEtiquetaTesteira::AtualizaRastreabilidade()
+{
+    if (db::Query *q = etiqueta.Q_Rastreabilidade)
+        ignorandoErros("Reopening the traceability of a label run", [q] {
+            q->close();
+            q->open();
+        });
+}
+
+void TGeraEtiquetaTesteira::AtualizaResumo()
+{
+    if (db::Query *q = etiqueta.Q_Resumo)
+        ignorandoErros("Reopening the summary of a label run", [q] {
+            q->close();
+            q->open();
+        });
+}
+
+void TGeraEtiquetaTesteira::AtualizaPallet()
+{
+    db::Query *q = etiqueta.Q_BuscaPallet;
+    if (!q)
+        return;
+    ignorandoErros("Closing the pallet of a label run", [q] { q->close(); });
+    try {
+        q->open();
+    } catch (...) {
+        mensagemSincronizada = QStringLiteral("Problemas com a impressão da Etiqueta Pallet!");
+        tamanhoFonteMsg = 20;
+        disparaSomErro = true;
+        ignorandoErros("The pallet message of a label run", [this] { MostraMensagem(); });
+    }
+}
+
+void TGeraEtiquetaTesteira::AtualizaSaldoProducao()
+{
+    db::Query *q = etiqueta.Q_SaldoProducao;
+    if (!q)
+        return;
+    ignorandoErros("Reopening the production balance of a label run", [q] {
+        const QString campo = QStringLiteral("CODIGO_PRODUTO");
+        const core::Variant produto = q->active() && !q->isEmpty() ? q->fieldByName(campo).value() : core::Variant();
+        q->close();
+        q->open();
+        if (!produto.isNullOrEmpty())
+            q->locate(campo, produto);
+        if (q->isEmpty())
+            q->close();
+    });
+}
+
+void TGeraEtiquetaTesteira::MostraConfirmaPesagem()
+{
+    if (QWidget *painel = etiqueta.pnlConfirmaPesagem)
+        ignorandoErros("Showing the confirmation panel", [painel] {
+            painel->setVisible(true);
+            painel->repaint();
+        });
+}
+
+void TGeraEtiquetaTesteira::OcultaConfirmaPesagem()
+{
+    if (QWidget *painel = etiqueta.pnlConfirmaPesagem)
+        ignorandoErros("Hiding the confirmation panel", [painel] { painel->setVisible(false); });
+}
+
+void TGeraEtiquetaTesteira::MostraMensagem()
+{
+    MensagemPadrao(mensagemSincronizada, tamanhoFonteMsg, disparaSomErro);
+}
+
+void TGeraEtiquetaTesteira::Mensagem(const QString &texto, int tamanhoFonte)
+{
+    mensagemSincronizada = texto;
+    tamanhoFonteMsg = tamanhoFonte;
+    disparaSomErro = true;
+    Synchronize([this] { MostraMensagem(); });
+}

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "labels/Etiqueta.h"
+
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace db {
+class Database;
+}
+
+// The platform's critical section padded to 128 bytes, so that two of them never share a cache line.
+class TFixCriticalSection
+{
+public:
+    void Acquire() { m_secao.lock(); }
+    void Release() { m_secao.unlock(); }
+
+private:
+    std::mutex m_secao;
+    char FDummy[128 - sizeof(std::mutex)] = {};
+};
+
+// The one print lock: a run that does not use the spooler holds it from before its first label to
+// after its last, so that labels sent straight to a port never interleave. Made when the library is
+// loaded, before any entry point runs.
+extern TFixCriticalSection SecaoImpressao;
+
+// The label generation thread: `CriarEtq` starts it with a copy of the request; it generates
+// `qtdEtiquetas` labels one after the other (box number, validation, production lot, slaughter-lot
+// shares, shelf, second copies, printing), shows progress and problems on the caller's controls and
+// in message boxes, and frees itself when it ends.
+//
+// The thread has a database connection of its own, opened with the data module's login, role and
+// session settings, and it takes over the per-session rows (the IN lists) of the screen that started
+// it: it sees what that screen committed before the run, and the screen's queries reopened by the
+// user-interface steps see what the thread wrote. The system's routines that name "Data_Base" run on
+// the thread's connection while the thread runs them.
+class TGeraEtiquetaTesteira : public QThread
+{
+    Q_OBJECT
+public:
+    // Starts a run; call it on the user-interface thread. The returned object frees itself when the
+    // run has ended: do not keep it. `etiquetaInterna`: an internal-label run (one label carrying the
+    // count of internal labels asked for).
+    static TGeraEtiquetaTesteira *CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna);
+
+    // Asks the run to stop before its next label; the label under way is finished first.
+    void Terminate() { requestInterruption(); }
+    bool Terminated() const { return isInterruptionRequested(); }
+    bool processoTerminado() const { return FprocessoTerminado; }
+
+    // Told on the user-interface thread when a run has ended (also after a failure), with its request
+    // as the thread left it; for screens and tests that wait for a run.
+    static std::function<void(const TEtiqueta &etiqueta)> AoTerminar;
+
+protected:
+    void run() override { Execute(); }
+
+private:
+    TGeraEtiquetaTesteira(const TEtiqueta &etiqueta, bool etiquetaInterna);
+    ~TGeraEtiquetaTesteira() override;
+
+    void Execute();
+    void InicializaProcesso();
+    void ExecutaEtiquetas();
+    void GravaSegundaVia(int segundaVia);
+    void AtualizaTela();
+
+    // Box numbering and production data.
+    QString GeraNumeroCaixa();
+    void GravaLoteEntrada();
+    void ReprocessaLoteAnterior();
+    void GravaProducaoAutomatica();
+    void GravaLoteAbate();
+    bool GravaPrateleira();
+    void CancelaImpressao(const QString &motivo);
+    void MarcaImpressaoRegistroAbate(const TEtiqueta &etiqueta);
+
+    // Validation of the request against the production data.
+    void ValidaEtiqueta();
+
+    // Layouts: one label of the primary or the secondary layout.
+    bool ImprimeLayout(bool secundaria);
+
+    // The user-interface steps: run on the user-interface thread while this thread waits.
+    void Synchronize(const std::function<void()> &passo);
+    void IniciaStatus();
+    void IniciaBarraProgressao();
+    void AvancaBarraProgressao();
+    void AtualizaStatusImpressas();
+    void AtualizaRastreabilidade();
+    void AtualizaResumo();
+    void AtualizaPallet();
+    void AtualizaSaldoProducao();
+    void MostraConfirmaPesagem();
+    void OcultaConfirmaPesagem();
+    void MostraMensagem();
+    // A message of a step: its text, font size and the error sound, shown and waited for.
+    void Mensagem(const QString &texto, int tamanhoFonte);
+
+    // Opens the thread's own connection and takes over its screen's session.
+    void ConectaBanco();
+
+    bool validouEtq = false;
+    bool etiquetaImpressa = false;
+    bool Impressaodll = false;
+    QString mensagemSincronizada;
+    int tamanhoFonteMsg = 0;
+    bool disparaSomErro = false;
+    int quantidadeEtiquetasInternas = 0;
+
+protected:
+    TEtiqueta etiqueta;
+    QString dataBaseNameThread;
+    bool FprocessoTerminado = false;
+
+private:
+    // Taken from the data module on the user-interface thread when the run is created.
+    QStringList m_parametrosBanco;
+    std::function<void(db::Database &)> m_aoConectar;
+    QString m_fichaSessao;
+    std::unique_ptr<db::Database> m_banco;
+    QObject *m_interface = nullptr;  // lives on the user-interface thread; runs the steps there
+};
