@@ -127,6 +127,11 @@ TEST_F(ComposicaoServidorTest, ColumnsOfOneRecordMakeOneTrimmedLine)
     EXPECT_EQ(LinhasEtiquetaLayout(consulta), QStringList({"Ana  ABC", "1231", "15/12/2026 10:20"}));
     consulta.next();
     EXPECT_EQ(LinhasEtiquetaLayout(consulta), QStringList({"Ana  ABC", "1232", "15/12/2026 10:20"}));
+
+    // A field naming a column the data query does not have is a composition error.
+    const QString antes = lista;
+    EXPECT_THROW(MontaColunaLayout(Campo("4", "V", "PESO", 0, 0), dados, lista, impressaoDll), core::Exception);
+    EXPECT_EQ(lista, antes);
 }
 
 TEST_F(ComposicaoServidorTest, UnicodeFieldsMakeOneDirectText)
