@@ -11,6 +11,7 @@
 
 namespace db {
 class Database;
+class Query;
 }
 
 // The platform's critical section padded to 128 bytes, so that two of them never share a cache line.
@@ -86,6 +87,9 @@ private:
 
     // Layouts: one label of the primary or the secondary layout.
     bool ImprimeLayout(bool secundaria);
+    bool ImprimeNovoLayout(db::Query &layout, double idLayout);
+    bool ImprimeLayoutAntigo(db::Query &layout, double idLayout);
+    void BindParametrosAntigos(db::Query &dados);
 
     // The user-interface steps: run on the user-interface thread while this thread waits.
     void Synchronize(const std::function<void()> &passo);

@@ -1,0 +1,203 @@
+#include "labels/U_GeraEtiquetaProducao.h"
+
+#include "platform/db/Query.h"
+#include "platform/ui/Application.h"
+#include "session/U_Datamodule_Library.h"
+#include "session/U_NORVA.h"
+#include "tests/framework/WidgetTest.h"
+#include "tests/support/DialogScript.h"
+#include "tests/support/TestDatabase.h"
+
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+using testsupport::DialogScript;
+
+namespace {
+
+// One company whose line 1 has the factory code 7; boxes are numbered from the sequence.
+const char *const kPlanta = R"SQL(
+INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, sif) VALUES (1, 'Frigorífico Teste', '1234');
+INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, codigo_fabrica)
+    VALUES (1, 1, 'DESOSSA', 'D', 7);
+INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (1, 101, 'PICANHA');
+)SQL";
+
+class GeraEtiqueta : public ::testing::Test
+{
+protected:
+    GeraEtiqueta()
+    {
+        server.useAsSystemServer();
+        server.execSuper(QString::fromUtf8(kPlanta));
+        module = std::make_unique<TDataModule_Library>();
+        ui::TApplication::instance().OnException = [this](QObject *, const std::exception &e) {
+            erros << QString::fromUtf8(e.what());
+        };
+        TGeraEtiquetaTesteira::AoTerminar = [this](const TEtiqueta &e) { terminadas.push_back(e); };
+        QObject::connect(&status, &QStatusBar::messageChanged, &status, [this](const QString &texto) {
+            if (!texto.isEmpty())
+                textos << texto;
+        });
+    }
+    ~GeraEtiqueta() override
+    {
+        TGeraEtiquetaTesteira::AoTerminar = nullptr;
+        ui::TApplication::instance().OnException = nullptr;
+    }
+
+    // A request of `quantidade` boxes of line 1 that writes their lots and prints nothing.
+    TEtiqueta pedido(int quantidade) const
+    {
+        TEtiqueta e{};
+        e.qtdEtiquetas = quantidade;
+        e.geraLoteEntrada = true;
+        e.idLinhaProducao = 1;
+        e.sequencialProduto = 1;
+        e.codigoProduto = QStringLiteral("101");
+        e.pesoLiquido = 12.5;
+        e.qtdPC = 4;
+        e.dataProducao = DataHoraServidor();
+        e.dataValidade = DataHoraServidor();
+        e.dataImpressa = DataHoraServidor();
+        e.nomeTerminal = QStringLiteral("ESTACAO01");
+        e.BarraStatus = const_cast<QStatusBar *>(&status);
+        e.BarraProgressao = const_cast<QProgressBar *>(&progresso);
+        return e;
+    }
+
+    // Waits until `n` runs have ended.
+    bool esperaTerminar(size_t n)
+    {
+        return QTest::qWaitFor([&] { return terminadas.size() >= n; }, 60000);
+    }
+
+    QString noServidor(const QString &sql) const { return server.scalarSuper(sql); }
+    // The boxes written, in the order they were written.
+    QStringList caixas() const
+    {
+        const QString lista = noServidor(QStringLiteral(
+            "SELECT string_agg(numero_caixa, ',' ORDER BY id_lote_entrada) FROM norva_pcp.lote_entrada"));
+        return lista.isEmpty() ? QStringList() : lista.split(u',');
+    }
+
+    testsupport::TestDatabase server;
+    std::unique_ptr<TDataModule_Library> module;
+    QStatusBar status;
+    QProgressBar progresso;
+    std::vector<TEtiqueta> terminadas;
+    QStringList textos;
+    QStringList erros;
+};
+
+// Each box of a run gets a number of its own, unless the caller gave the first one or exempted the
+// run; the status bar and the gauge follow the labels.
+TEST_F(GeraEtiqueta, NumeraCadaCaixaEMostraOAndamento)
+{
+    struct Caso
+    {
+        const char *nome;
+        int quantidade;
+        const char *numeroCaixa;
+        const char *parametro;  // the company's numbering parameters, or none
+        QStringList esperadas;
+        QStringList status;
+    };
+    const Caso casos[] = {
+        {"zero etiquetas", 0, "", nullptr, {"00000001"}, {"Etiquetas : 1 de 0", "Etiquetas Impressas: 1 de 1"}},
+        {"primeira dada", 3, "A1", nullptr, {"A1", "00000002", "00000003"},
+         {"Etiquetas : 1 de 3", "Etiquetas Impressas: 1 de 3", "Etiquetas Impressas: 2 de 3", "Etiquetas Impressas: 3 de 3"}},
+        {"isento", 2, "isento", nullptr, {"isento", "isento"}, {}},
+        {"com a fábrica", 2, "", "'000000', 1", {"000004007", "000005007"}, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        server.execSuper(QStringLiteral("DELETE FROM norva_pcp.lote_entrada; DELETE FROM norva_pcp.parametro_numero_etiqueta;"));
+        if (c.parametro)
+            server.execSuper(QStringLiteral("INSERT INTO norva_pcp.parametro_numero_etiqueta (codigo_empresa, formato_numero_caixa,"
+                                            " imprime_empresa) VALUES (1, %1)").arg(QLatin1String(c.parametro)));
+        textos.clear();
+        const size_t antes = terminadas.size();
+        TEtiqueta e = pedido(c.quantidade);
+        e.numeroCaixa = QString::fromUtf8(c.numeroCaixa);
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        ASSERT_TRUE(esperaTerminar(antes + 1));
+        EXPECT_EQ(caixas(), c.esperadas);
+        if (!c.status.isEmpty())
+            EXPECT_EQ(textos, c.status);
+        EXPECT_EQ(progresso.value(), std::max(c.quantidade, 1));
+        EXPECT_TRUE(terminadas.back().retornoValidacaoTesteira);
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Two runs that print straight to a port hold the print lock one after the other: every box of the
+// first is written before any of the second. A spooled run takes no lock and runs beside them.
+TEST_F(GeraEtiqueta, DuasExecucoesSemSpoolNaoSeIntercalam)
+{
+    QWidget painel;
+    std::vector<TEtiqueta> pedidos;
+    for (const char *prefixo : {"A", "B"}) {
+        TEtiqueta e = pedido(3);
+        e.numeroCaixa = QString::fromLatin1(prefixo);
+        e.pnlConfirmaPesagem = &painel;
+        e.BarraStatus = nullptr;
+        pedidos.push_back(e);
+    }
+    TGeraEtiquetaTesteira::CriarEtq(pedidos[0], false);
+    TGeraEtiquetaTesteira::CriarEtq(pedidos[1], false);
+    ASSERT_TRUE(esperaTerminar(2));
+    // Each run writes its given box and two numbered ones; a run's boxes come together.
+    const QStringList escritas = caixas();
+    ASSERT_EQ(escritas.size(), 6);
+    const QString primeira = escritas[0];
+    EXPECT_TRUE(primeira == QLatin1String("A") || primeira == QLatin1String("B"));
+    EXPECT_EQ(escritas[3], primeira == QLatin1String("A") ? QStringLiteral("B") : QStringLiteral("A"));
+    EXPECT_FALSE(painel.isVisible());
+
+    // A spooled run does not wait: it ends while a locked run is still between its labels.
+    server.execSuper(QStringLiteral("DELETE FROM norva_pcp.lote_entrada"));
+    TEtiqueta lento = pedido(3);
+    lento.numeroCaixa = QStringLiteral("L");
+    lento.pnlConfirmaPesagem = &painel;
+    lento.BarraStatus = nullptr;
+    TEtiqueta spool = pedido(1);
+    spool.numeroCaixa = QStringLiteral("S");
+    spool.usaSpoolImpressora = true;
+    spool.BarraStatus = nullptr;
+    SecaoImpressao.Acquire();  // as a run of another screen that holds the lock
+    TGeraEtiquetaTesteira::CriarEtq(lento, false);
+    TGeraEtiquetaTesteira::CriarEtq(spool, false);
+    const bool spoolTerminou = QTest::qWaitFor([&] { return terminadas.size() >= 3; }, 30000);
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("S")});
+    SecaoImpressao.Release();
+    ASSERT_TRUE(spoolTerminou);
+    ASSERT_TRUE(esperaTerminar(4));
+    EXPECT_EQ(caixas().size(), 4);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A termination asked for during label 2 of 5 lets label 2 finish and generates no further label.
+TEST_F(GeraEtiqueta, TerminarDuranteASegundaEtiquetaTerminaSoElas)
+{
+    TGeraEtiquetaTesteira *execucao = nullptr;
+    QObject::connect(&status, &QStatusBar::messageChanged, &status, [&execucao](const QString &texto) {
+        if (texto == QLatin1String("Etiquetas Impressas: 2 de 5") && execucao)
+            execucao->Terminate();
+    });
+    TEtiqueta e = pedido(5);
+    execucao = TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    EXPECT_EQ(caixas().size(), 2);
+    EXPECT_EQ(textos.last(), QStringLiteral("Etiquetas Impressas: 2 de 5"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
