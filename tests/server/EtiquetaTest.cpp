@@ -287,6 +287,8 @@ protected:
         env.insert(QStringLiteral("NORVA_DEMO_DATA_ABATE"), QStringLiteral("14/05/2024"));
         env.insert(QStringLiteral("NORVA_PGHOST"), ClusterSettings::get().host);
         env.insert(QStringLiteral("NORVA_PGPORT"), ClusterSettings::get().port);
+        // Without it the load leaves the cluster-wide login SUPERVISOR alone, which other loads may be changing.
+        env.remove(QStringLiteral("NORVA_PASSWORD"));
         bash.setProcessEnvironment(env);
         bash.setProcessChannelMode(QProcess::MergedChannels);
         bash.start(QStringLiteral("bash"),
