@@ -279,6 +279,18 @@ bool isSimpleOperand(const Tokens &v, size_t from, size_t to)
     return true;
 }
 
+// The third argument of TO_CHAR that sets the numeric characters: a literal naming
+// NLS_NUMERIC_CHARACTERS, or a value only the server knows (a parameter, an expression).
+bool isNumericNlsArgument(const Tokens &v, std::pair<size_t, size_t> arg)
+{
+    const size_t first = nextSig(v, arg.first, arg.second);
+    if (first >= arg.second)
+        return false;
+    if (v[first].type != Tok::String || nextSig(v, first + 1, arg.second) < arg.second)
+        return true;
+    return v[first].text.mid(1).trimmed().startsWith(QLatin1String("NLS_NUMERIC_CHARACTERS"), Qt::CaseInsensitive);
+}
+
 QString operand(const Tokens &v, std::pair<size_t, size_t> arg, const RenderContext &ctx)
 {
     const QString text = render(v, arg.first, arg.second, ctx).trimmed();
@@ -382,6 +394,22 @@ QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx
                     if (k < args.size())
                         text += QLatin1String(" ELSE ") + render(v, args[k].first, args[k].second, ctx).trimmed();
                     out += text + QLatin1String(" END");
+                    i = close;
+                    continue;
+                }
+            }
+        }
+        // TO_CHAR(number, format, nls): PostgreSQL has no third argument and its D and G follow the
+        // server's lc_numeric, so the compatibility function applies the NLS numeric characters instead.
+        // A literal naming another NLS setting (NLS_DATE_LANGUAGE of a date) is left as it is.
+        if (called && isWord(t, QLatin1StringView("to_char"))) {
+            const size_t close = matching(v, after, to);
+            if (close != SIZE_MAX) {
+                const auto args = arguments(v, after, close);
+                if (args.size() == 3 && isNumericNlsArgument(v, args[2])) {
+                    out += QLatin1String("compat.to_char_nls(") + render(v, args[0].first, args[0].second, ctx).trimmed()
+                           + QLatin1String(", ") + render(v, args[1].first, args[1].second, ctx).trimmed()
+                           + QLatin1String(", ") + render(v, args[2].first, args[2].second, ctx).trimmed() + u')';
                     i = close;
                     continue;
                 }

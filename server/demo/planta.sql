@@ -451,6 +451,168 @@ SELECT p.id_parametro_balanca, b.id_balanca, CASE b.nome_modelo_balanca WHEN 'TR
   FROM norva_pcp.parametro_balanca p CROSS JOIN norva_pcp.balanca b
  WHERE p.estacao = :'estacao';
 
+-- Carcass labels -------------------------------------------------------------------------------------
+
+-- The classification label of a half carcass, one label per half and piece (the pH screen keeps the
+-- bands and pieces the operator ticks through the BANDA and ORIGEM columns). The new-style layout is
+-- a ZPL template per printer resolution (100 x 75 mm: 8, 12 and 24 dots a millimetre); its
+-- DESCRICAO_DESTINO column comes as hexadecimal UTF-16LE, so that the accents of the destination reach
+-- the printer. The old-style layout writes three text lines over the same data; its columns are
+-- quoted in upper case because its fields name them so.
+INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, tipo, ativo, novo_layout, sql, layout_etiqueta,
+                                  layout_etiqueta_300dpi, layout_etiqueta_600dpi)
+VALUES (nextval('norva_ven.sq_layout_exp'), 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (ZPL)', 'E', 1, 1,
+$sql$SELECT /*PRG #8214*/ B.BANDA,
+       O.ORIGEM,
+       O.PECA,
+       DECODE(B.BANDA, 1, 'A', 'B') BANDA_LETRA,
+       R.CRACHA,
+       R.SEQUENCIA_ABATE,
+       TO_CHAR(R.DATA_ABATE, 'DD/MM/YYYY') DATA_ABATE,
+       LA.NUMERO_LOTE LOTE,
+       (SELECT SUBSTR(P.NOME, 1, 40) FROM NORVA_VEN.ENTIDADE P WHERE P.ID_ENTIDADE = LA.ID_ENTIDADE_PRODUTOR) PRODUTOR,
+       (SELECT EG.DESCRICAO FROM NORVA_PEC.ESPECIE_GADO EG WHERE EG.ID_ESPECIE_GADO = R.ID_ESPECIE) ESPECIE,
+       TO_CHAR(DECODE(B.BANDA, 1, CP.PESO1, CP.PESO2), 'FM990D0', 'NLS_NUMERIC_CHARACTERS='',.''') PESO,
+       D.SIGLA CLASSIFICACAO,
+       NORVA_VEN.PKG_LAYOUT_EXP.TEXTO_HEX_UTF16LE(D.DESCRICAO) DESCRICAO_DESTINO,
+       NVL(E.NOME_FANTASIA, E.RAZAO_SOCIAL) EMPRESA,
+       E.SIF,
+       'R' || LPAD(TO_CHAR(R.ID_REGISTRO_ABATE), 13, '0') || B.BANDA || O.ORIGEM CODIGO_BARRAS
+  FROM NORVA_PEC.CARCACA_PESAGEM CP,
+       NORVA_PEC.REGISTRO_ABATE R,
+       NORVA_PEC.LOTE_ABATE LA,
+       NORVA_FIS.EMPRESA E,
+       (SELECT 1 BANDA FROM DUAL UNION ALL SELECT 2 FROM DUAL) B,
+       (SELECT 1 ORIGEM, 'TRASEIRO' PECA FROM DUAL
+        UNION ALL SELECT 2, 'PONTA DE AGULHA' FROM DUAL
+        UNION ALL SELECT 3, 'DIANTEIRO' FROM DUAL) O,
+       (SELECT D.ID_DESTINO_ABATE, D.SIGLA, D.DESCRICAO FROM NORVA_PEC.DESTINO_ABATE D) D
+ WHERE CP.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM
+   AND R.DATA_ABATE = :DATA_ABATE
+   AND LA.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+   AND E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+   AND D.ID_DESTINO_ABATE = NVL(DECODE(B.BANDA, 1, R.PROCEDENCIA_FINAL, NVL(R.PROCEDENCIA_FINAL_B, R.PROCEDENCIA_FINAL)),
+                               DECODE(B.BANDA, 1, R.ID_DESTINO_ABATE, NVL(R.ID_DESTINO_ABATE_B, R.ID_DESTINO_ABATE)))
+ ORDER BY B.BANDA, O.ORIGEM$sql$,
+$zpl$^XA
+^CI28
+^PW800
+^LL600
+^LH0,0
+^FO24,20^A0N,30,30^FD<<EMPRESA>>  SIF <<SIF>>^FS
+^FO24,56^GB752,3,3^FS
+^FO24,64^A0N,44,44^FD<<CLASSIFICACAO>>^FS
+^FO24,110^A0N,34,34^FD<<UNICODE DESCRICAO_DESTINO>>^FS
+^FO24,160^A0N,30,30^FDCRACHÁ <<CRACHA>>   SEQ. <<SEQUENCIA_ABATE>>   BANDA <<BANDA_LETRA>>^FS
+^FO24,200^A0N,30,30^FD<<PECA>>   <<ESPECIE>>^FS
+^FO24,240^A0N,30,30^FDABATE <<DATA_ABATE>>   LOTE <<LOTE>>^FS
+^FO24,280^A0N,30,30^FDPESO <<PESO>> KG^FS
+^FO24,320^A0N,24,24^FD<<PRODUTOR>>^FS
+^FO60,370^BY2^BCN,150,Y,N,N^FD<<CODIGO_BARRAS>>^FS
+^PQ1
+^XZ$zpl$,
+$zpl$^XA
+^CI28
+^PW1200
+^LL900
+^LH0,0
+^FO36,30^A0N,45,45^FD<<EMPRESA>>  SIF <<SIF>>^FS
+^FO36,84^GB1128,4,4^FS
+^FO36,96^A0N,66,66^FD<<CLASSIFICACAO>>^FS
+^FO36,165^A0N,51,51^FD<<UNICODE DESCRICAO_DESTINO>>^FS
+^FO36,240^A0N,45,45^FDCRACHÁ <<CRACHA>>   SEQ. <<SEQUENCIA_ABATE>>   BANDA <<BANDA_LETRA>>^FS
+^FO36,300^A0N,45,45^FD<<PECA>>   <<ESPECIE>>^FS
+^FO36,360^A0N,45,45^FDABATE <<DATA_ABATE>>   LOTE <<LOTE>>^FS
+^FO36,420^A0N,45,45^FDPESO <<PESO>> KG^FS
+^FO36,480^A0N,36,36^FD<<PRODUTOR>>^FS
+^FO90,555^BY3^BCN,225,Y,N,N^FD<<CODIGO_BARRAS>>^FS
+^PQ1
+^XZ$zpl$,
+$zpl$^XA
+^CI28
+^PW2400
+^LL1800
+^LH0,0
+^FO72,60^A0N,90,90^FD<<EMPRESA>>  SIF <<SIF>>^FS
+^FO72,168^GB2256,9,9^FS
+^FO72,192^A0N,132,132^FD<<CLASSIFICACAO>>^FS
+^FO72,330^A0N,102,102^FD<<UNICODE DESCRICAO_DESTINO>>^FS
+^FO72,480^A0N,90,90^FDCRACHÁ <<CRACHA>>   SEQ. <<SEQUENCIA_ABATE>>   BANDA <<BANDA_LETRA>>^FS
+^FO72,600^A0N,90,90^FD<<PECA>>   <<ESPECIE>>^FS
+^FO72,720^A0N,90,90^FDABATE <<DATA_ABATE>>   LOTE <<LOTE>>^FS
+^FO72,840^A0N,90,90^FDPESO <<PESO>> KG^FS
+^FO72,960^A0N,72,72^FD<<PRODUTOR>>^FS
+^FO180,1110^BY6^BCN,450,Y,N,N^FD<<CODIGO_BARRAS>>^FS
+^PQ1
+^XZ$zpl$),
+       (nextval('norva_ven.sq_layout_exp'), 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (TEXTO)', 'E', 1, 0,
+$sql$SELECT /*PRG #8214*/ B.BANDA,
+       O.ORIGEM,
+       O.PECA "PECA",
+       D.SIGLA "CLASSIFICACAO",
+       D.DESCRICAO "DESTINO",
+       R.CRACHA "CRACHA",
+       R.SEQUENCIA_ABATE "SEQUENCIA",
+       R.DATA_ABATE "DATA_ABATE",
+       DECODE(B.BANDA, 1, CP.PESO1, CP.PESO2) "PESO",
+       DECODE(B.BANDA, 1, 'A', 'B') "BANDA_LETRA",
+       'R' || LPAD(TO_CHAR(R.ID_REGISTRO_ABATE), 13, '0') || B.BANDA || O.ORIGEM "CODIGO_BARRAS"
+  FROM NORVA_PEC.CARCACA_PESAGEM CP,
+       NORVA_PEC.REGISTRO_ABATE R,
+       NORVA_PEC.LOTE_ABATE LA,
+       NORVA_FIS.EMPRESA E,
+       (SELECT 1 BANDA FROM DUAL UNION ALL SELECT 2 FROM DUAL) B,
+       (SELECT 1 ORIGEM, 'TRASEIRO' PECA FROM DUAL
+        UNION ALL SELECT 2, 'PONTA DE AGULHA' FROM DUAL
+        UNION ALL SELECT 3, 'DIANTEIRO' FROM DUAL) O,
+       (SELECT D.ID_DESTINO_ABATE, D.SIGLA, D.DESCRICAO FROM NORVA_PEC.DESTINO_ABATE D) D
+ WHERE CP.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM
+   AND R.ID_CARCACA_PESAGEM = CP.ID_CARCACA_PESAGEM
+   AND R.DATA_ABATE = :DATA_ABATE
+   AND LA.ID_LOTE_ABATE = R.ID_LOTE_ABATE
+   AND E.CODIGO_EMPRESA = R.CODIGO_EMPRESA
+   AND D.ID_DESTINO_ABATE = NVL(DECODE(B.BANDA, 1, R.PROCEDENCIA_FINAL, NVL(R.PROCEDENCIA_FINAL_B, R.PROCEDENCIA_FINAL)),
+                               DECODE(B.BANDA, 1, R.ID_DESTINO_ABATE, NVL(R.ID_DESTINO_ABATE_B, R.ID_DESTINO_ABATE)))
+ ORDER BY B.BANDA, O.ORIGEM$sql$, NULL, NULL, NULL);
+
+INSERT INTO norva_ven.layout_exp_registro (id_layout_exp, ordem, descricao, fixo)
+SELECT l.id_layout_exp, r.ordem, r.descricao, r.fixo
+  FROM norva_ven.layout_exp l
+ CROSS JOIN (VALUES (1, 'CLASSIFICAÇÃO', 1), (2, 'PESO E SEQUÊNCIA', 0), (3, 'IDENTIFICAÇÃO', 1)) r (ordem, descricao, fixo)
+ WHERE l.descricao = 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (TEXTO)';
+
+INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_registro, ordem, tipo, formato, tamanho, conteudo, nome,
+                                        elimina_espaco_vazio)
+SELECT r.id_layout_exp_registro, c.ordem, c.tipo, c.formato, c.tamanho, c.conteudo, c.nome, c.elimina
+  FROM norva_ven.layout_exp l
+  JOIN norva_ven.layout_exp_registro r ON r.id_layout_exp = l.id_layout_exp
+  JOIN (VALUES (1, 1, 'C', NULL, 10, 'CLASSIF.:', 'ROTULO CLASSIFICACAO', 0),
+               (1, 2, 'V', NULL, 4, 'CLASSIFICACAO', 'CLASSIFICACAO', 0),
+               (1, 3, 'V', NULL, 30, 'DESTINO', 'DESTINO', 0),
+               (2, 1, 'C', NULL, 5, 'PESO ', 'ROTULO PESO', 0),
+               (2, 2, 'V', '990D0', 8, 'PESO', 'PESO', 1),
+               (2, 3, 'C', NULL, 6, ' KG - ', 'UNIDADE', 0),
+               (2, 4, 'V', NULL, 16, 'PECA', 'PECA', 0),
+               (2, 5, 'C', NULL, 8, ' BANDA ', 'ROTULO BANDA', 0),
+               (2, 6, 'V', NULL, 1, 'BANDA_LETRA', 'BANDA', 0),
+               (2, 7, 'C', NULL, 7, ' SEQ. ', 'ROTULO SEQUENCIA', 0),
+               (2, 8, 'V', '0000', 5, 'SEQUENCIA', 'SEQUENCIA', 1),
+               (3, 1, 'V', NULL, 6, 'CRACHA', 'CRACHA', 0),
+               (3, 2, 'V', 'DD/MM/YYYY', 11, 'DATA_ABATE', 'DATA ABATE', 0),
+               (3, 3, 'V', NULL, 16, 'CODIGO_BARRAS', 'CODIGO DE BARRAS', 0))
+       c (registro, ordem, tipo, formato, tamanho, conteudo, nome, elimina) ON c.registro = r.ordem
+ WHERE l.descricao = 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (TEXTO)';
+
+-- The first company prints its classification labels with the new-style layout, one copy each.
+UPDATE norva_pec.parametros p
+   SET layout_etiqueta_classificacao = l.id_layout_exp, quantidade_etiquetas = 1
+  FROM norva_ven.layout_exp l
+ WHERE p.codigo_empresa = 1
+   AND l.descricao = 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (ZPL)';
+
+UPDATE norva_pcp.parametro_balanca SET resolucao_impressora_zebra = '1' WHERE estacao = :'estacao';
+
 COMMIT;
 
 ANALYZE;

@@ -120,3 +120,48 @@ END
 $$;
 
 REVOKE ALL ON FUNCTION norva_seguranca.encerra_concessao() FROM PUBLIC;
+
+-- TO_CHAR(number, format, 'NLS_NUMERIC_CHARACTERS=''xy''') as Oracle writes it: the format's D gives x and
+-- its G gives y, whatever the server's lc_numeric. PostgreSQL's D and G follow lc_numeric, so they are
+-- formatted as the fixed "." and "," and those are then mapped; "." and "," written in the format itself
+-- stay as they are, and Oracle refuses a format that mixes them with D or G.
+CREATE OR REPLACE FUNCTION compat.to_char_nls(p_valor numeric, p_formato text, p_nls text)
+RETURNS text
+LANGUAGE plpgsql
+IMMUTABLE
+SET search_path = pg_catalog, pg_temp
+AS $$
+DECLARE
+    v_caracteres text[];
+    v_decimal    text;
+    v_grupo      text;
+BEGIN
+    v_caracteres := regexp_match(p_nls, '^\s*NLS_NUMERIC_CHARACTERS\s*=\s*''(.)(.)''\s*$', 'i');
+    IF v_caracteres IS NULL OR v_caracteres[1] = v_caracteres[2] OR v_caracteres[1] ~ '[0-9+<>-]'
+       OR v_caracteres[2] ~ '[0-9+<>-]' THEN
+        RAISE EXCEPTION 'ORA-12702: parâmetro NLS inválido usado na função SQL: %', coalesce(p_nls, 'nulo')
+            USING ERRCODE = '22023';
+    END IF;
+    IF p_valor IS NULL OR p_formato IS NULL THEN
+        RETURN NULL;
+    END IF;
+    IF p_formato !~ '[DdGg]' THEN
+        RETURN pg_catalog.to_char(p_valor, p_formato);
+    END IF;
+    IF p_formato ~ '[.,]' THEN
+        RAISE EXCEPTION 'ORA-01481: modelo de formato de número inválido: %', p_formato USING ERRCODE = '22023';
+    END IF;
+    v_decimal := v_caracteres[1];
+    v_grupo := v_caracteres[2];
+    RETURN pg_catalog.translate(pg_catalog.to_char(p_valor, pg_catalog.translate(p_formato, 'DdGg', '..,,')),
+                                '.,', v_decimal || v_grupo);
+END
+$$;
+
+CREATE OR REPLACE FUNCTION compat.to_char_nls(p_valor double precision, p_formato text, p_nls text)
+RETURNS text
+LANGUAGE sql
+IMMUTABLE
+AS $$
+    SELECT compat.to_char_nls(p_valor::numeric, p_formato, p_nls)
+$$;

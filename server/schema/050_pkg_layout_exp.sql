@@ -35,3 +35,35 @@ BEGIN
      WHERE id_layout_exp = p_id_layout_exp;
 END
 $$;
+
+-- A text as the hexadecimal of its UTF-16LE bytes (upper case, four digits a character, surrogate pairs
+-- for characters outside the basic plane): what a label column read with "<<UNICODE ...>>" carries, so
+-- that accented and other characters reach the printer whatever the workstation's code page.
+CREATE OR REPLACE FUNCTION pkg_layout_exp.texto_hex_utf16le(p_texto text)
+RETURNS text
+LANGUAGE plpgsql
+IMMUTABLE
+AS $$
+DECLARE
+    v_saida  text := '';
+    v_codigo integer;
+    v_unidade integer;
+    v_unidades integer[];
+BEGIN
+    IF p_texto IS NULL THEN
+        RETURN NULL;
+    END IF;
+    FOR i IN 1 .. length(p_texto) LOOP
+        v_codigo := ascii(substr(p_texto, i, 1));
+        IF v_codigo > 65535 THEN
+            v_unidades := ARRAY[55296 + ((v_codigo - 65536) >> 10), 56320 + ((v_codigo - 65536) & 1023)];
+        ELSE
+            v_unidades := ARRAY[v_codigo];
+        END IF;
+        FOREACH v_unidade IN ARRAY v_unidades LOOP
+            v_saida := v_saida || upper(lpad(to_hex(v_unidade & 255), 2, '0') || lpad(to_hex(v_unidade >> 8), 2, '0'));
+        END LOOP;
+    END LOOP;
+    RETURN v_saida;
+END
+$$;

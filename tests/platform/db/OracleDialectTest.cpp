@@ -93,6 +93,33 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ColumnNamedLikeAFunction", "SELECT nvl_x, decode_id FROM t", "SELECT nvl_x, decode_id FROM t"}),
     caseName);
 
+// TO_CHAR with Oracle's third argument goes to the compatibility function, which applies the numeric
+// characters whatever the server's lc_numeric; the two-argument forms and other NLS settings stay.
+INSTANTIATE_TEST_SUITE_P(
+    NumericCharacters, DialectExpression,
+    testing::Values(
+        TextCase{"ToCharNumericCharacters",
+                 "SELECT TO_CHAR(\"PESO\", '990D00', 'NLS_NUMERIC_CHARACTERS='',.''') AS X1 FROM t",
+                 "SELECT compat.to_char_nls(\"PESO\", '990D00', 'NLS_NUMERIC_CHARACTERS='',.''') AS X1 FROM t"},
+        TextCase{"ToCharNumericCharactersInsideLayoutColumn",
+                 "SELECT RPAD(TRIM(TO_CHAR(\"PESO\", 'FM9G999D000', 'NLS_NUMERIC_CHARACTERS='',.''')), 12) AS X2 "
+                 "FROM (select nvl(p.peso, 0) peso from t p)",
+                 "SELECT RPAD(TRIM(compat.to_char_nls(\"PESO\", 'FM9G999D000', 'NLS_NUMERIC_CHARACTERS='',.''')), 12) "
+                 "AS X2 FROM (select COALESCE(p.peso, 0) peso from t p) sq1"},
+        TextCase{"ToCharNumericCharactersLowerCaseSpacesAndNestedCalls",
+                 "select to_char( nvl(a.x, 0) * 2 , :fmt ,'nls_numeric_characters = ''.,''' ) v from t a",
+                 "select compat.to_char_nls(COALESCE(a.x, 0) * 2, :fmt, 'nls_numeric_characters = ''.,''') v from t a"},
+        TextCase{"ToCharNlsFromParameter", "SELECT TO_CHAR(x, '990D0', :nls) FROM t",
+                 "SELECT compat.to_char_nls(x, '990D0', :nls) FROM t"},
+        TextCase{"ToCharTwoArgumentsStay", "SELECT TO_CHAR(x, '990D00'), TO_CHAR(d, 'DD/MM/YYYY') FROM t",
+                 "SELECT TO_CHAR(x, '990D00'), TO_CHAR(d, 'DD/MM/YYYY') FROM t"},
+        TextCase{"ToCharDateLanguageStays",
+                 "SELECT TO_CHAR(d, 'DD MON', 'NLS_DATE_LANGUAGE=PORTUGUESE') FROM t",
+                 "SELECT TO_CHAR(d, 'DD MON', 'NLS_DATE_LANGUAGE=PORTUGUESE') FROM t"},
+        TextCase{"ToCharQualifiedIsNotOurs", "SELECT oracle.to_char(x, 'a', 'b') FROM t",
+                 "SELECT oracle.to_char(x, 'a', 'b') FROM t"}),
+    caseName);
+
 INSTANTIATE_TEST_SUITE_P(
     Keywords, DialectExpression,
     testing::Values(
