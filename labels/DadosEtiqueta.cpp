@@ -191,7 +191,7 @@ void TGeraEtiquetaTesteira::ReprocessaLoteAnterior()
         QStringLiteral("  FROM norva_pcp.lote_entrada l, norva_ven.produto p, norva_mat.material m"),
         QStringLiteral(" WHERE l.id_lote_entrada = :id_lote_anterior"),
         QStringLiteral("   AND p.sequencial_produto = l.sequencial_produto"),
-        QStringLiteral("   AND m.codigo_material(+) = p.codigo_material"),
+        QStringLiteral("   AND m.id_material(+) = p.id_material"),
     });
     anterior.paramByName(QStringLiteral("id_lote_anterior")).setValue(etiqueta.idLoteAnteriorRep);
     anterior.open();
