@@ -1,7 +1,7 @@
 # Private print system: a cupsd of our own (configuration, spool, cache and logs in one temporary
 # folder, listening only on a Unix socket there) with one raw queue whose device is a printer sink
 # simulator that writes what it receives to a file. The system's CUPS is never touched.
-# Sourced by scripts/test; needs the build's sim/norva-sim-printer.
+# Sourced by scripts/test after scripts/lib/pg.sh; needs the build's sim/norva-sim-printer.
 #
 #   cups_start DIR BUILD   starts both; exports CUPS_SERVER (the socket), NORVA_CUPS_FILA (the queue,
 #                          the default destination) and NORVA_SINK_SAIDA (the sink's output file)
@@ -75,15 +75,15 @@ CONF
   echo $! > "$dir/cupsd.run.pid"
   export CUPS_SERVER=$dir/cups.sock
   waited=0
-  until lpstat -r 2>/dev/null | grep -q "is running"; do
+  until "${without_secrets[@]}" lpstat -r 2>/dev/null | grep -q "is running"; do
     sleep 0.1; waited=$((waited + 1))
     if [[ $waited -gt 100 ]] || ! kill -0 "$(cat "$dir/cupsd.run.pid")" 2>/dev/null; then
       echo "the private cupsd did not start" >&2; cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null; return 1
     fi
   done
   # A queue without a driver is raw: the bytes reach the device as they are sent.
-  lpadmin -p "$NORVA_CUPS_FILA" -E -v "socket://127.0.0.1:$port" >/dev/null || return 1
-  lpadmin -d "$NORVA_CUPS_FILA" >/dev/null || return 1
+  "${without_secrets[@]}" lpadmin -p "$NORVA_CUPS_FILA" -E -v "socket://127.0.0.1:$port" >/dev/null || return 1
+  "${without_secrets[@]}" lpadmin -d "$NORVA_CUPS_FILA" >/dev/null || return 1
   export NORVA_CUPS_FILA
   export NORVA_SINK_SAIDA=$dir/sink.out
 }
