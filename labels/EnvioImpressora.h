@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+// Sending label texts and label files to the station's printers. A port is a printer port name:
+// "GENERIC" (any case) is the first printer whose name contains it; "TSPRN" (and, for label files,
+// "PRN") is the current printer; COM1, LPT1 and the like name devices through the station's port
+// map (the [Portas] section in the working folder); any other name is a file path.
+
+// Shows one message to the operator in the given font size; the label thread passes its own
+// MostraMensagem, which waits until the operator has closed the box.
+using TMostraMensagem = std::function<void(const QString &texto, int tamanhoFonte)>;
+
+// The name the print queue shows for raw documents.
+inline constexpr char NomeDocumentoSpool[] = "Spooler Document Name";
+
+// Writes one label text (UTF-8, followed by CR LF on a port path) to the port; a text of blanks is
+// not sent. Raises core::Exception "Problemas ao abrir conexão com a porta <port> da impressora !"
+// on any failure of the port.
+void EnviaImpressora(const QString &texto, const QString &porta);
+
+// Sends exactly the UTF-8 text as one raw document to the first printer whose upper-case name
+// contains the upper-case filter, else to the current printer; reports nothing.
+void ImprimeRaw(const QString &filtro, const QString &texto);
+
+// Sends a label file to a port: its lines joined without separators, then CR LF. True when the send
+// failed; every failure but a missing file is told through `mostraMensagem` (font 20).
+bool ImprimePorta(const QString &arquivo, const QString &porta, const TMostraMensagem &mostraMensagem);
+
+// Queues a label file as a raw job on the printer (the current printer when the name is empty).
+// 0 when the job was queued, else the print system's error code; failures are told through
+// `mostraMensagem` (font 9).
+int ImprimeSpool(const QString &arquivo, const QString &impressora, const TMostraMensagem &mostraMensagem);

@@ -1,0 +1,99 @@
+# Private print system: a cupsd of our own (configuration, spool, cache and logs in one temporary
+# folder, listening only on a Unix socket there) with one raw queue whose device is a printer sink
+# simulator that writes what it receives to a file. The system's CUPS is never touched.
+# Sourced by scripts/test after scripts/lib/pg.sh; needs the build's sim/norva-sim-printer.
+#
+#   cups_start DIR BUILD   starts both; exports CUPS_SERVER (the socket), NORVA_CUPS_FILA (the queue,
+#                          the default destination) and NORVA_SINK_SAIDA (the sink's output file)
+#   cups_stop DIR          stops both
+
+CUPSD=${CUPSD:-/usr/sbin/cupsd}
+NORVA_CUPS_FILA=${NORVA_CUPS_FILA:-ETIQUETAS_GENERIC}
+
+cups_start() {
+  local dir=$1 build=$2 user group
+  user=$(id -un); group=$(id -gn)
+  mkdir -p "$dir"/{spool/tmp,cache,state,log,ppd}
+  # As root cupsd runs the backends as "lp", which must reach the spooled documents.
+  [[ $(id -u) -eq 0 ]] && { user=lp; group=lp; chmod 755 "$dir"; chown -R root:lp "$dir/spool"; chmod 770 "$dir/spool" "$dir/spool/tmp"; }
+
+  # The sink first: the queue's device URI names its port.
+  : > "$dir/sink.out"
+  "${without_secrets[@]}" "$build/sim/norva-sim-printer" --tcp 0 --output "$dir/sink.out" \
+    > "$dir/sink.port" 2> "$dir/sink.err" &
+  echo $! > "$dir/sink.pid"
+  local waited=0
+  until [[ -s $dir/sink.port ]]; do
+    sleep 0.1; waited=$((waited + 1))
+    if [[ $waited -gt 100 ]]; then echo "the printer sink did not start" >&2; cat "$dir/sink.err" >&2; return 1; fi
+  done
+  local port
+  port=$(head -n 1 "$dir/sink.port")
+
+  cat > "$dir/cups-files.conf" <<CONF
+ServerRoot $dir
+RequestRoot $dir/spool
+TempDir $dir/spool/tmp
+CacheDir $dir/cache
+StateDir $dir/state
+AccessLog $dir/log/access_log
+ErrorLog $dir/log/error_log
+PageLog $dir/log/page_log
+Printcap $dir/printcap
+User $user
+Group $group
+SystemGroup root
+CONF
+  cat > "$dir/cupsd.conf" <<CONF
+Listen $dir/cups.sock
+Browsing Off
+BrowseLocalProtocols none
+DefaultAuthType None
+LogLevel warn
+MaxLogSize 0
+WebInterface No
+PreserveJobHistory No
+PreserveJobFiles No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  JobPrivateAccess default
+  JobPrivateValues default
+  SubscriptionPrivateAccess default
+  SubscriptionPrivateValues default
+  <Limit All>
+    Order allow,deny
+    Allow all
+  </Limit>
+</Policy>
+CONF
+  # -F: in the foreground but detached from the terminal, so that its pid is ours to stop.
+  env -i "PATH=$PATH" "LANG=C.UTF-8" "$CUPSD" -F -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
+    > "$dir/log/cupsd.out" 2>&1 &
+  echo $! > "$dir/cupsd.run.pid"
+  export CUPS_SERVER=$dir/cups.sock
+  waited=0
+  until "${without_secrets[@]}" lpstat -r 2>/dev/null | grep -q "is running"; do
+    sleep 0.1; waited=$((waited + 1))
+    if [[ $waited -gt 100 ]] || ! kill -0 "$(cat "$dir/cupsd.run.pid")" 2>/dev/null; then
+      echo "the private cupsd did not start" >&2; cat "$dir/log/cupsd.out" "$dir/log/error_log" >&2 2>/dev/null; return 1
+    fi
+  done
+  # A queue without a driver is raw: the bytes reach the device as they are sent.
+  "${without_secrets[@]}" lpadmin -p "$NORVA_CUPS_FILA" -E -v "socket://127.0.0.1:$port" >/dev/null || return 1
+  "${without_secrets[@]}" lpadmin -d "$NORVA_CUPS_FILA" >/dev/null || return 1
+  export NORVA_CUPS_FILA
+  export NORVA_SINK_SAIDA=$dir/sink.out
+}
+
+cups_stop() {
+  local dir=$1 pid
+  for pid in "$dir/cupsd.run.pid" "$dir/sink.pid"; do
+    [[ -f $pid ]] || continue
+    kill "$(cat "$pid")" 2>/dev/null || true
+    wait "$(cat "$pid")" 2>/dev/null || true
+    rm -f "$pid"
+  done
+}
