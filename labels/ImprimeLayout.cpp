@@ -168,8 +168,7 @@ bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout
     }
     bool resultado = false;
     try {
-        resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout,
-                                       [](const QString &texto, const QString &porta) { EnviaImpressora(texto, porta); });
+        resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout);
     } catch (const core::EAbort &) {
         throw;
     } catch (const std::exception &e) {

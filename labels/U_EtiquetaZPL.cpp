@@ -1,5 +1,7 @@
 #include "U_EtiquetaZPL.h"
 
+#include "labels/EnvioImpressora.h"
+
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/db/Query.h"
@@ -162,4 +164,10 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &por
         RegistraUsoLayout(kDataBase, idLayout);
     }
     return true;
+}
+
+bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
+                        const QString &resolucao, double idLayout)
+{
+    return ImprimeEtiquetaZPL(lista, porta, sqlFixa, resolucao, idLayout, &EnviaImpressora);
 }

@@ -51,5 +51,9 @@ using TEnvioImpressora = std::function<void(const QString &texto, const QString 
 bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
                         const QString &resolucao, double idLayout, const TEnvioImpressora &envia);
 
+// The same, each label written to the port by EnviaImpressora.
+bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
+                        const QString &resolucao, double idLayout);
+
 // The label text with the row's columns put in place of their placeholders, column by column.
 QString PreencheEtiquetaZPL(const QString &modelo, const std::vector<std::pair<QString, QString>> &colunas);

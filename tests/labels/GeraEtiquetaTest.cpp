@@ -1,12 +1,19 @@
 #include "labels/U_GeraEtiquetaProducao.h"
 
+#include "framework/U_MensagemPadrao.h"
 #include "platform/db/Query.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Application.h"
 #include "session/U_Datamodule_Library.h"
 #include "session/U_NORVA.h"
 #include "tests/framework/WidgetTest.h"
 #include "tests/support/DialogScript.h"
+#include "tests/platform/print/SaidaImpressora.h"
 #include "tests/support/TestDatabase.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
 
 #include <QProgressBar>
 #include <QStatusBar>
@@ -28,7 +35,33 @@ INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, sif) VALUES (1, 'Fr
 INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, codigo_fabrica)
     VALUES (1, 1, 'DESOSSA', 'D', 7);
 INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (1, 101, 'PICANHA');
+INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, layout_etiqueta, ativo) VALUES
+    (10, 'CAIXA ZPL', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', 1, '^XA^FO20,20^FD<<CAIXA>>^FS^XZ', 1),
+    (20, 'CAIXA TEXTO', 'SELECT :NUMERO_CAIXA CAIXA, ''PICANHA'' PRODUTO FROM DUAL', 0, NULL, 1);
+INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES (21, 20, 1, 0), (22, 20, 2, 1);
+INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_registro, ordem, tipo, tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
+    (21, 1, 'C', NULL, 'CX:', 'ROTULO', 0), (21, 2, 'V', NULL, 'CAIXA', 'CAIXA', 1), (22, 1, 'V', 10, 'PRODUTO', 'PRODUTO', 0);
 )SQL";
+
+// Every message of the runs, answered OK: the standard message box's text.
+class Mensagens : public ui::DialogSeam
+{
+public:
+    Mensagens() : m_anterior(ui::installDialogSeam(this)) {}
+    ~Mensagens() override { ui::installDialogSeam(m_anterior); }
+    int handle(ui::DialogRequest &pedido) override
+    {
+        if (auto *caixa = qobject_cast<TF_MensagemPadrao *>(pedido.form))
+            textos << caixa->lblMsg->text();
+        else
+            textos << pedido.text;
+        return ui::mrOk;
+    }
+    QStringList textos;
+
+private:
+    ui::DialogSeam *m_anterior;
+};
 
 class GeraEtiqueta : public ::testing::Test
 {
@@ -197,6 +230,80 @@ TEST_F(GeraEtiqueta, TerminarDuranteASegundaEtiquetaTerminaSoElas)
     ASSERT_TRUE(esperaTerminar(1));
     EXPECT_EQ(caixas().size(), 2);
     EXPECT_EQ(textos.last(), QStringLiteral("Etiquetas Impressas: 2 de 5"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Each label of a run is printed with its own box number: a new-style layout's template filled and
+// sent raw to the printer whose name contains "GENERIC", an old-style layout's records joined and
+// written to a file port or queued on the current printer.
+TEST_F(GeraEtiqueta, ImprimeCadaEtiquetaNoSeuDestino)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    Mensagens mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("porta.prn"));
+    struct Caso
+    {
+        const char *nome;
+        double layout;
+        QString porta;
+        bool spool;
+        int quantidade;
+        QByteArray naImpressora;
+        QByteArray naPorta;
+    };
+    const Caso casos[] = {
+        {"novo layout, três etiquetas", 10, QStringLiteral("generic"), false, 3,
+         "^XA^FO20,20^FDA1^FS^XZ^XA^FO20,20^FD00000001^FS^XZ^XA^FO20,20^FD00000002^FS^XZ", {}},
+        {"layout antigo na porta", 20, porta, false, 1, {}, "CX:A1PICANHA\r\n"},
+        {"layout antigo no spool", 20, QString(), true, 1, "CX:A1\r\nPICANHA\r\n", {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(porta);
+        TEtiqueta e = pedido(c.quantidade);
+        e.geraLoteEntrada = false;
+        e.imprimeTesteira = true;
+        e.numeroCaixa = QStringLiteral("A1");
+        e.idLayoutImpressao = c.layout;
+        e.portaImpressora = c.porta;
+        e.usaSpoolImpressora = c.spool;
+        const size_t antes = terminadas.size();
+        const QByteArray impresso = testsupport::recebidoPelaImpressora([&] {
+            TGeraEtiquetaTesteira::CriarEtq(e, false);
+            ASSERT_TRUE(esperaTerminar(antes + 1));
+        });
+        EXPECT_EQ(impresso, c.naImpressora);
+        QFile arquivo(porta);
+        EXPECT_EQ(arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray(), c.naPorta);
+        EXPECT_TRUE(terminadas.back().retornoValidacaoTesteira);
+        // The layout's use is recorded.
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL AND id_layout_exp = %1")
+                                 .arg(c.layout)),
+                  QStringLiteral("1"));
+    }
+    EXPECT_EQ(mensagens.textos, QStringList());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A label whose print fails shows the port's message and undoes the lot it wrote, with the reason;
+// the run goes on with the next label.
+TEST_F(GeraEtiqueta, UmaImpressaoQueFalhaDesfazOLoteDaCaixa)
+{
+    Mensagens mensagens;
+    TEtiqueta e = pedido(2);
+    e.imprimeTesteira = true;
+    e.numeroCaixa = QStringLiteral("F1");
+    e.idLayoutImpressao = 20;
+    e.portaImpressora = QStringLiteral("/pasta/que/nao/existe/porta.prn");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    EXPECT_EQ(caixas(), QStringList());
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT string_agg(numero_caixa || ':' || motivo, ',' ORDER BY id_lote_entrada)"
+                                        "  FROM norva_pcp.lote_entrada_excluido WHERE cancelamento_impressao = 1")),
+              QStringLiteral("F1:04-Falha na impressão,00000001:04-Falha na impressão"));
+    EXPECT_EQ(mensagens.textos, QStringList(2, QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")));
+    EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
