@@ -333,8 +333,9 @@ TEST_F(ValidacaoEtiquetaTest, LabelThatFillsTheOrderItemConcludesIt)
 {
     server.execSuper(QStringLiteral(
         "UPDATE norva_pcp.item_tabela_pcp SET quantidade_produzir = 100, tolerancia = 10 WHERE id_item_tabela_pcp = 100;"
-        "INSERT INTO norva_pcp.lote_entrada (codigo_empresa, sequencial_produto, id_tabela_pcp, id_item_tabela_pcp, quantidade, peso)"
-        "  SELECT 1, 1, 10, 100, 1, 1 FROM generate_series(1, 100);"));
+        "INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_produto, id_tabela_pcp,"
+        "                                   id_item_tabela_pcp, quantidade, peso)"
+        "  SELECT 1000 + n, 1, 1, 10, 100, 1, 1 FROM generate_series(1, 100) n;"));
     struct Caso
     {
         const char *nome;
