@@ -9,8 +9,15 @@
 #include <QDate>
 
 #include <functional>
+#include <ostream>
 #include <utility>
 #include <vector>
+
+// Messages read as text when a case fails.
+static void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
 
 namespace {
 
@@ -21,7 +28,10 @@ using Mensagem = std::pair<QString, int>;  // text and font size
 // item 102 had production entered by hand. Order 11 was never started. Order 12 (started) has three
 // deboning weighings of raw material 5003, 25 kg of them already returned, and 4 pieces of 5001
 // made: with 2 pieces per head its item 120 has 2 pieces left. Traced receipt item 1 (5001, kg) and 2
-// (5002, units) each received 100 kg of which 90 kg were produced.
+// (5002, units) each received 100 kg of which 90 kg were produced. Order 13 of the slaughter line
+// (3) counts today's carcasses (one 'EX', one 'NR', one 'XX'): item 130, made to a sales order for a
+// destination traced by model 'N', counts the 'EX' and 'NR' ones; item 131, made to stock, counts all
+// three once per domestic destination ('MI' and 'MI2').
 const char *const kPlanta = R"SQL(
 INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Frigorífico Teste');
 INSERT INTO norva_pcp.parametros (codigo_empresa) VALUES (1);
@@ -66,6 +76,25 @@ INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, sequencial_
                                     peso, id_rastreio_origem, id_item_recepcao_produto) VALUES
     (11, 1, 1, NULL, 1, 100, 1, 1), (12, 1, 1, 11, 1, 90, 1, NULL),
     (21, 1, 2, NULL, 1, 100, 2, 2), (22, 1, 2, 11, 1, 90, 2, NULL);
+INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo) VALUES (3, 1, 'ABATE', 'M');
+INSERT INTO norva_pec.destino_abate (id_destino_abate, codigo_empresa, sigla, descricao, modelo_rastreabilidade,
+                                     mercado_interno, tipo_destino) VALUES
+    (1, 1, 'EXP', 'EXPORTACAO', 'N', 0, 'E'), (2, 1, 'MI', 'MERCADO INTERNO', 'S', 1, 'D'),
+    (3, 1, 'MI2', 'MERCADO INTERNO 2', 'B', 1, 'D'), (4, 1, 'MIX', 'MERCADO INTERNO X', 'S', 1, 'X');
+INSERT INTO norva_ven.ordem_venda (id_ordem_venda, codigo_empresa, numero, id_destino_abate) VALUES (1, 1, 1, 1);
+INSERT INTO norva_pec.ordem_compra_gado (id_ordem_compra_gado, codigo_empresa) VALUES (1, 1);
+INSERT INTO norva_pec.lote_abate (id_lote_abate, codigo_empresa, id_linha_producao, data_abate, sequencia,
+                                  id_ordem_compra_gado) VALUES (1, 1, 3, current_date, 1, 1);
+INSERT INTO norva_pec.carcaca_pesagem (id_carcaca_pesagem, codigo_empresa) VALUES (1, 1), (2, 1), (3, 1);
+INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate, id_lote_abate,
+                                      sequencia_abate, id_carcaca_pesagem, resultado_classificacao) VALUES
+    (1, 1, 3, current_date, 1, 1, 1, 'EX'), (2, 1, 3, current_date, 1, 2, 2, 'NR'), (3, 1, 3, current_date, 1, 3, 3, 'XX');
+INSERT INTO norva_pcp.tabela_pcp (id_tabela_pcp, codigo_empresa, id_linha_producao, origem, data_producao, data_programacao)
+    VALUES (13, 1, 3, 'D', localtimestamp(0), current_date);
+INSERT INTO norva_pcp.item_tabela_pcp (id_item_tabela_pcp, id_tabela_pcp, sequencial_produto, situacao,
+                                       quantidade_produzir, quantidade_produzida, fator_rastreabilidade_desossa,
+                                       id_ordem_venda) VALUES
+    (130, 13, 1, 'A', 1000, 0, 1, 1), (131, 13, 1, 'A', 1000, 0, 1, NULL);
 )SQL";
 
 class ValidacaoEtiquetaTest : public ::testing::Test, protected testsupport::ServerSession
@@ -120,7 +149,7 @@ QString dia(int diasAPartirDeHoje)
 TEST_F(ValidacaoEtiquetaTest, EachCheckPassesOrShowsItsMessage)
 {
     const QString restante = QStringLiteral("Rastreabilidade Ativada para esta OP!\r\rQuantidade de Peças informada (%1) "
-                                            "ultrapassou a quantidade restante possível(2) em Relação a Matéria Prima que "
+                                            "ultrapassou a quantidade restante possível(%2) em Relação a Matéria Prima que "
                                             "Entrou na Produção!");
     const Mensagem naoIniciada{QStringLiteral("Ordem de Produção não Iniciada pelo Controle de Produção!"), 25};
     const Mensagem semSaldoRetorno{QStringLiteral("Atenção! Não há saldo para realizar o Retorno de Estoque. Para esta operação "
@@ -277,7 +306,7 @@ TEST_F(ValidacaoEtiquetaTest, EachCheckPassesOrShowsItsMessage)
              e.idItemTabelaPcp = 120.0;
              e.qtdPC = 3;
          },
-         {{restante.arg(3), 18}}},
+         {{restante.arg(3).arg(2), 18}}},
         {"retorno conta etiquetas contra as pecas restantes",
          [](TEtiqueta &e) {
              e.validaPcPrdRastreabilidade = true;
@@ -288,7 +317,31 @@ TEST_F(ValidacaoEtiquetaTest, EachCheckPassesOrShowsItsMessage)
              e.qtdEtiquetas = 3;
              e.pesoRetornoMateriaPrima = 5;
          },
-         {{restante.arg(3), 18}}},
+         {{restante.arg(3).arg(2), 18}}},
+        {"pecas restantes dos abates para a ordem de venda",
+         [](TEtiqueta &e) {
+             e.validaPcPrdRastreabilidade = true;
+             e.idTabelaPcp = 13.0;
+             e.idItemTabelaPcp = 130.0;
+             e.qtdPC = 3;
+         },
+         {{restante.arg(3).arg(2), 18}}},
+        {"pecas restantes dos abates para estoque",
+         [](TEtiqueta &e) {
+             e.validaPcPrdRastreabilidade = true;
+             e.idTabelaPcp = 13.0;
+             e.idItemTabelaPcp = 131.0;
+             e.qtdPC = 6;
+         },
+         {}},
+        {"pecas alem das restantes dos abates para estoque",
+         [](TEtiqueta &e) {
+             e.validaPcPrdRastreabilidade = true;
+             e.idTabelaPcp = 13.0;
+             e.idItemTabelaPcp = 131.0;
+             e.qtdPC = 7;
+         },
+         {{restante.arg(7).arg(6), 18}}},
         {"retorno dentro do saldo",
          [](TEtiqueta &e) {
              e.etiquetaRetornoMateriaPrima = true;
@@ -324,7 +377,7 @@ TEST_F(ValidacaoEtiquetaTest, EachCheckPassesOrShowsItsMessage)
     }
     // Only the completion of an order item is ever written.
     EXPECT_EQ(server.scalarSuper(QStringLiteral("SELECT string_agg(situacao, '' ORDER BY id_item_tabela_pcp) FROM norva_pcp.item_tabela_pcp")),
-              QStringLiteral("APAAAA"));
+              QStringLiteral("APAAAAAA"));
 }
 
 // Order 10's item 100 is to make 100 kg with 10 % tolerance and has made 100 kg: a label that takes it
