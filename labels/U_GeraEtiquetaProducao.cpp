@@ -1,6 +1,7 @@
 #include "U_GeraEtiquetaProducao.h"
 
 #include "framework/U_MensagemPadrao.h"
+#include "labels/ValidacaoEtiqueta.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
 #include "platform/db/Database.h"
@@ -203,6 +204,13 @@ void TGeraEtiquetaTesteira::GravaSegundaVia(int segundaVia)
         .setValue(etiqueta.idMotivoSegundaVia.isNullOrEmpty() ? core::Variant::null() : core::Variant(etiqueta.idMotivoSegundaVia.toDouble()));
     q.paramByName(QStringLiteral("ESTACAO")).setAsString(etiqueta.nomeTerminal);
     q.execSql();
+}
+
+void TGeraEtiquetaTesteira::ValidaEtiqueta()
+{
+    validouEtq = ::ValidaEtiqueta(etiqueta, dataBaseNameThread, [this](const QString &texto, int tamanhoFonte) {
+        Mensagem(texto, tamanhoFonte);
+    });
 }
 
 void TGeraEtiquetaTesteira::AtualizaTela()
