@@ -35,6 +35,7 @@ INSERT INTO norva_fis.empresa (codigo_empresa, razao_social, sif) VALUES (1, 'Fr
 INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descricao, tipo_processo, codigo_fabrica)
     VALUES (1, 1, 'DESOSSA', 'D', 7);
 INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (1, 101, 'PICANHA');
+INSERT INTO norva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, descricao) VALUES (1, 1, 'CARNE RESFRIADA');
 INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, layout_etiqueta, ativo) VALUES
     (10, 'CAIXA ZPL', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', 1, '^XA^FO20,20^FD<<CAIXA>>^FS^XZ', 1),
     (20, 'CAIXA TEXTO', 'SELECT :NUMERO_CAIXA CAIXA, ''PICANHA'' PRODUTO FROM DUAL', 0, NULL, 1);
@@ -101,6 +102,7 @@ protected:
         e.dataValidade = DataHoraServidor();
         e.dataImpressa = DataHoraServidor();
         e.nomeTerminal = QStringLiteral("ESTACAO01");
+        e.idParametroLote = 1;
         e.BarraStatus = const_cast<QStatusBar *>(&status);
         e.BarraProgressao = const_cast<QProgressBar *>(&progresso);
         return e;
@@ -134,6 +136,7 @@ protected:
 // run; the status bar and the gauge follow the labels.
 TEST_F(GeraEtiqueta, NumeraCadaCaixaEMostraOAndamento)
 {
+    Mensagens mensagens;
     struct Caso
     {
         const char *nome;
@@ -163,11 +166,13 @@ TEST_F(GeraEtiqueta, NumeraCadaCaixaEMostraOAndamento)
         TGeraEtiquetaTesteira::CriarEtq(e, false);
         ASSERT_TRUE(esperaTerminar(antes + 1));
         EXPECT_EQ(caixas(), c.esperadas);
-        if (!c.status.isEmpty())
+        if (!c.status.isEmpty()) {
             EXPECT_EQ(textos, c.status);
+        }
         EXPECT_EQ(progresso.value(), std::max(c.quantidade, 1));
         EXPECT_TRUE(terminadas.back().retornoValidacaoTesteira);
     }
+    EXPECT_EQ(mensagens.textos, QStringList());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
@@ -175,6 +180,7 @@ TEST_F(GeraEtiqueta, NumeraCadaCaixaEMostraOAndamento)
 // first is written before any of the second. A spooled run takes no lock and runs beside them.
 TEST_F(GeraEtiqueta, DuasExecucoesSemSpoolNaoSeIntercalam)
 {
+    Mensagens mensagens;
     QWidget painel;
     std::vector<TEtiqueta> pedidos;
     for (const char *prefixo : {"A", "B"}) {
@@ -220,6 +226,7 @@ TEST_F(GeraEtiqueta, DuasExecucoesSemSpoolNaoSeIntercalam)
 // A termination asked for during label 2 of 5 lets label 2 finish and generates no further label.
 TEST_F(GeraEtiqueta, TerminarDuranteASegundaEtiquetaTerminaSoElas)
 {
+    Mensagens mensagens;
     TGeraEtiquetaTesteira *execucao = nullptr;
     QObject::connect(&status, &QStatusBar::messageChanged, &status, [&execucao](const QString &texto) {
         if (texto == QLatin1String("Etiquetas Impressas: 2 de 5") && execucao)
