@@ -38,7 +38,9 @@ INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VA
 INSERT INTO norva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, descricao) VALUES (1, 1, 'CARNE RESFRIADA');
 INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, layout_etiqueta, ativo) VALUES
     (10, 'CAIXA ZPL', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', 1, '^XA^FO20,20^FD<<CAIXA>>^FS^XZ', 1),
-    (20, 'CAIXA TEXTO', 'SELECT :NUMERO_CAIXA CAIXA, ''PICANHA'' PRODUTO FROM DUAL', 0, NULL, 1);
+    (20, 'CAIXA TEXTO', 'SELECT :NUMERO_CAIXA CAIXA, ''PICANHA'' PRODUTO FROM DUAL', 0, NULL, 1),
+    (30, 'LISTA DA TELA', 'SELECT MIN(NUMERO) || ''+'' || MAX(NUMERO) CAIXA, COUNT(*) QTD FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1',
+     1, '[<<CAIXA>>/<<QTD>>]', 1);
 INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES (21, 20, 1, 0), (22, 20, 2, 1);
 INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_registro, ordem, tipo, tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
     (21, 1, 'C', NULL, 'CX:', 'ROTULO', 0), (21, 2, 'V', NULL, 'CAIXA', 'CAIXA', 1), (22, 1, 'V', 10, 'PRODUTO', 'PRODUTO', 0);
@@ -312,6 +314,32 @@ TEST_F(GeraEtiqueta, UmaImpressaoQueFalhaDesfazOLoteDaCaixa)
     EXPECT_EQ(mensagens.textos, QStringList(2, QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")));
     EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The thread reads the IN lists its screen wrote before the run, and only those: another session's
+// rows under the same key stay out of its labels.
+TEST_F(GeraEtiqueta, AExecucaoVeAsListasDaSuaTelaENaoAsDeOutraSessao)
+{
+    Mensagens mensagens;
+    QTemporaryDir pasta;
+    const QString porta = pasta.filePath(QStringLiteral("porta.prn"));
+    LimpaClausulaIn(1);
+    InsereClausulaIn(1, core::Variant(11));
+    InsereClausulaIn(1, core::Variant(12));
+    // Another workstation's session has rows under the same key.
+    server.execSuper(QStringLiteral("INSERT INTO norva.clausula_in (chave, numero, id_sessao) VALUES (1, 99, 'outra-estacao')"));
+    TEtiqueta e = pedido(1);
+    e.geraLoteEntrada = false;
+    e.imprimeTesteira = true;
+    e.idLayoutImpressao = 30;
+    e.portaImpressora = porta;
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    ASSERT_EQ(mensagens.textos, QStringList()) << mensagens.textos.join(u'\n').toStdString();
+    QFile arquivo(porta);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arquivo.readAll(), QByteArray("[11+12/2]\r\n"));
+    EXPECT_EQ(mensagens.textos, QStringList());
 }
 
 } // namespace
