@@ -94,34 +94,40 @@ void Database::setDatabaseName(const QString &name)
 
 namespace {
 
-// The calling thread's aliases (ThreadAlias), by upper-case name.
-QHash<QString, Database *> &threadAliases()
-{
-    thread_local QHash<QString, Database *> aliases;
-    return aliases;
-}
+// The calling thread's aliases (ThreadAlias), by upper-case name; made by the first alias of a thread
+// and freed with its last. A plain pointer: a thread-local object with a destructor would keep the
+// library that holds it from being unloaded.
+thread_local QHash<QString, Database *> *t_aliases = nullptr;
 
 } // namespace
 
 ThreadAlias::ThreadAlias(const QString &name, Database &database)
-    : m_key(name.toUpper()), m_previous(threadAliases().value(m_key))
+    : m_key(name.toUpper())
 {
-    threadAliases().insert(m_key, &database);
+    if (!t_aliases)
+        t_aliases = new QHash<QString, Database *>;
+    m_previous = t_aliases->value(m_key);
+    t_aliases->insert(m_key, &database);
 }
 
 ThreadAlias::~ThreadAlias()
 {
     if (m_previous)
-        threadAliases().insert(m_key, m_previous);
+        t_aliases->insert(m_key, m_previous);
     else
-        threadAliases().remove(m_key);
+        t_aliases->remove(m_key);
+    if (t_aliases->isEmpty()) {
+        delete t_aliases;
+        t_aliases = nullptr;
+    }
 }
 
 Database *Database::find(const QString &name)
 {
     const QString key = name.toUpper();
-    if (Database *own = threadAliases().value(key))
-        return own;
+    if (t_aliases)
+        if (Database *own = t_aliases->value(key))
+            return own;
     std::lock_guard lock(registryMutex());
     return registry().value(key);
 }
