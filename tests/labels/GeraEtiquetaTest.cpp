@@ -36,9 +36,14 @@ INSERT INTO norva_pcp.linha_producao (id_linha_producao, codigo_empresa, descric
     VALUES (1, 1, 'DESOSSA', 'D', 7);
 INSERT INTO norva_ven.produto (sequencial_produto, codigo_produto, descricao) VALUES (1, 101, 'PICANHA');
 INSERT INTO norva_pcp.parametro_lote (id_parametro_lote, codigo_empresa, descricao) VALUES (1, 1, 'CARNE RESFRIADA');
+INSERT INTO norva_pec.lote_abate (id_lote_abate, codigo_empresa, id_linha_producao, data_abate, sequencia) VALUES
+    (1, 1, 1, CURRENT_DATE, 1), (2, 1, 1, CURRENT_DATE, 2);
+INSERT INTO norva_pcp.prateleira (id_prateleira, codigo_empresa, numero_prateleira, corredor, sequencial_produto) VALUES (1, 1, 1, 1, 1);
+INSERT INTO norva_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem) VALUES (11, 1, 1), (12, 1, 2), (13, 1, 3);
 INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, layout_etiqueta, ativo) VALUES
     (10, 'CAIXA ZPL', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', 1, '^XA^FO20,20^FD<<CAIXA>>^FS^XZ', 1),
     (20, 'CAIXA TEXTO', 'SELECT :NUMERO_CAIXA CAIXA, ''PICANHA'' PRODUTO FROM DUAL', 0, NULL, 1),
+    (40, 'SEM DADOS', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0', 0, NULL, 1),
     (30, 'LISTA DA TELA', 'SELECT MIN(NUMERO) || ''+'' || MAX(NUMERO) CAIXA, COUNT(*) QTD FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1',
      1, '[<<CAIXA>>/<<QTD>>]', 1);
 INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES (21, 20, 1, 0), (22, 20, 2, 1);
@@ -314,6 +319,51 @@ TEST_F(GeraEtiqueta, UmaImpressaoQueFalhaDesfazOLoteDaCaixa)
     EXPECT_EQ(mensagens.textos, QStringList(2, QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")));
     EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The first validated box of a run takes the slaughter-lot shares (two shares of one lot become one
+// row); every box goes to the next free position of its product's shelf.
+TEST_F(GeraEtiqueta, AsPartesDosLotesDeAbateEAsPrateleirasDasCaixas)
+{
+    Mensagens mensagens;
+    TEtiqueta e = pedido(2);
+    e.numeroCaixa = QStringLiteral("P1");
+    e.atualizaLoteAbate = 1;
+    e.listaLoteAbate = std::make_shared<TListaLoteAbate>(TListaLoteAbate{
+        {core::Variant(1), core::Variant(3)}, {core::Variant(1), core::Variant(2)}, {core::Variant(2), core::Variant(4)}});
+    e.atualizaPrateleira = true;
+    e.tipoPrateleira = QStringLiteral("P");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT string_agg(l.numero_caixa || ':' || s.id_lote_abate || '=' || s.quantidade_peca, ','"
+                                        "       ORDER BY l.numero_caixa, s.id_lote_abate)"
+                                        "  FROM norva_pcp.lote_entrada_lote_abate s JOIN norva_pcp.lote_entrada l USING (id_lote_entrada)")),
+              QStringLiteral("P1:1=5,P1:2=4"));
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT last_value FROM norva_pcp.sq_lote_entrada_lote_abate")), QStringLiteral("3"));
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT string_agg(i.ordem || ':' || COALESCE(l.numero_caixa, '-'), ',' ORDER BY i.ordem)"
+                                        "  FROM norva_pcp.item_prateleira i LEFT JOIN norva_pcp.lote_entrada l USING (id_lote_entrada)")),
+              QStringLiteral("1:P1,2:00000001,3:-"));
+    EXPECT_EQ(mensagens.textos, QStringList());
+}
+
+// An old-style label without data lists the query's parameters, undoes its box with "02-" and is not
+// printed.
+TEST_F(GeraEtiqueta, UmaEtiquetaSemDadosDesfazACaixaEListaOsParametros)
+{
+    Mensagens mensagens;
+    TEtiqueta e = pedido(1);
+    e.imprimeTesteira = true;
+    e.numeroCaixa = QStringLiteral("V1");
+    e.idLayoutImpressao = 40;
+    e.portaImpressora = QStringLiteral("/dev/null");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    const QString esperada = QStringLiteral("Etiqueta não impressa, faça a pesagem novamente.Layout (40) ! Parametros: "
+                                            "NUMERO_CAIXA = V1\rTotal parametros: 1");
+    EXPECT_EQ(mensagens.textos, QStringList{esperada});
+    EXPECT_EQ(caixas(), QStringList());
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT motivo FROM norva_pcp.lote_entrada_excluido")), QStringLiteral("02-") + esperada);
+    EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
 }
 
 // The thread reads the IN lists its screen wrote before the run, and only those: another session's
