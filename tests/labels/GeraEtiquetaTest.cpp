@@ -366,6 +366,61 @@ TEST_F(GeraEtiqueta, UmaEtiquetaSemDadosDesfazACaixaEListaOsParametros)
     EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
 }
 
+// A second copy marks its box before printing and records the copy; a print that fails takes the mark
+// back and keeps the record. The carcass's slaughter records are marked printed the first time, as a
+// second copy the next.
+TEST_F(GeraEtiqueta, SegundaViaMarcaACaixaEOsRegistrosDeAbate)
+{
+    server.execSuper(QStringLiteral(
+        "INSERT INTO norva_pcp.motivo_segunda_via (id_motivo_segunda_via, descricao) VALUES (3, 'ETIQUETA RASGADA');"
+        "INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto, id_linha_producao)"
+        "    VALUES (500, 1, 'S1', 1, 1);"
+        "INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate, id_lote_abate,"
+        "    sequencia_abate, cracha) VALUES (1, 1, 1, CURRENT_DATE, 1, 1, '0042'), (2, 1, 1, CURRENT_DATE, 1, 2, '0043');"));
+    Mensagens mensagens;
+    QTemporaryDir pasta;
+    struct Caso
+    {
+        const char *nome;
+        QString porta;
+        const char *caixa;      // the box's second-copy mark after the run
+        const char *registros;  // IMPRIMIU/SEGUNDA_VIA of carcass 0042, then of carcass 0043
+    };
+    const Caso casos[] = {
+        {"primeira impressão", pasta.filePath(QStringLiteral("porta.prn")), "1", "1/0,0/0"},
+        {"porta que falha", QStringLiteral("/pasta/que/nao/existe/porta.prn"), "0", "1/1,0/0"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TEtiqueta e = pedido(1);
+        e.geraLoteEntrada = false;
+        e.imprimeTesteira = true;
+        e.seta2ViaImpressa = true;
+        e.numeroCaixa = QStringLiteral("S1");
+        e.idLoteEntrada = core::Variant(500);
+        e.idMotivoSegundaVia = core::Variant(3);
+        e.idLayoutImpressao = 20;
+        e.portaImpressora = c.porta;
+        e.setaImpressaoClassificacaoFinalRastreabilidade = true;
+        e.cracha = QStringLiteral("0042");
+        e.codigoEmpresa = core::Variant(1);
+        e.dataAbate = core::Variant(DataHoraServidor().datePart());
+        const size_t antes = terminadas.size();
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        ASSERT_TRUE(esperaTerminar(antes + 1));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT segunda_via FROM norva_pcp.lote_entrada WHERE id_lote_entrada = 500")),
+                  QString::fromLatin1(c.caixa));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT string_agg(imprimiu || '/' || segunda_via, ',' ORDER BY cracha)"
+                                            "  FROM norva_pec.registro_abate")),
+                  QString::fromLatin1(c.registros));
+    }
+    // Every attempt left its record of the copy.
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT string_agg(id_lote_entrada || ':' || id_motivo_segunda_via || ':' || estacao, ',')"
+                                        "  FROM norva_pcp.segunda_via")),
+              QStringLiteral("500:3:ESTACAO01,500:3:ESTACAO01"));
+    EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")});
+}
+
 // The thread reads the IN lists its screen wrote before the run, and only those: another session's
 // rows under the same key stay out of its labels.
 TEST_F(GeraEtiqueta, AExecucaoVeAsListasDaSuaTelaENaoAsDeOutraSessao)
