@@ -17,6 +17,7 @@
 TFixCriticalSection SecaoImpressao;
 
 std::function<void(const TEtiqueta &)> TGeraEtiquetaTesteira::AoTerminar;
+std::atomic<int> TGeraEtiquetaTesteira::PausaConfirmacaoMs{800};
 
 namespace {
 
@@ -173,7 +174,7 @@ void TGeraEtiquetaTesteira::ExecutaEtiquetas()
         AtualizaTela();
         if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
             Synchronize([this] { MostraConfirmaPesagem(); });
-            QThread::msleep(800);
+            QThread::msleep(static_cast<unsigned long>(PausaConfirmacaoMs.load()));
             Synchronize([this] { OcultaConfirmaPesagem(); });
         } else {
             etiqueta.retornoValidacaoTesteira = etiquetaImpressa;

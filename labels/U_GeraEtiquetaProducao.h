@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -54,6 +55,10 @@ public:
     void Terminate() { requestInterruption(); }
     bool Terminated() const { return isInterruptionRequested(); }
     bool processoTerminado() const { return FprocessoTerminado; }
+
+    // How long the confirmation panel shows after each label (800 ms, as the label stations expect);
+    // the benchmarks set 0 to time the label work alone.
+    static std::atomic<int> PausaConfirmacaoMs;
 
     // Told on the user-interface thread when a run has ended (also after a failure), with its request
     // as the thread left it; for screens and tests that wait for a run.
