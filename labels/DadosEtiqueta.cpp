@@ -21,13 +21,15 @@ core::Variant nuloSeZeroOuNulo(const core::Variant &valor)
     return valor.isNullOrEmpty() || valor.toDouble() == 0 ? core::Variant::null() : valor;
 }
 
-// "Problemas ao gerar Etiqueta Testeira! ", a line break and the error's own text.
-QString problemaEtiqueta(const std::exception &e)
-{
-    return QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') + QString::fromUtf8(e.what());
-}
-
 } // namespace
+
+void TGeraEtiquetaTesteira::DesisteDaEtiqueta(const std::exception &erro, const QString &codigo)
+{
+    const QString texto = QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') + QString::fromUtf8(erro.what());
+    Mensagem(texto, 12);
+    CancelaImpressao(codigo + texto);
+    core::Abort();
+}
 
 QString TGeraEtiquetaTesteira::GeraNumeroCaixa()
 {
@@ -172,10 +174,7 @@ void TGeraEtiquetaTesteira::GravaLoteEntrada()
     } catch (const core::EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        const QString texto = problemaEtiqueta(e);
-        Mensagem(texto, 12);
-        CancelaImpressao(QStringLiteral("05-") + texto);
-        core::Abort();
+        DesisteDaEtiqueta(e, QStringLiteral("05-"));
     }
 }
 
@@ -283,10 +282,7 @@ void TGeraEtiquetaTesteira::GravaLoteAbate()
     } catch (const core::EAbort &) {
         throw;
     } catch (const std::exception &e) {
-        const QString texto = problemaEtiqueta(e);
-        Mensagem(texto, 12);
-        CancelaImpressao(QStringLiteral("06-") + texto);
-        core::Abort();
+        DesisteDaEtiqueta(e, QStringLiteral("06-"));
     }
 }
 

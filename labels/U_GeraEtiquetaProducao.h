@@ -6,6 +6,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -85,6 +86,9 @@ private:
     void GravaLoteAbate();
     bool GravaPrateleira();
     void CancelaImpressao(const QString &motivo);
+    // A lot or slaughter-lot failure: "Problemas ao gerar Etiqueta Testeira! " and the error shown, the
+    // label undone with the reason's code and that text, and the run ended.
+    [[noreturn]] void DesisteDaEtiqueta(const std::exception &erro, const QString &codigo);
     void MarcaImpressaoRegistroAbate(const TEtiqueta &etiqueta);
 
     // Validation of the request against the production data.
