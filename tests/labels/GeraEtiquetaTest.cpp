@@ -43,12 +43,15 @@ INSERT INTO norva_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)
 INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, layout_etiqueta, ativo) VALUES
     (10, 'CAIXA ZPL', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', 1, '^XA^FO20,20^FD<<CAIXA>>^FS^XZ', 1),
     (20, 'CAIXA TEXTO', 'SELECT :NUMERO_CAIXA CAIXA, ''PICANHA'' PRODUTO FROM DUAL', 0, NULL, 1),
+    (50, 'CAMPO ERRADO', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL', 0, NULL, 1),
     (40, 'SEM DADOS', 'SELECT :NUMERO_CAIXA CAIXA FROM DUAL WHERE 1 = 0', 0, NULL, 1),
     (30, 'LISTA DA TELA', 'SELECT MIN(NUMERO) || ''+'' || MAX(NUMERO) CAIXA, COUNT(*) QTD FROM NORVA.CLAUSULA_IN WHERE CHAVE = 1',
      1, '[<<CAIXA>>/<<QTD>>]', 1);
 INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES (21, 20, 1, 0), (22, 20, 2, 1);
+INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo) VALUES (51, 50, 1, 0);
 INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_registro, ordem, tipo, tamanho, conteudo, nome, elimina_espaco_vazio) VALUES
-    (21, 1, 'C', NULL, 'CX:', 'ROTULO', 0), (21, 2, 'V', NULL, 'CAIXA', 'CAIXA', 1), (22, 1, 'V', 10, 'PRODUTO', 'PRODUTO', 0);
+    (21, 1, 'C', NULL, 'CX:', 'ROTULO', 0), (21, 2, 'V', NULL, 'CAIXA', 'CAIXA', 1), (22, 1, 'V', 10, 'PRODUTO', 'PRODUTO', 0),
+    (51, 1, 'V', NULL, 'COLUNA_QUE_NAO_HA', 'X', 0);
 )SQL";
 
 // Every message of the runs, answered OK: the standard message box's text.
@@ -419,6 +422,47 @@ TEST_F(GeraEtiqueta, SegundaViaMarcaACaixaEOsRegistrosDeAbate)
                                         "  FROM norva_pcp.segunda_via")),
               QStringLiteral("500:3:ESTACAO01,500:3:ESTACAO01"));
     EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")});
+}
+
+// A layout that cannot be composed shows its identity and the error, undoes its box with "03-", and
+// the send that follows finds no file and fails without a message of its own.
+TEST_F(GeraEtiqueta, UmLayoutQueNaoComporDesfazACaixaComOErro)
+{
+    Mensagens mensagens;
+    TEtiqueta e = pedido(1);
+    e.imprimeTesteira = true;
+    e.numeroCaixa = QStringLiteral("E1");
+    e.idLayoutImpressao = 50;
+    e.portaImpressora = QStringLiteral("/dev/null");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    ASSERT_EQ(mensagens.textos.size(), 1);
+    EXPECT_TRUE(mensagens.textos[0].startsWith(
+        QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r50 - CAMPO ERRADO!\r\r")))
+        << mensagens.textos[0].toStdString();
+    EXPECT_TRUE(mensagens.textos[0].contains(QStringLiteral("COLUNA_QUE_NAO_HA"))) << mensagens.textos[0].toStdString();
+    EXPECT_EQ(caixas(), QStringList());
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT left(motivo, 4) FROM norva_pcp.lote_entrada_excluido")), QStringLiteral("03-E"));
+    EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
+}
+
+// A box of automatic production writes its production row with the reading of the pre-label, the
+// pieces and the weight in grams.
+TEST_F(GeraEtiqueta, AProducaoAutomaticaGuardaALeituraDaPreEtiqueta)
+{
+    Mensagens mensagens;
+    TEtiqueta e = pedido(1);
+    e.numeroCaixa = QStringLiteral("AU1");
+    e.geraProducaoAutomatica = true;
+    e.PreEtiquetaID = 77;
+    e.PreEtiquetaQtdePecas = 3;
+    e.PreEtiquetasLeitura = QStringLiteral("LEIT01");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT p.id_pre_etiqueta || '|' || p.string_plc || '|' || p.mensagem_erro || '|' || l.numero_caixa"
+                                        "  FROM norva_pcp.producao_automatica p JOIN norva_pcp.lote_entrada l USING (id_lote_entrada)")),
+              QStringLiteral("77|LEIT01%03%12500g|Gerado Lote Entrada (Saída de Produção)|AU1"));
+    EXPECT_EQ(mensagens.textos, QStringList());
 }
 
 // The thread reads the IN lists its screen wrote before the run, and only those: another session's
