@@ -15,14 +15,8 @@ CREATE SEQUENCE norva_pcp.sq_parametros_produto_retorno;
 CREATE SEQUENCE norva_pec.sq_ordem_compra_gado;
 CREATE SEQUENCE norva_pec.sq_entrada_desossa_retorno;
 
--- Materials; CODIGO_MATERIAL is the code by which a family names its raw materials and a product
--- its material.
-CREATE SEQUENCE IF NOT EXISTS norva_mat.sq_material;
-CREATE TABLE IF NOT EXISTS norva_mat.material (
-    id_material         numeric(10) PRIMARY KEY DEFAULT nextval('norva_mat.sq_material'),
-    descricao           varchar(100) NOT NULL,
-    codigo_almoxarifado numeric(4)
-);
+-- Materials (made with the label tables); CODIGO_MATERIAL is the code by which a family names its raw
+-- materials and a product its material.
 ALTER TABLE norva_mat.material
     ADD COLUMN IF NOT EXISTS codigo_material numeric(10);
 CREATE UNIQUE INDEX IF NOT EXISTS material_codigo_material ON norva_mat.material (codigo_material);
@@ -145,35 +139,6 @@ CREATE TABLE norva_pec.entrada_desossa_retorno (
     data_retorno               timestamp(0) NOT NULL DEFAULT localtimestamp(0)
 );
 CREATE INDEX entrada_desossa_retorno_pesagem ON norva_pec.entrada_desossa_retorno (id_pesagem_desossa);
-
--- Product receptions and their traced items, from which production draws (a traced item's balance is
--- what was received less what was produced from it).
-CREATE SEQUENCE IF NOT EXISTS norva_ven.sq_recepcao_produto;
-CREATE SEQUENCE IF NOT EXISTS norva_pcp.sq_recepcao_item_rastreado;
-CREATE TABLE IF NOT EXISTS norva_ven.recepcao_produto (
-    id_recepcao_produto    numeric(10) PRIMARY KEY DEFAULT nextval('norva_ven.sq_recepcao_produto'),
-    codigo_empresa         numeric(4) NOT NULL REFERENCES norva_fis.empresa,
-    data_recepcao          timestamp(0) NOT NULL DEFAULT localtimestamp(0),
-    tipo_certificado       varchar(10),
-    certificado_sanitario  varchar(30)
-);
-
-CREATE TABLE IF NOT EXISTS norva_pcp.recepcao_item_rastreado (
-    id_recepcao_item_rastreado numeric(10) PRIMARY KEY DEFAULT nextval('norva_pcp.sq_recepcao_item_rastreado'),
-    id_recepcao_produto        numeric(10) NOT NULL REFERENCES norva_ven.recepcao_produto,
-    sequencial_produto         numeric(10) NOT NULL REFERENCES norva_ven.produto,
-    sif                        varchar(10),
-    tipo_documento             varchar(10),
-    numero_documento           varchar(30),
-    data_producao              timestamp(0),
-    data_validade              timestamp(0),
-    lote                       varchar(30),
-    peso                       numeric(12,3),
-    ignorar_recepcao           numeric(1) NOT NULL DEFAULT 0 CHECK (ignorar_recepcao IN (0, 1))
-);
-
-ALTER TABLE norva_pcp.lote_entrada
-    ADD COLUMN IF NOT EXISTS id_rastreio_origem numeric(10) REFERENCES norva_pcp.recepcao_item_rastreado;
 
 CREATE SCHEMA IF NOT EXISTS pkg_historico_horas_tabela_pcp;
 
