@@ -492,3 +492,116 @@ TEST_F(GeraEtiqueta, AExecucaoVeAsListasDaSuaTelaENaoAsDeOutraSessao)
 }
 
 } // namespace
+
+// The shelf of a box: the product's two shelves and a loose one, some positions already holding
+// boxes. A shelf counts as full when its position with the highest id holds a box; then the lowest
+// free position of each shelf is a candidate, else the position after the highest one taken.
+TEST_F(GeraEtiqueta, ACaixaVaiParaAPosicaoDaPrateleiraQueARegraEscolhe)
+{
+    server.execSuper(QStringLiteral(
+        "INSERT INTO norva_pcp.prateleira (id_prateleira, codigo_empresa, numero_prateleira, corredor, sequencial_produto)"
+        "    VALUES (2, 1, 2, 1, 1), (3, 1, 9, 2, NULL);"
+        "INSERT INTO norva_pcp.item_prateleira (id_item_prateleira, id_prateleira, ordem)"
+        "    VALUES (21, 2, 1), (22, 2, 2), (23, 2, 3), (31, 3, 1), (32, 3, 2);"
+        "INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto, id_linha_producao)"
+        "    SELECT 600 + i, 1, 'C' || (600 + i), 1, 1 FROM unnest(ARRAY[11, 12, 13, 21, 22, 23, 31, 32]) i;"));
+    Mensagens mensagens;
+    struct Caso
+    {
+        const char *nome;
+        const char *tipo;
+        const char *ocupadas;  // positions holding a box before the run
+        const char *caixa;
+        const char *posicao;   // where the box ends up, "-" for nowhere
+        const char *motivo;    // the reason its lot was undone with, "" when kept
+    };
+    const Caso casos[] = {
+        {"nenhuma cheia: a posição após a maior ocupada", "P", "11", "N1", "12", ""},
+        {"a primeira cheia: a menor livre da outra", "P", "11,12,13,21", "N2", "22", ""},
+        {"cheia pela última posição, com buracos", "P", "13", "N3", "11", ""},
+        {"nenhuma posição livre", "P", "11,12,13,21,22,23", "N4", "-", ""},
+        {"avulsas", "A", "", "N5", "31", ""},
+        {"avulsas ocupadas não servem ao produto", "P", "31,32", "N6", "11", ""},
+        {"outro tipo não guarda", "X", "", "N7", "-", ""},
+        // The box number of a box already on a shelf: the position cannot take it twice.
+        {"a caixa já está noutra posição", "P", "11", "C611", "11", "01-"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        server.execSuper(QStringLiteral("UPDATE norva_pcp.item_prateleira SET id_lote_entrada = NULL;"
+                                        "UPDATE norva_pcp.item_prateleira SET id_lote_entrada = 600 + id_item_prateleira"
+                                        " WHERE id_item_prateleira = ANY (string_to_array('%1', ',')::numeric[]);")
+                             .arg(QString::fromLatin1(c.ocupadas)));
+        TEtiqueta e = pedido(1);
+        e.numeroCaixa = QString::fromLatin1(c.caixa);
+        e.atualizaPrateleira = true;
+        e.tipoPrateleira = QString::fromLatin1(c.tipo);
+        const size_t antes = terminadas.size();
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        ASSERT_TRUE(esperaTerminar(antes + 1));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT COALESCE((SELECT string_agg(i.id_item_prateleira::text, ',')"
+                                            "  FROM norva_pcp.item_prateleira i JOIN norva_pcp.lote_entrada l USING (id_lote_entrada)"
+                                            " WHERE l.numero_caixa = '%1'), '-')")
+                                 .arg(QString::fromLatin1(c.caixa))),
+                  QString::fromLatin1(c.posicao));
+        const QString motivo = noServidor(QStringLiteral("SELECT COALESCE(string_agg(motivo, ','), '') FROM norva_pcp.lote_entrada_excluido"
+                                                         " WHERE numero_caixa = '%1' AND cancelamento_impressao = 1")
+                                              .arg(QString::fromLatin1(c.caixa)));
+        EXPECT_TRUE(motivo.startsWith(QString::fromLatin1(c.motivo)) && motivo.isEmpty() == (*c.motivo == '\0'))
+            << motivo.toStdString();
+    }
+    // A shelf failure undoes the box without a message.
+    EXPECT_EQ(mensagens.textos, QStringList());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A label that reprocesses an earlier lot cancels that lot and enters the cancellation in its stock
+// account; when the label then fails to print, both are taken back.
+TEST_F(GeraEtiqueta, OReprocessamentoCancelaOLoteAnteriorEUmaFalhaOReabre)
+{
+    server.execSuper(QStringLiteral(
+        "INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa, numero_caixa, sequencial_produto, id_linha_producao,"
+        "    peso, tipo_movimento, especie_movimento, data_producao) VALUES (700, 1, 'R0', 1, 1, 20.5, 5, 'REP', CURRENT_DATE - 3);"));
+    Mensagens mensagens;
+    QTemporaryDir pasta;
+    struct Caso
+    {
+        const char *nome;
+        QString porta;
+        const char *caixa;
+        const char *anterior;  // REPROCESSAMENTO/CANCELADO of the earlier lot after the run
+        const char *conta;     // its stock account: kind, weight and balance of each entry
+        const char *nova;      // the new box's lot, "-" when undone
+    };
+    const Caso casos[] = {
+        {"impressa", pasta.filePath(QStringLiteral("porta.prn")), "R1", "1/1", "S:20.500:-20.500", "700"},
+        {"falha na impressão", QStringLiteral("/pasta/que/nao/existe/porta.prn"), "R2", "0/0", "", "-"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        server.execSuper(QStringLiteral("UPDATE norva_pcp.lote_entrada SET reprocessamento = 0, cancelado = 0 WHERE id_lote_entrada = 700;"
+                                        "DELETE FROM norva_pcp.conta_corrente_lote;"));
+        TEtiqueta e = pedido(1);
+        e.imprimeTesteira = true;
+        e.numeroCaixa = QString::fromLatin1(c.caixa);
+        e.idLayoutImpressao = 20;
+        e.portaImpressora = c.porta;
+        e.reprocessamento = 1;
+        e.idLoteAnteriorRep = core::Variant(700);
+        const size_t antes = terminadas.size();
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        ASSERT_TRUE(esperaTerminar(antes + 1));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT reprocessamento || '/' || cancelado FROM norva_pcp.lote_entrada WHERE id_lote_entrada = 700")),
+                  QString::fromLatin1(c.anterior));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT COALESCE(string_agg(entrada_saida || ':' || peso || ':' || saldo_peso || ':' || numero_caixa"
+                                            "       || ':' || especie_movimento, ',' ORDER BY id_conta_corrente_lote), '')"
+                                            "  FROM norva_pcp.conta_corrente_lote WHERE id_lote_entrada = 700")),
+                  *c.conta ? QString::fromLatin1(c.conta) + QStringLiteral(":R0:REP") : QString());
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT COALESCE((SELECT id_lote_anterior::text FROM norva_pcp.lote_entrada"
+                                            " WHERE numero_caixa = '%1'), '-')")
+                                 .arg(QString::fromLatin1(c.caixa))),
+                  QString::fromLatin1(c.nova));
+    }
+    EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")});
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
