@@ -41,6 +41,9 @@ TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta
     auto *thread = new TGeraEtiquetaTesteira(etiqueta, etiquetaInterna);
     // The thread frees itself when it ends; whoever waits for the run is told first.
     connect(thread, &QThread::finished, thread, [thread] {
+        // Everything the thread wrote is seen from here: it released this lock last (the end of the
+        // run reaches this thread through Qt's queue, which race checkers do not see).
+        { const std::lock_guard<std::mutex> trava(thread->m_passosTrava); }
         if (AoTerminar)
             AoTerminar(thread->etiqueta);
         thread->deleteLater();
@@ -114,6 +117,7 @@ void TGeraEtiquetaTesteira::Execute()
     FprocessoTerminado = true;
     if (trava)
         SecaoImpressao.Release();
+    const std::lock_guard<std::mutex> fim(m_passosTrava);
 }
 
 void TGeraEtiquetaTesteira::InicializaProcesso()
@@ -228,25 +232,47 @@ void TGeraEtiquetaTesteira::AtualizaTela()
 
 void TGeraEtiquetaTesteira::Synchronize(const std::function<void()> &passo)
 {
-    QObject *interface = m_interface ? m_interface : qApp;
-    if (!interface || QThread::currentThread() == interface->thread()) {
+    if (!qApp || QThread::currentThread() == thread()) {
         passo();
         return;
     }
-    // What the step raises there is raised here, on the thread that waits for it.
-    std::exception_ptr erro;
-    QMetaObject::invokeMethod(
-        interface,
-        [&passo, &erro] {
-            try {
-                passo();
-            } catch (...) {
-                erro = std::current_exception();
-            }
-        },
-        Qt::BlockingQueuedConnection);
-    if (erro)
-        std::rethrow_exception(erro);
+    // The step waits in this object's queue, under its lock, and the user-interface thread is only
+    // woken up to run the queue: what the two threads hand each other goes through that lock.
+    Passo pendente{&passo, nullptr, false};
+    {
+        const std::lock_guard<std::mutex> trava(m_passosTrava);
+        m_passos.push_back(&pendente);
+    }
+    QMetaObject::invokeMethod(this, "ExecutaPassos", Qt::QueuedConnection);
+    std::unique_lock<std::mutex> trava(m_passosTrava);
+    m_passoFeito.wait(trava, [&pendente] { return pendente.feito; });
+    // What the step raised there is raised here, on the thread that waited for it.
+    if (pendente.erro)
+        std::rethrow_exception(pendente.erro);
+}
+
+void TGeraEtiquetaTesteira::ExecutaPassos()
+{
+    for (;;) {
+        Passo *passo = nullptr;
+        {
+            const std::lock_guard<std::mutex> trava(m_passosTrava);
+            if (m_passos.empty())
+                return;
+            passo = m_passos.front();
+            m_passos.pop_front();
+        }
+        std::exception_ptr erro;
+        try {
+            (*passo->passo)();
+        } catch (...) {
+            erro = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> trava(m_passosTrava);
+        passo->erro = erro;
+        passo->feito = true;
+        m_passoFeito.notify_all();
+    }
 }
 
 void TGeraEtiquetaTesteira::IniciaStatus()

@@ -6,6 +6,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -100,8 +102,10 @@ private:
     bool ImprimeLayoutAntigo(db::Query &layout, double idLayout);
     void BindParametrosAntigos(db::Query &dados);
 
-    // The user-interface steps: run on the user-interface thread while this thread waits.
+    // The user-interface steps: run on the user-interface thread (where this object lives) while this
+    // thread waits; `ExecutaPassos` runs the waiting steps there.
     void Synchronize(const std::function<void()> &passo);
+    Q_INVOKABLE void ExecutaPassos();
     void IniciaStatus();
     void IniciaBarraProgressao();
     void AvancaBarraProgressao();
@@ -138,5 +142,15 @@ private:
     std::function<void(db::Database &)> m_aoConectar;
     QString m_fichaSessao;
     std::unique_ptr<db::Database> m_banco;
-    QObject *m_interface = nullptr;  // lives on the user-interface thread; runs the steps there
+
+    // The steps waiting for the user-interface thread, and the word that one has been run.
+    struct Passo
+    {
+        const std::function<void()> *passo;
+        std::exception_ptr erro;
+        bool feito;
+    };
+    std::mutex m_passosTrava;
+    std::condition_variable m_passoFeito;
+    std::deque<Passo *> m_passos;
 };
