@@ -2,6 +2,7 @@
 
 #include "devices/Rotinas.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Log.h"
 #include "platform/print/Impressoras.h"
 #include "platform/serial/PortNames.h"
 
@@ -218,4 +219,45 @@ int ImprimeSpool(const QString &arquivo, const QString &impressora, const TMostr
     }
     mostraMensagem(mensagem, FonteMensagemSpool);
     return erro->code;
+}
+
+TSaidaTextoPorta::TSaidaTextoPorta(const QString &porta)
+    : m_porta(porta)
+{
+    if (porta == QLatin1String("TSPRN"))
+        return;
+    if (porta == QLatin1String("PRN")) {
+        m_caminho = serial::resolvePortName(porta, PastaTemporaria());
+        return;
+    }
+    m_caminho = caminhoPorta(porta);
+    if (m_caminho.isEmpty())
+        throw core::Exception(mensagemConexaoPorta(porta));
+}
+
+TSaidaTextoPorta::~TSaidaTextoPorta()
+{
+    if (!m_fechada) {
+        try {
+            Fecha();
+        } catch (...) {
+            core::logIgnoredError("Closing a label port after a failure");
+        }
+    }
+}
+
+void TSaidaTextoPorta::EscreveLinha(const QString &linha)
+{
+    m_texto += comQuebraDeLinha(linha);
+}
+
+void TSaidaTextoPorta::Fecha()
+{
+    if (m_fechada)
+        return;
+    m_fechada = true;
+    const bool enviado = m_caminho.isEmpty() ? (m_texto.isEmpty() || !imprimeImpressoraAtual(m_texto))
+                                             : escrevePorta(m_caminho, m_texto).ok();
+    if (!enviado)
+        throw core::Exception(mensagemConexaoPorta(m_porta));
 }

@@ -33,3 +33,28 @@ bool ImprimePorta(const QString &arquivo, const QString &porta, const TMostraMen
 // 0 when the job was queued, else the print system's error code; failures are told through
 // `mostraMensagem` (font 9).
 int ImprimeSpool(const QString &arquivo, const QString &impressora, const TMostraMensagem &mostraMensagem);
+
+// A port opened as a text output, as a screen writes an old-style label line by line: "TSPRN" is the
+// current printer used as a text device; "PRN" the device the station's port map gives it, else the
+// current printer (the printer's own device name); COM1, LPT1 and the like through the port map; any
+// other name a file path. Every line ends with CR LF. What was written goes out when the output is
+// closed: as one job on the current printer, or written to the device or file (a file is created or
+// emptied even when no line was written). Failures raise core::Exception with the port's message.
+class TSaidaTextoPorta
+{
+public:
+    explicit TSaidaTextoPorta(const QString &porta);
+    ~TSaidaTextoPorta();
+    TSaidaTextoPorta(const TSaidaTextoPorta &) = delete;
+    TSaidaTextoPorta &operator=(const TSaidaTextoPorta &) = delete;
+
+    void EscreveLinha(const QString &linha);
+    // Sends what was written; an output is closed once, also when this raises.
+    void Fecha();
+
+private:
+    QString m_porta;
+    QString m_caminho;  // the device or file; empty for the current printer
+    QByteArray m_texto;
+    bool m_fechada = false;
+};

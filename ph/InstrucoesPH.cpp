@@ -404,6 +404,29 @@ const QStringList &PermiteBaixaManual()
     return texto;
 }
 
+const QStringList &PermiteSegundaVia()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG #6312*/ PERMITE_IMPRESSAO_2_VIA"),
+        QStringLiteral("  FROM NORVA_RH.FUNCIONARIO"),
+        QStringLiteral(" WHERE USERNAME = :USUARIO"),
+    };
+    return texto;
+}
+
+const QStringList &CamposEtiqueta()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 7570*/ R.ORDEM ORDEM_REGISTRO, L.ID_LAYOUT_EXP_CAMPO, L.ID_LAYOUT_EXP_REGISTRO, L.ORDEM,"),
+        QStringLiteral("       L.TIPO, L.FORMATO, L.TAMANHO, L.CONTEUDO, L.NOME"),
+        QStringLiteral("  FROM NORVA_VEN.LAYOUT_EXP_CAMPO L, NORVA_VEN.LAYOUT_EXP_REGISTRO R"),
+        QStringLiteral(" WHERE L.ID_LAYOUT_EXP_REGISTRO = R.ID_LAYOUT_EXP_REGISTRO"),
+        QStringLiteral("   AND R.ID_LAYOUT_EXP = :ID_LAYOUT_EXP"),
+        QStringLiteral(" ORDER BY R.ORDEM, L.ORDEM"),
+    };
+    return texto;
+}
+
 const QStringList &JustificativaBaixa()
 {
     static const QStringList texto{

@@ -63,6 +63,10 @@ const QStringList &GravaPesagem();
 const QStringList &PesoAbate();
 // Whether an employee may write carcasses off by hand.
 const QStringList &PermiteBaixaManual();
+// Whether a user may print second copies of labels (:USUARIO).
+const QStringList &PermiteSegundaVia();
+// The fields of a label layout with their records' order (:ID_LAYOUT_EXP).
+const QStringList &CamposEtiqueta();
 // The justification of a write-off, written on the item.
 const QStringList &JustificativaBaixa();
 // Reversal: a label of a weighed half in an opening, with what the refusals read.

@@ -583,6 +583,8 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     Q_GravaPesagem.setSql(InstrucoesPH::GravaPesagem());
     Q_PesoAbate.setSql(InstrucoesPH::PesoAbate());
     Q_PermiteBaixaManual.setSql(InstrucoesPH::PermiteBaixaManual());
+    Q_PermiteSegundaVia.setSql(InstrucoesPH::PermiteSegundaVia());
+    Q_Campos.setSql(InstrucoesPH::CamposEtiqueta());
 
     ui::on(cmbLinha, &QComboBox::activated, this, [this](int) {
         Q_Linha.locate(QStringLiteral("ID_LINHA_PRODUCAO"), cmbLinha->keyValue());
@@ -1788,16 +1790,6 @@ bool TF_DigitacaoPHDetalhe::PermiteBaixaManual(const QString &usuario)
     Q_PermiteBaixaManual.open();
     return !Q_PermiteBaixaManual.isEmpty()
            && Q_PermiteBaixaManual.fieldByName(QStringLiteral("PERMITE_BAIXA_CARCACA_MANUAL")).asInteger() == 1;
-}
-
-void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
-{
-    ImprimirSegundaViaEtiqueta();
-}
-
-void TF_DigitacaoPHDetalhe::ImprimirSegundaViaEtiqueta()
-{
-    throw core::Exception(QStringLiteral("A impressão da segunda via das etiquetas ainda não está disponível nesta versão."));
 }
 
 // ---------------------------------------------------------------------------------------------

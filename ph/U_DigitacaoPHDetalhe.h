@@ -167,6 +167,11 @@ public:
     db::Query Q_GravaPesagem;
     db::Query Q_PesoAbate;
     db::Query Q_PermiteBaixaManual;
+    db::Query Q_PermiteSegundaVia;
+    db::Query Q_Campos;  // the fields of the classification label's layout
+    db::Query Q_Sql;     // the classification label's query
+    QString porta;       // the printer port chosen in the label dialog
+    QString TempSQL;     // the select list of an old layout, built field by field; empty between prints
 
     // Disqualifications of the current carcass.
     QGroupBox *grbDesclassificacao;
@@ -275,7 +280,12 @@ public:
     void btnBaixarCarcacaClick();
     // Second copies of the carcass labels.
     void btnSegundaViaClick();
-    void ImprimirSegundaViaEtiqueta();
+    bool PermiteSegundaVia(const QString &usuario);
+    // The classification label of the current item: handed to the label engine (new layouts) or
+    // composed here and written to `porta` (old layouts).
+    void ImprimirEtiquetaClassificacao();
+    // Adds the current field of Q_Campos to TempSQL.
+    void MontarCampoEtiqueta();
 
     // Disqualifications.
     QString BandaAnomalia(const core::Variant &banda) const;

@@ -36,50 +36,6 @@ class BaixaManualTest : public PlantaPesagem
 protected:
     BaixaManualTest() { server.execSuper(QString::fromUtf8(kInspetor)); }
 
-    static db::Query &itens(TF_DigitacaoPHDetalhe &d) { return d.Q_Historico_Abertura_Camara_Item; }
-    static void vaiPara(TF_DigitacaoPHDetalhe &d, int registro, int banda)
-    {
-        ASSERT_TRUE(itens(d).locate(QStringLiteral("ID_REGISTRO_ABATE;BANDA"), {core::Variant(registro), core::Variant(banda)}))
-            << registro << "/" << banda;
-    }
-    // Ticks a half in the grid's "..." column.
-    static void marca(TF_DigitacaoPHDetalhe &d, int registro, int banda)
-    {
-        ASSERT_NO_FATAL_FAILURE(vaiPara(d, registro, banda));
-        ui::QueryModel *modelo = d.cxGrid1DBTableView1->gridModel();
-        const QModelIndex celula = modelo->index(itens(d).recNo() - 1, modelo->columnOfField(QStringLiteral("SELECIONADO")));
-        ASSERT_TRUE(modelo->setData(celula, Qt::Checked, Qt::CheckStateRole));
-    }
-    // "registro/banda" of the current item.
-    static QString atualDe(TF_DigitacaoPHDetalhe &d)
-    {
-        return itens(d).fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asString() + u'/'
-               + itens(d).fieldByName(QStringLiteral("BANDA")).asString();
-    }
-    static QString naLinha(TF_DigitacaoPHDetalhe &d, int registro, int banda, const QString &campo)
-    {
-        vaiPara(d, registro, banda);
-        return itens(d).fieldByName(campo).asString();
-    }
-
-    // The login dialog of F4, answered by `usuario` with the cluster's password, or cancelled.
-    static void login(DialogScript &script, const QString &usuario)
-    {
-        script.modal(QStringLiteral("F_VerificaSenha"), [usuario](QDialog *dlg) {
-            auto *v = static_cast<TF_VerificaSenha *>(dlg);
-            EXPECT_TRUE(frameworktest::showActive(dlg));
-            EXPECT_EQ(v->Usuario->text(), testsupport::ClusterSettings::get().appUser);
-            if (usuario.isEmpty()) {
-                QTest::mouseClick(v->SpeedButton1, Qt::LeftButton);
-                return v->modalResult();
-            }
-            v->Usuario->setText(usuario);
-            QTest::keyClicks(v->Senha, testsupport::ClusterSettings::get().appPassword);
-            QTest::keyClick(v->Senha, Qt::Key_Return);
-            EXPECT_TRUE(v->Conectou);
-            return v->modalResult();
-        });
-    }
     // The write-off dialog; `passos` drives it once it is on the screen.
     static void dialogo(DialogScript &script, const std::function<void(TF_DigitacaoPHDetalheBaixaManual &)> &passos)
     {

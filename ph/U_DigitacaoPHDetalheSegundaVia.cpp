@@ -1,0 +1,186 @@
+// Second copies of the carcass (hock) labels from the pH entry detail screen.
+#include "U_DigitacaoPHDetalhe.h"
+
+#include "framework/U_MensagemPadrao.h"
+#include "framework/U_VerificaSenha.h"
+#include "labels/ComposicaoLayout.h"
+#include "labels/EnvioImpressora.h"
+#include "labels/U_GeraEtiquetaProducao.h"
+#include "ph/EtiquetaClassificacao.h"
+#include "ph/U_MensagemEtiqueta.h"
+#include "platform/core/DateTime.h"
+#include "platform/core/Exception.h"
+#include "platform/core/ScopeGuards.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/ui/Dialogs.h"
+#include "session/U_NORVA.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <vector>
+
+void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!itens.active() || itens.isEmpty())
+        return;
+    if (parametroPeriferico.TipoLeitor == QLatin1String("S"))
+        FecharPorta(ComPortLeitor);
+    regrasPesagem.setPesando(false);
+    // Declared before the dialogs, so that it runs after they are released.
+    const auto fim = core::finally([this] {
+        AbrirLeitorCodigoBarras();
+        LimparPesagem();
+    });
+    TF_VerificaSenha verificaSenha(this);
+    verificaSenha.Usuario->setText(UsuarioBanco());
+    verificaSenha.ShowModal();
+    if (!verificaSenha.Conectou)
+        return;
+    if (!PermiteSegundaVia(verificaSenha.Usuario->text())) {
+        MensagemPadrao(QStringLiteral("Usuário sem permissão para emitir segunda via de etiqueta! Verifique as permissões no cadastro "
+                                      "de funcionário!"),
+                       27, true);
+        return;
+    }
+    TF_MensagemEtiqueta mensagem(this);
+    mensagem.Panel1->setText(QStringLiteral("Selecione a porta da Impressora                 "));
+    mensagem.ComboBox1->setVisible(true);
+    mensagem.p_DigitacaoPH = true;
+    mensagem.porta = &porta;
+    if (mensagem.ShowModal() != ui::mrOk)
+        return;
+
+    const core::Variant itemAtual = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
+    // The ticked rows in the order the grid shows them.
+    std::vector<core::Variant> marcados;
+    const int colSel = colunaItem(QStringLiteral("SELECIONADO"));
+    const int colLote = colunaItem(QStringLiteral("LOTE_SEQ_BANDA"));
+    itens.checkBrowseMode();
+    cxGrid1DBTableView1->forEachRow([&](int row) {
+        if (cxGrid1DBTableView1->gridModel()->cellValue(row, colSel).toString() == QLatin1String("1"))
+            marcados.push_back(cxGrid1DBTableView1->gridModel()->cellValue(row, colLote));
+    });
+    int impressas = 0;
+    try {
+        const auto volta = core::finally([&] { itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), itemAtual); });
+        for (const core::Variant &lote : marcados) {
+            if (!itens.locate(QStringLiteral("LOTE_SEQ_BANDA"), lote))
+                continue;
+            ImprimirEtiquetaClassificacao();
+            ++impressas;
+        }
+    } catch (const core::EAbort &) {
+        throw;
+    } catch (const std::exception &) {
+        MensagemPadrao(QStringLiteral("Erro na Impressão da Etiqueta!"), 27, true);
+    }
+    if (impressas > 0)
+        MensagemPadrao(QStringLiteral("Etiqueta Gerada com Sucesso!"), 27, false);
+    else
+        MensagemPadrao(QStringLiteral("É Necessário Selecionar uma etiqueta para a Impressão da Segunda Via!"), 27, true);
+}
+
+bool TF_DigitacaoPHDetalhe::PermiteSegundaVia(const QString &usuario)
+{
+    Q_PermiteSegundaVia.close();
+    Q_PermiteSegundaVia.paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
+    Q_PermiteSegundaVia.open();
+    return !Q_PermiteSegundaVia.isEmpty() && Q_PermiteSegundaVia.fieldByName(QStringLiteral("PERMITE_IMPRESSAO_2_VIA")).asInteger() == 1;
+}
+
+void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!Q_ParametroGado.active()) {
+        Q_ParametroGado.paramByName(QStringLiteral("codigo_empresa"))
+            .setValue(Q_Linha.isEmpty() ? *Lista.empresaLinha : Q_Linha.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+        Q_ParametroGado.open();
+    }
+    const auto parametro = [this](const char *nome) { return Q_ParametroGado.fieldByName(QString::fromLatin1(nome)); };
+    if (Q_ParametroGado.isEmpty() || parametro("LAYOUT_ETIQUETA_CLASSIFICACAO").isNull()
+        || parametro("LAYOUT_ETIQUETA_CLASSIFICACAO").asFloat() == 0) {
+        ui::MessageDlg(QStringLiteral("É necessário informar o layout e quantidade de etiquetas a ser impressa no programa ")
+                           + u'"' + QStringLiteral("Parâmetros Compra de Gado") + u'"' + QStringLiteral(" !"),
+                       ui::MsgDlgType::Warning, ui::mbOK);
+        core::Abort();
+    }
+    const int copias = parametro("QUANTIDADE_ETIQUETAS").asInteger() == 0 ? 1 : parametro("QUANTIDADE_ETIQUETAS").asInteger();
+    const double layout = parametro("LAYOUT_ETIQUETA_CLASSIFICACAO").asFloat();
+    const bool porPesagem = parametro("LOCAL_IMP_ETQ_RASTREABILIDADE").asFloat() != 0;
+    const core::Variant dataAbate(itens.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().datePart());
+
+    QString sql = BuscaValor(QStringLiteral("NORVA_VEN.LAYOUT_EXP"), QStringLiteral("SQL"), QStringLiteral("ID_LAYOUT_EXP"),
+                             core::Variant(layout), QString())
+                      .toString();
+    const auto ligaParametros = [&] {
+        if (porPesagem) {
+            Q_Sql.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(itens.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value());
+            Q_Sql.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate.toDateTime());
+        } else {
+            Q_Sql.paramByName(QStringLiteral("CRACHA")).setAsString(itens.fieldByName(QStringLiteral("CRACHA")).asString());
+            Q_Sql.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate.toDateTime());
+            Q_Sql.paramByName(QStringLiteral("EMPRESA")).setValue(itens.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+        }
+    };
+    Q_Sql.close();
+    Q_Sql.setSql(sql);
+    ligaParametros();
+    Q_Sql.open();
+    sql = FiltraPecasBandas(sql, Q_Sql);
+
+    if (parametro("NOVO_LAYOUT").asFloat() != 0) {
+        TEtiqueta etiqueta{};
+        etiqueta.imprimeTesteira = true;
+        etiqueta.geraLoteEntrada = false;
+        etiqueta.validaTesteira = false;
+        etiqueta.qtdEtiquetas = copias;
+        etiqueta.sqlFixaImpressao = sql;
+        etiqueta.portaImpressora = porta;
+        etiqueta.idLayoutImpressao = layout;
+        etiqueta.dataAbate = dataAbate;
+        if (porPesagem) {
+            etiqueta.idCarcacaPesagem = itens.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value();
+        } else {
+            etiqueta.cracha = itens.fieldByName(QStringLiteral("CRACHA")).asString();
+            etiqueta.codigoEmpresa = itens.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+        }
+        TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+        return;
+    }
+
+    // An old layout is composed here and written to the port.
+    std::unique_ptr<TSaidaTextoPorta> saida;
+    // After a failure the output is closed quietly (what was written goes out) and the failure passes on.
+    const auto fim = core::finally([&] {
+        TempSQL.clear();
+        saida.reset();
+        RegistraUsoLayout(QStringLiteral("Data_Base"), layout);
+    });
+    saida = std::make_unique<TSaidaTextoPorta>(porta);
+    Q_Campos.close();
+    Q_Campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(layout);
+    Q_Campos.open();
+    for (Q_Campos.first(); !Q_Campos.eof(); Q_Campos.next())
+        MontarCampoEtiqueta();
+    Q_Sql.close();
+    Q_Sql.setSql(ConsultaLayout(TempSQL, sql));
+    ligaParametros();
+    Q_Sql.open();
+    for (int copia = 0; copia < copias; ++copia) {
+        for (Q_Sql.first(); !Q_Sql.eof(); Q_Sql.next()) {
+            for (const QString &linha : LinhasEtiquetaClassificacao(Q_Sql))
+                saida->EscreveLinha(linha);
+        }
+    }
+    saida->Fecha();
+}
+
+void TF_DigitacaoPHDetalhe::MontarCampoEtiqueta()
+{
+    const auto campo = [this](const char *nome) { return Q_Campos.fieldByName(QString::fromLatin1(nome)).asString(); };
+    const TCampoEtiquetaClassificacao c{campo("ORDEM_REGISTRO"), campo("TIPO"), campo("FORMATO"), campo("TAMANHO"), campo("CONTEUDO")};
+    const db::FieldType tipo = c.tipo == u"V" ? Q_Sql.fieldByName(c.conteudo).dataType() : db::FieldType::Unknown;
+    TempSQL += CampoEtiquetaClassificacao(c, tipo, TempSQL.isEmpty());
+}

@@ -1,0 +1,256 @@
+#include "tests/ph/PlantaPesagem.h"
+
+#include "labels/U_GeraEtiquetaProducao.h"
+#include "ph/U_MensagemEtiqueta.h"
+#include "platform/db/Query.h"
+#include "tests/platform/print/SaidaImpressora.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+
+using testsupport::DialogScript;
+
+// Texts compared in the checks are shown as text when they differ.
+static void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+
+namespace {
+
+// INSPETOR, the cluster's second login, may print second copies. The classification labels: a new
+// layout keyed by the carcass weighing, its bands numbered; an old layout of three records keyed by
+// badge, date and company, its bands lettered. Both give one row per band and piece of the carcass.
+const char *const kEtiquetas = R"SQL(
+INSERT INTO norva_ven.entidade (id_entidade, codigo_entidade, nome) VALUES (900, 900, 'INSPETORA DE QUALIDADE');
+INSERT INTO norva_rh.funcionario (id_entidade, codigo_empresa, username, permite_impressao_2_via)
+    VALUES (900, 1, 'INSPETOR', %1);
+UPDATE norva_pec.registro_abate SET cracha = lpad(id_registro_abate::text, 4, '0');
+INSERT INTO norva_ven.layout_exp (id_layout_exp, descricao, sql, novo_layout, layout_etiqueta, ativo) VALUES
+    (100, 'CLASSIFICACAO ZPL',
+     'SELECT R.SEQUENCIA_ABATE, B.BANDA, O.ORIGEM FROM NORVA_PEC.REGISTRO_ABATE R,'
+     ' (SELECT 1 BANDA FROM DUAL UNION ALL SELECT 2 FROM DUAL) B,'
+     ' (SELECT 1 ORIGEM FROM DUAL UNION ALL SELECT 2 FROM DUAL UNION ALL SELECT 3 FROM DUAL) O'
+     ' WHERE R.ID_CARCACA_PESAGEM = :ID_CARCACA_PESAGEM AND R.DATA_ABATE = :DATA_ABATE ORDER BY B.BANDA, O.ORIGEM',
+     1, '^XA^FD<<SEQUENCIA_ABATE>>-<<BANDA>>-<<ORIGEM>>^FS^XZ', 1),
+    (200, 'CLASSIFICACAO TEXTO',
+     'SELECT B.BANDA, O.ORIGEM, O.PECA, R.CRACHA, R.SEQUENCIA_ABATE, CAST(NULL AS varchar) NADA'
+     '  FROM NORVA_PEC.REGISTRO_ABATE R,'
+     ' (SELECT ''A'' BANDA FROM DUAL UNION ALL SELECT ''B'' FROM DUAL) B,'
+     ' (SELECT 1 ORIGEM, ''TRASEIRO'' PECA FROM DUAL UNION ALL SELECT 2, ''PONTA'' FROM DUAL'
+     '  UNION ALL SELECT 3, ''DIANTEIRO'' FROM DUAL) O'
+     ' WHERE R.CRACHA = :CRACHA AND R.DATA_ABATE = :DATA_ABATE AND R.CODIGO_EMPRESA = :EMPRESA ORDER BY B.BANDA, O.ORIGEM',
+     0, NULL, 1);
+INSERT INTO norva_ven.layout_exp_registro (id_layout_exp_registro, id_layout_exp, ordem, fixo)
+    VALUES (201, 200, 1, 1), (202, 200, 2, 1), (203, 200, 3, 1);
+INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_registro, ordem, tipo, formato, tamanho, conteudo, nome) VALUES
+    (201, 1, 'C', NULL, 8, 'PECA:', 'ROTULO'), (201, 2, 'V', NULL, 10, 'peca', 'PECA'),
+    (202, 1, 'V', NULL, 6, 'cracha', 'CRACHA'), (202, 2, 'V', NULL, 4, 'nada', 'NADA'), (202, 3, 'V', '0000', 5, 'sequencia_abate', 'SEQ'),
+    (203, 1, 'C', NULL, 6, 'BANDA', 'ROTULO BANDA'), (203, 2, 'V', NULL, 1, 'banda', 'BANDA');
+)SQL";
+
+class SegundaVia : public PlantaPesagem
+{
+protected:
+    SegundaVia()
+    {
+        EXPECT_TRUE(impressora.open()) << impressora.errorString().toStdString();
+        QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
+        mapa.setValue(QStringLiteral("Portas/LPT1"), impressora.slavePath());
+        mapa.sync();
+        QObject::connect(&impressora, &sim::PtyDevice::received, &impressora, [this](const QByteArray &b) { naPorta += b; });
+        TGeraEtiquetaTesteira::PausaConfirmacaoMs = 0;
+        TGeraEtiquetaTesteira::AoTerminar = [this](const TEtiqueta &) { ++execucoes; };
+    }
+    ~SegundaVia() override
+    {
+        TGeraEtiquetaTesteira::AoTerminar = nullptr;
+        TGeraEtiquetaTesteira::PausaConfirmacaoMs = 800;
+    }
+    void planta(int permissao, double layout, int copias, int porPesagem)
+    {
+        server.execSuper(QString::fromUtf8(kEtiquetas).arg(permissao));
+        server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET layout_etiqueta_classificacao = %1, quantidade_etiquetas = %2,"
+                                        " local_imp_etq_rastreabilidade = %3")
+                             .arg(layout)
+                             .arg(copias)
+                             .arg(porPesagem));
+    }
+
+    // The label dialog: the port chosen, the pieces and bands named in `desmarcar` unticked, then "&OK".
+    static void dialogoEtiqueta(DialogScript &script, const QString &porta, const QStringList &desmarcar = {})
+    {
+        script.modal(QStringLiteral("F_MensagemEtiqueta"), [porta, desmarcar](QDialog *dlg) {
+            auto *m = static_cast<TF_MensagemEtiqueta *>(dlg);
+            EXPECT_EQ(m->Panel1->text(), QStringLiteral("Selecione a porta da Impressora                 "));
+            EXPECT_FALSE(m->ComboBox1->isHidden());
+            EXPECT_FALSE(m->pnlParametros->isHidden());
+            m->ComboBox1->setCurrentIndex(m->ComboBox1->findText(porta));
+            EXPECT_EQ(m->ComboBox1->currentText(), porta);
+            for (const QString &nome : desmarcar)
+                m->findChild<QCheckBox *>(nome)->setChecked(false);
+            QTest::mouseClick(m->SpeedButton1, Qt::LeftButton);
+            return m->modalResult();
+        });
+    }
+    // Waits until the label port has received `bytes` bytes.
+    bool esperaPorta(qsizetype bytes)
+    {
+        return QTest::qWaitFor([&] { return naPorta.size() >= bytes; }, 20000);
+    }
+
+    sim::PtyDevice impressora;  // the label printer on LPT1
+    QByteArray naPorta;
+    int execucoes = 0;
+};
+
+// Who may print: the login must be an employee allowed to; the others are refused after logging in.
+TEST_F(SegundaVia, OnlyAnEmployeeAllowedToPrintSecondCopies)
+{
+    planta(0, 200, 1, 0);
+    struct Caso
+    {
+        QString usuario;
+        const char *nome;
+    } casos[] = {
+        {QStringLiteral("INSPETOR"), "sem permissão"},
+        {testsupport::ClusterSettings::get().appUser, "sem cadastro de funcionário"},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_NO_FATAL_FAILURE(marca(d, 1, 1));
+        for (const Caso &c : casos) {
+            SCOPED_TRACE(c.nome);
+            login(script, c.usuario);
+            mensagemPadrao(script, QStringLiteral("Usuário sem permissão para emitir segunda via de etiqueta! Verifique as "
+                                                  "permissões no cadastro de funcionário!"));
+            QTest::keyClick(&d, Qt::Key_F3);
+            EXPECT_EQ(script.pending(), 0);
+        }
+        // A cancelled login prints nothing and says nothing.
+        login(script, QString());
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_TRUE(naPorta.isEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Without a ticked row the dialog still asks for the port, then says a label must be chosen; the
+// current item stays where it was.
+TEST_F(SegundaVia, NoTickedRowAsksForTheLabel)
+{
+    planta(1, 200, 1, 0);
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_NO_FATAL_FAILURE(vaiPara(d, 2, 2));
+        login(script, QStringLiteral("INSPETOR"));
+        dialogoEtiqueta(script, QStringLiteral("LPT1"));
+        mensagemPadrao(script, QStringLiteral("É Necessário Selecionar uma etiqueta para a Impressão da Segunda Via!"));
+        QTest::mouseClick(d.btnSegundaVia, Qt::LeftButton);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(atualDe(d), QStringLiteral("2/2"));
+        EXPECT_EQ(d.porta, QStringLiteral("LPT1"));
+    });
+    EXPECT_TRUE(naPorta.isEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An old layout of three records, two copies, lettered bands: each ticked half (in the grid's order)
+// gives the rows of the chosen piece and band, three padded lines each, twice; a null column adds
+// nothing. The layout's use is recorded and the current item comes back.
+TEST_F(SegundaVia, OldLayoutWritesTheChosenPiecesAndBandsToThePort)
+{
+    planta(1, 200, 2, 0);
+    const QByteArray etiqueta1 = "PECA:   DIANTEIRO\r\n0001  0001\r\nBANDA B\r\n";
+    const QByteArray etiqueta2 = "PECA:   DIANTEIRO\r\n0002  0002\r\nBANDA B\r\n";
+    const QByteArray esperado = etiqueta1 + etiqueta1 + etiqueta2 + etiqueta2;
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_NO_FATAL_FAILURE(marca(d, 2, 1));
+        ASSERT_NO_FATAL_FAILURE(marca(d, 1, 2));
+        ASSERT_NO_FATAL_FAILURE(vaiPara(d, 3, 1));
+        login(script, QStringLiteral("INSPETOR"));
+        dialogoEtiqueta(script, QStringLiteral("LPT1"),
+                        {QStringLiteral("chkTraserio"), QStringLiteral("chkPontaAgulha"), QStringLiteral("chkBandaA")});
+        mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(atualDe(d), QStringLiteral("3/1"));
+        EXPECT_TRUE(d.TempSQL.isEmpty());
+        ASSERT_TRUE(esperaPorta(esperado.size()));
+    });
+    EXPECT_EQ(naPorta, esperado);
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_ven.layout_exp WHERE id_layout_exp = 200 AND data_utilizacao IS NOT NULL")),
+              QStringLiteral("1"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A port the station cannot open stops the loop with the error; nothing is written.
+TEST_F(SegundaVia, APortThatCannotBeOpenedStopsWithTheError)
+{
+    planta(1, 200, 1, 0);
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_NO_FATAL_FAILURE(marca(d, 1, 1));
+        login(script, QStringLiteral("INSPETOR"));
+        dialogoEtiqueta(script, QStringLiteral("COM2"));
+        mensagemPadrao(script, QStringLiteral("Erro na Impressão da Etiqueta!"));
+        mensagemPadrao(script, QStringLiteral("É Necessário Selecionar uma etiqueta para a Impressão da Segunda Via!"));
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_TRUE(naPorta.isEmpty());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A new layout goes to the label engine, one run per ticked half, printing one after the other on the
+// current printer ("TSPRN"): the numbered bands are matched with key 3 and the pieces with key 1.
+// An old layout on "TSPRN" is written to the same printer as one job per label.
+TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    struct Caso
+    {
+        const char *nome;
+        double layout;
+        int porPesagem;
+        QByteArray impresso;
+    } casos[] = {
+        {"novo layout", 100, 1, "^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n"},
+        {"layout antigo", 200, 0,
+         "PECA:   TRASEIRO\r\n0001  0001\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0001  0001\r\nBANDA B\r\n"
+         "PECA:   TRASEIRO\r\n0003  0003\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0003  0003\r\nBANDA B\r\n"},
+    };
+    bool primeira = true;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (primeira)
+            planta(1, c.layout, 1, c.porPesagem);
+        else
+            server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET layout_etiqueta_classificacao = %1,"
+                                            " local_imp_etq_rastreabilidade = %2")
+                                 .arg(c.layout)
+                                 .arg(c.porPesagem));
+        primeira = false;
+        execucoes = 0;
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            ASSERT_NO_FATAL_FAILURE(marca(d, 3, 2));
+            ASSERT_NO_FATAL_FAILURE(marca(d, 1, 1));
+            const QByteArray impresso = testsupport::recebidoPelaImpressora([&] {
+                login(script, QStringLiteral("INSPETOR"));
+                dialogoEtiqueta(script, QStringLiteral("TSPRN"), {QStringLiteral("chkPontaAgulha"), QStringLiteral("chkBandaA")});
+                mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
+                QTest::keyClick(&d, Qt::Key_F3);
+                EXPECT_EQ(script.pending(), 0);
+                if (c.layout == 100)
+                    EXPECT_TRUE(QTest::qWaitFor([&] { return execucoes == 2; }, 30000)) << execucoes;
+            });
+            EXPECT_EQ(impresso, c.impresso);
+        });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+} // namespace
