@@ -19,20 +19,17 @@ namespace {
 
 const QString kTituloInformacao = QStringLiteral("..::Informação::..");
 
-QFont TimesNewRoman(int pixels, bool negrito)
-{
-    QFont fonte(QStringLiteral("Times New Roman"));
-    fonte.setPixelSize(pixels);
-    fonte.setBold(negrito);
-    return fonte;
-}
-
 } // namespace
 
 TF_MensagemEtiqueta::TF_MensagemEtiqueta(QWidget *parent)
     : ui::Form(parent)
 {
     setObjectName(QStringLiteral("F_MensagemEtiqueta"));
+    // The large print of the label stations, which every control takes from the form.
+    QFont fonte(QStringLiteral("Times New Roman"));
+    fonte.setPixelSize(18);
+    fonte.setBold(false);
+    setFont(fonte);
     auto *layout = new QVBoxLayout(this);
     // The form takes the size of what it shows, so it shrinks when the pieces and bands stay hidden.
     layout->setSizeConstraint(QLayout::SetFixedSize);
@@ -44,7 +41,10 @@ TF_MensagemEtiqueta::TF_MensagemEtiqueta(QWidget *parent)
     Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
     Panel1->setLineWidth(2);
     Panel1->setTextFormat(Qt::PlainText);
-    Panel1->setFont(TimesNewRoman(24, true));
+    QFont mensagem = fonte;
+    mensagem.setPixelSize(24);
+    mensagem.setBold(true);
+    Panel1->setFont(mensagem);
     Panel1->setMargin(18);
     layout->addWidget(Panel1);
 
@@ -52,7 +52,7 @@ TF_MensagemEtiqueta::TF_MensagemEtiqueta(QWidget *parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->addItems({QStringLiteral("PRN"), QStringLiteral("TSPRN"), QStringLiteral("LPT1"), QStringLiteral("LPT2"),
                          QStringLiteral("LPT3"), QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3")});
-    ComboBox1->setFont(TimesNewRoman(18, false));
+    ComboBox1->setFont(fonte);
     ComboBox1->setFixedSize(120, 30);
     ComboBox1->move(485, 35);
     ComboBox1->setVisible(false);
@@ -60,7 +60,6 @@ TF_MensagemEtiqueta::TF_MensagemEtiqueta(QWidget *parent)
     pnlParametros = new QFrame(this);
     pnlParametros->setObjectName(QStringLiteral("pnlParametros"));
     pnlParametros->setFrameShape(QFrame::StyledPanel);
-    pnlParametros->setFont(TimesNewRoman(18, false));
     auto *grade = new QGridLayout(pnlParametros);
     grade->setHorizontalSpacing(24);
     auto rotulo = [this, grade](const char *nome, int linha) {
@@ -98,7 +97,6 @@ TF_MensagemEtiqueta::TF_MensagemEtiqueta(QWidget *parent)
     PlayerErro->hide();
     SpeedButton1 = new QPushButton(this);
     SpeedButton1->setObjectName(QStringLiteral("SpeedButton1"));
-    SpeedButton1->setFont(TimesNewRoman(19, false));
     SpeedButton1->setMinimumSize(120, 36);
     // Enter anywhere on the dialog presses OK.
     SpeedButton1->setDefault(true);
@@ -152,7 +150,7 @@ void TF_MensagemEtiqueta::SpeedButton1Click()
 
     setModalResult(ui::mrOk);
 
-    // isHidden, not isVisible: the caller shows the port list before the dialog itself is on screen.
+    // isHidden, not isVisible: the modal result has already hidden the dialog, and one answered off screen never showed.
     if (!ComboBox1->isHidden() && p_DigitacaoPH) {
         if (porta)
             *porta = ComboBox1->currentText();
