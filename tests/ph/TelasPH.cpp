@@ -3,6 +3,7 @@
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
 #include "ph/U_DigitacaoPHPlanilhaPreenchida.h"
+#include "ph/U_MensagemEtiqueta.h"
 #include "tests/ph/PlantaPesagem.h"
 
 #include "platform/ui/Application.h"
@@ -144,6 +145,20 @@ TEST_F(Telas, ListaEDetalhe)
     });
     lista.B_Print->click();
     EXPECT_EQ(script.pending(), 0) << script.seen().join(u'\n').toStdString();
+}
+
+// The label message of a second copy as the pH entry shows it: the port list beside the message, the
+// pieces and bands below.
+TEST(TelasMensagem, MensagemEtiqueta)
+{
+    TF_MensagemEtiqueta mensagem;
+    mensagem.Panel1->setText(QStringLiteral("Selecione a porta da Impressora                    "));
+    mensagem.ComboBox1->setVisible(true);
+    mensagem.p_DigitacaoPH = true;
+    ASSERT_TRUE(frameworktest::showActive(&mensagem));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_TRUE(mensagem.grab().save(QDir(qEnvironmentVariable("NORVA_FOTOS", QStringLiteral("."))).filePath(QStringLiteral("mensagem-etiqueta.png"))));
+    mensagem.hide();
 }
 
 // The weighing's dialogs over the weighing plant: the reversal (with its label found), the manual
