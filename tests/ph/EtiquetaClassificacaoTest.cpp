@@ -39,9 +39,9 @@ TEST(CampoEtiquetaClassificacao, EachSourceAsFirstAndAsLaterColumn)
         {Campo("1", "C", "CLASSIF.:", "10"), FieldType::Unknown, true, "SELECT RPAD('CLASSIF.:', 10) AS X1"},
         {Campo("2", "C", " KG - ", "6"), FieldType::Unknown, false, "\r, RPAD(' KG - ', 6) AS X2"},
         {Campo("2", "V", "PESO", "8", "990D0"), FieldType::Float, true,
-         R"(SELECT RPAD(TRIM(TO_CHAR("PESO", '990D0', 'NLS_NUMERIC_CHARACTERS='',.'''))), 8) AS X2)"},
+         R"(SELECT RPAD(TRIM(TO_CHAR("PESO", '990D0', 'NLS_NUMERIC_CHARACTERS='',.''')), 8) AS X2)"},
         {Campo("2", "V", "SEQUENCIA", "5", "0000"), FieldType::Integer, false,
-         R"(, RPAD(TRIM(TO_CHAR("SEQUENCIA", '0000', 'NLS_NUMERIC_CHARACTERS='',.'''))), 5) AS X2)"},
+         R"(, RPAD(TRIM(TO_CHAR("SEQUENCIA", '0000', 'NLS_NUMERIC_CHARACTERS='',.''')), 5) AS X2)"},
         {Campo("3", "V", "DATA_ABATE", "11", "DD/MM/YYYY"), FieldType::DateTime, false,
          R"(, RPAD(TO_CHAR("DATA_ABATE" , 'DD/MM/YYYY'), 11) AS X3)"},
         {Campo("3", "V", "CRACHA", "6"), FieldType::String, true, R"(SELECT RPAD("CRACHA", 6) AS X3)"},
@@ -97,10 +97,10 @@ TEST_F(EtiquetaClassificacaoServidor, TheSameLayoutComposedByTheScreenAndByTheEn
     };
     const Caso casos[] = {
         {"registros fixos", 1,
-         {QStringLiteral("CLASSIF.: PICANHA"), QStringLiteral("12,5     KG  0007"), QStringLiteral("0042  15/12/2026")},
-         {QStringLiteral("CLASSIF.: PICANHA"), QStringLiteral("12,5 KG  0007"), QStringLiteral("0042  15/12/2026")}},
+         {QStringLiteral("CLASSIF.: PICANHA"), QStringLiteral("12,5     KG 0007"), QStringLiteral("0042  15/12/2026")},
+         {QStringLiteral("CLASSIF.: PICANHA"), QStringLiteral("12,5 KG 0007"), QStringLiteral("0042  15/12/2026")}},
         {"registros livres", 0,
-         {QStringLiteral("CLASSIF.: PICANHA"), QStringLiteral("12,5     KG  0007"), QStringLiteral("0042  15/12/2026")},
+         {QStringLiteral("CLASSIF.: PICANHA"), QStringLiteral("12,5     KG 0007"), QStringLiteral("0042  15/12/2026")},
          {QStringLiteral("CLASSIF.:PICANHA"), QStringLiteral("12,5 KG 0007"), QStringLiteral("004215/12/2026")}},
     };
     for (const Caso &c : casos) {

@@ -82,6 +82,7 @@ protected:
     {
         script.modal(QStringLiteral("F_MensagemEtiqueta"), [porta, desmarcar](QDialog *dlg) {
             auto *m = static_cast<TF_MensagemEtiqueta *>(dlg);
+            EXPECT_TRUE(frameworktest::showActive(dlg));
             EXPECT_EQ(m->Panel1->text(), QStringLiteral("Selecione a porta da Impressora                 "));
             EXPECT_FALSE(m->ComboBox1->isHidden());
             EXPECT_FALSE(m->pnlParametros->isHidden());
@@ -216,11 +217,13 @@ TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
         double layout;
         int porPesagem;
         QByteArray impresso;
+        QByteArray ouAssim;  // the runs of the new layout take the print lock in either order, never interleaved
     } casos[] = {
-        {"novo layout", 100, 1, "^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n"},
+        {"novo layout", 100, 1, "^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n",
+         "^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n"},
         {"layout antigo", 200, 0,
          "PECA:   TRASEIRO\r\n0001  0001\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0001  0001\r\nBANDA B\r\n"
-         "PECA:   TRASEIRO\r\n0003  0003\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0003  0003\r\nBANDA B\r\n"},
+         "PECA:   TRASEIRO\r\n0003  0003\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0003  0003\r\nBANDA B\r\n", {}},
     };
     bool primeira = true;
     for (const Caso &c : casos) {
@@ -244,10 +247,11 @@ TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
                 mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
                 QTest::keyClick(&d, Qt::Key_F3);
                 EXPECT_EQ(script.pending(), 0);
-                if (c.layout == 100)
+                if (c.layout == 100) {
                     EXPECT_TRUE(QTest::qWaitFor([&] { return execucoes == 2; }, 30000)) << execucoes;
+                }
             });
-            EXPECT_EQ(impresso, c.impresso);
+            EXPECT_TRUE(impresso == c.impresso || (!c.ouAssim.isEmpty() && impresso == c.ouAssim)) << impresso.toStdString();
         });
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
