@@ -1,6 +1,7 @@
 // The host program of the enterprise system for this library: opens its own database session, leaves
 // its session parameters for the library, loads the library and calls its exports in their order.
 #include "DemoRun.h"
+#include "LabelRun.h"
 #include "SheetsRun.h"
 #include "platform/db/ConnInfo.h"
 #include "session/Configuracao.h"
@@ -70,7 +71,12 @@ int main(int argc, char *argv[])
                                     QStringLiteral("Write the collection sheet, the filled sheet and the pH check record of the"
                                                    " first two chamber openings as PDF files into a folder."),
                                     QStringLiteral("folder"));
-    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo, weighing, sheets});
+    const QCommandLineOption label(QStringLiteral("label"),
+                                   QStringLiteral("Print second copies of two halves' labels with the new-style and the"
+                                                  " old-style layout on the current printer, and copy what the printer sink"
+                                                  " received (NORVA_SINK_TRABALHOS) into a folder, one file per job."),
+                                   QStringLiteral("folder"));
+    parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo, weighing, sheets, label});
     parser.process(app);
 
     const Configuracao config = Configuracao::carregar();
@@ -153,6 +159,28 @@ int main(int argc, char *argv[])
         }
         sheetsRun = std::make_unique<SheetsRun>(settings);
         sheetsRun->start();
+    }
+
+    std::unique_ptr<LabelRun> labelRun;
+    if (parser.isSet(label)) {
+        LabelRun::Settings settings;
+        settings.folder = parser.value(label);
+        settings.password = config.senha;  // the second login's, which the cluster gives both logins
+        if (!QDir().mkpath(settings.folder)) {
+            PQfinish(conn);
+            return fail(QStringLiteral("cannot create the folder ") + settings.folder);
+        }
+        // Its own session, so that its statements never meet the library's on one connection.
+        PGconn *own = PQconnectdb(conninfo.toUtf8().constData());
+        if (PQstatus(own) != CONNECTION_OK || !run(own, "SELECT compat.set_role_identified($1, $2)",
+                                                   {config.papel.toUtf8(), config.senhaPapel.toUtf8()}, error)) {
+            error = error.isEmpty() ? QString::fromUtf8(PQerrorMessage(own)).trimmed() : error;
+            PQfinish(own);
+            PQfinish(conn);
+            return fail(QStringLiteral("cannot open the label run's session: ") + error);
+        }
+        labelRun = std::make_unique<LabelRun>(settings, own);
+        labelRun->start();
     }
 
     // The library shows its own errors: nothing it raises comes back through these calls.

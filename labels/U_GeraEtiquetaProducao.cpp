@@ -70,6 +70,8 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &request, bool etiq
     // thread: the login and its session settings, and a ticket to the screen's per-session rows.
     db::Database &tela = db::Database::byName(dataBaseNameThread);
     m_parametrosBanco = tela.params;
+    // The screen's own login: a host that lent its connection gave the library no password.
+    m_conexao = tela.connectionString();
     m_aoConectar = tela.afterConnect;
     db::Query ficha(dataBaseNameThread);
     ficha.setSql(QStringLiteral("SELECT NORVA.FICHA_SESSAO() FICHA FROM DUAL"));
@@ -85,6 +87,7 @@ TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira()
 void TGeraEtiquetaTesteira::ConectaBanco()
 {
     m_banco->params = m_parametrosBanco;
+    m_banco->setConnectionString(m_conexao);
     m_banco->afterConnect = m_aoConectar;
     m_banco->open();
     db::Query adota(dataBaseNameThread);
@@ -109,6 +112,11 @@ void TGeraEtiquetaTesteira::Execute()
             ExecutaEtiquetas();
         } catch (const core::EAbort &) {
             // A step that showed its own message ends the run.
+        } catch (const std::exception &e) {
+            // Any other failure (the connection, a query) ends the run too, and says so: its labels were
+            // not printed.
+            const QString texto = QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') + QString::fromUtf8(e.what());
+            ignorandoErros("Showing a failed label run", [&] { Mensagem(texto, 12); });
         } catch (...) {
             core::logIgnoredError("A label run that failed");
         }

@@ -139,6 +139,7 @@ protected:
 private:
     // Taken from the data module on the user-interface thread when the run is created.
     QStringList m_parametrosBanco;
+    QString m_conexao;  // the screen connection's libpq string, its password included: memory only
     std::function<void(db::Database &)> m_aoConectar;
     QString m_fichaSessao;
     std::unique_ptr<db::Database> m_banco;

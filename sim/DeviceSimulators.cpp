@@ -1,5 +1,6 @@
 #include "DeviceSimulators.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTimer>
 
@@ -155,9 +156,26 @@ void PrinterSink::receive(const QByteArray &data)
     emit received(data);
 }
 
+bool PrinterSink::setJobsFolder(const QString &path)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    m_jobsFolder = path;
+    return true;
+}
+
 void PrinterSink::finishJob(const QByteArray &job)
 {
     m_jobs.append(job);
+    if (!m_jobsFolder.isEmpty() && !job.isEmpty()) {
+        // Written beside and renamed, so that a reader never sees half a job.
+        const QString name = QDir(m_jobsFolder).filePath(QStringLiteral("%1.job").arg(++m_jobsWritten, 4, 10, QLatin1Char('0')));
+        QFile file(name + QStringLiteral(".part"));
+        if (file.open(QIODevice::WriteOnly) && file.write(job) == job.size() && file.flush()) {
+            file.close();
+            QFile::rename(file.fileName(), name);
+        }
+    }
     emit jobReceived(job);
 }
 

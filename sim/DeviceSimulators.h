@@ -102,6 +102,8 @@ public:
 
     // Appends everything received to this file (created when missing).
     bool setOutputFile(const QString &path);
+    // Also writes each finished job, when not empty, to a file of its own in this folder: 0001.job...
+    bool setJobsFolder(const QString &path);
     // Also writes everything received to standard output.
     void setEcho(bool echo) { m_echo = echo; }
 
@@ -118,6 +120,8 @@ signals:
 
 private:
     QString m_outputPath;
+    QString m_jobsFolder;
+    int m_jobsWritten = 0;
     bool m_echo = false;
     QByteArray m_data;
     QList<QByteArray> m_jobs;

@@ -167,8 +167,24 @@ QString Database::paramValue(const QString &name) const
     return QString();
 }
 
+QString Database::connectionString() const
+{
+    if (!m_conn)
+        return conninfo();
+    QString info;
+    PQconninfoOption *options = PQconninfo(m_conn);
+    for (PQconninfoOption *o = options; o && o->keyword; ++o) {
+        if (o->val && *o->val)
+            info += QString::fromUtf8(o->keyword) + u'=' + conninfoValue(QString::fromUtf8(o->val)) + u' ';
+    }
+    PQconninfoFree(options);
+    return info.trimmed();
+}
+
 QString Database::conninfo() const
 {
+    if (!m_connectionString.isEmpty())
+        return m_connectionString;
     // The server name is a libpq connection string of its own (host, port, dbname ...); the
     // login comes from the user name and password parameters.
     QString info = paramValue(QStringLiteral("SERVER NAME"));

@@ -63,6 +63,13 @@ public:
     QStringList params;
     QString paramValue(const QString &name) const;
 
+    // The libpq connection string of the connection in use, as libpq holds it (server, login and
+    // password included), for a second connection of the same login; conninfo() when there is none.
+    // It holds a secret: keep it in memory, never log or show it.
+    QString connectionString() const;
+    // A database of its own connects with this string instead of its parameters' (empty: the parameters).
+    void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
+
     // Runs each time the database opens a connection of its own (not for an adopted handle), and after
     // a lost connection, adopted or not, was made again: the server forgot the session's settings.
     std::function<void(Database &)> afterConnect;
@@ -134,6 +141,7 @@ private:
     QString m_name;
     PGconn *m_conn = nullptr;
     bool m_owns = false;
+    QString m_connectionString;
     bool m_inTransaction = false;
     int m_savepointDepth = 0;
     QSet<Query *> m_dataSets;

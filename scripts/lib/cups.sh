@@ -4,7 +4,8 @@
 # Sourced by scripts/test after scripts/lib/pg.sh; needs the build's sim/norva-sim-printer.
 #
 #   cups_start DIR BUILD   starts both; exports CUPS_SERVER (the socket), NORVA_CUPS_FILA (the queue,
-#                          the default destination) and NORVA_SINK_SAIDA (the sink's output file)
+#                          the default destination), NORVA_SINK_SAIDA (the sink's output file) and
+#                          NORVA_SINK_TRABALHOS (a folder with each job the sink received in a file)
 #   cups_stop DIR          stops both
 
 CUPSD=${CUPSD:-/usr/sbin/cupsd}
@@ -19,7 +20,10 @@ cups_start() {
 
   # The sink first: the queue's device URI names its port.
   : > "$dir/sink.out"
-  "${without_secrets[@]}" "$build/sim/norva-sim-printer" --tcp 0 --output "$dir/sink.out" \
+  # A port file of an earlier start must not be read before the sink has written its own.
+  rm -f "$dir/sink.port"
+  mkdir -p "$dir/jobs"
+  "${without_secrets[@]}" "$build/sim/norva-sim-printer" --tcp 0 --output "$dir/sink.out" --jobs "$dir/jobs" \
     > "$dir/sink.port" 2> "$dir/sink.err" &
   echo $! > "$dir/sink.pid"
   local waited=0
@@ -86,6 +90,7 @@ CONF
   "${without_secrets[@]}" lpadmin -d "$NORVA_CUPS_FILA" >/dev/null || return 1
   export NORVA_CUPS_FILA
   export NORVA_SINK_SAIDA=$dir/sink.out
+  export NORVA_SINK_TRABALHOS=$dir/jobs
 }
 
 cups_stop() {

@@ -5,6 +5,10 @@
 #   station_start BUILD WORK     starts the simulators; exports NORVA_DEMO_LEITOR, NORVA_DEMO_PH,
 #                                NORVA_DEMO_BALANCA_SERIAL, NORVA_DEMO_BALANCA_PORTA for demo_load;
 #                                pipes WORK/barcode.in, WORK/ph.in
+#   station_printer_ports BUILD WORK
+#                                a printer simulator on a pseudo-terminal that receives into
+#                                WORK/portas.out, named LPT1-LPT3 and COM1-COM3 by the port map of the
+#                                station's working folder, which WORK/tmp becomes (exports TMPDIR)
 #   station_config WORK DBNAME   writes WORK/norva.ini (owner only) and exports NORVA_CONFIG
 #   station_stop                 stops the simulators
 
@@ -45,6 +49,23 @@ station_start() {
     if [[ $waited -gt 100 ]]; then echo "the scale simulator did not start" >&2; cat "$work/scale.err" >&2; return 1; fi
   done
   export NORVA_DEMO_BALANCA_SERIAL=$(head -n 1 "$work/scale.out")
+}
+
+station_printer_ports() {
+  local build=$1 work=$2 waited=0 pty folder name
+  "${without_secrets[@]}" "$build/sim/norva-sim-printer" --pty --output "$work/portas.out" \
+    > "$work/portas.pty" 2> "$work/portas.err" &
+  station_pids+=($!)
+  until [[ -s $work/portas.pty ]]; do
+    sleep 0.1; waited=$((waited + 1))
+    if [[ $waited -gt 100 ]]; then echo "the port printer did not start" >&2; cat "$work/portas.err" >&2; return 1; fi
+  done
+  pty=$(head -n 1 "$work/portas.pty")
+  # The station's working folder is the temporary folder's QUINTARA-<uid> (owner only).
+  export TMPDIR=$work/tmp
+  folder=$TMPDIR/QUINTARA-$(id -u)
+  mkdir -p "$folder" && chmod 700 "$folder"
+  { echo "[Portas]"; for name in LPT1 LPT2 LPT3 COM1 COM2 COM3; do echo "$name=$pty"; done; } > "$folder/PORTAS.INI"
 }
 
 station_config() {

@@ -22,7 +22,9 @@ int main(int argc, char **argv)
     const QCommandLineOption fifo("fifo", "Serve on a named pipe at PATH (a port that is a file).", "PATH");
     const QCommandLineOption output("output", "Append everything received to FILE.", "FILE");
     const QCommandLineOption echo("stdout", "Write everything received to standard output.");
-    parser.addOptions({tcp, any, pty, fifo, output, echo});
+    const QCommandLineOption jobs("jobs", "Write each job (what one TCP connection brought) to a file of its own in "
+                                          "FOLDER, named by its number: 0001.job, 0002.job...", "FOLDER");
+    parser.addOptions({tcp, any, pty, fifo, output, echo, jobs});
     parser.process(app);
 
     sim::DeviceEndpoints endpoints;
@@ -48,6 +50,10 @@ int main(int argc, char **argv)
         return 1;
     }
     sink.setEcho(parser.isSet(echo));
+    if (parser.isSet(jobs) && !sink.setJobsFolder(parser.value(jobs))) {
+        std::fprintf(stderr, "cannot write jobs into %s\n", qPrintable(parser.value(jobs)));
+        return 1;
+    }
     QObject::connect(&endpoints, &sim::DeviceEndpoints::received, &sink, &sim::PrinterSink::receive);
     QObject::connect(&endpoints, &sim::DeviceEndpoints::connectionClosed, &sink, &sim::PrinterSink::finishJob);
 

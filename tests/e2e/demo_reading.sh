@@ -5,8 +5,10 @@
 # reloaded row shows it. With "weighing" the plant weighs: the barcode comes with the weighing open,
 # the simulated rail scale (serial) settles, the automatic confirm writes the weight and the server the
 # quarters, and the row shows the weight. With "sheets" the first two chamber openings are ticked and
-# the collection sheet, the filled sheet and the pH check record are written as PDF files. Runs
-# against the private cluster of scripts/test.
+# the collection sheet, the filled sheet and the pH check record are written as PDF files. With
+# "label" two halves get second copies of their labels through the label dialog, with the new-style
+# and the old-style layout, on the current printer of the private print system. Runs against the
+# private cluster (and print system) of scripts/test.
 set -euo pipefail
 build=$1
 mode=${2:-reading}
@@ -26,7 +28,8 @@ cleanup() {
 trap cleanup EXIT
 
 export NORVA_DEMO_BALANCA_PORTA=$((30000 + $$ % 20000))
-if [[ $mode == weighing ]]; then export NORVA_DEMO_PESAGEM=A; fi
+# The second-copy key lives in the weighing tool bar.
+if [[ $mode == weighing || $mode == label ]]; then export NORVA_DEMO_PESAGEM=A; fi
 station_start "$build" "$work"
 pg_superuser_psql -d postgres -c "CREATE DATABASE $db TEMPLATE $NORVA_PGTEMPLATE" >/dev/null
 demo_load "$db"
@@ -62,6 +65,32 @@ if [[ $mode == sheets ]]; then
   if grep -qE ' [56],[0-9][0-9] ' "$work/planilha-coleta.txt"; then echo "the collection sheet shows a pH" >&2; exit 1; fi
   grep -qE 'Aprovadas: +[0-9]+ +Destino: UE' "$work/checagem-ph.txt" || { echo "the check record lacks its destination" >&2; exit 1; }
   mkdir -p "$build/e2e-planilhas" && cp "$work/planilhas/"*.pdf "$build/e2e-planilhas/"   # kept for a look
+  exit 0
+fi
+
+if [[ $mode == label ]]; then
+  [[ -n ${NORVA_SINK_TRABALHOS:-} ]] || { echo "run through scripts/test: the private print system is needed" >&2; exit 1; }
+  (unset NORVA_SERVER NORVA_USER_NAME
+   QT_QPA_PLATFORM=offscreen timeout 180 "${without_secrets[@]}" "$build/bin/norva-host" --label "$work/etiquetas") \
+    | tee "$work/host.out"
+  # Two halves of band A, three pieces each: six new-style labels, then one old-style label per half.
+  [[ $(ls "$work/etiquetas" | grep -c '^segunda-via-novo-0[1-6]\.zpl$') -eq 6 ]] || { echo "expected six new-style labels" >&2; exit 1; }
+  [[ $(ls "$work/etiquetas" | grep -c '^segunda-via-antigo-0[12]\.txt$') -eq 2 ]] || { echo "expected two old-style labels" >&2; exit 1; }
+  [[ $(grep -c '^'"$work"'/etiquetas/segunda-via-.*: [0-9]* bytes: ' "$work/host.out") -eq 8 ]] || { echo "expected one line per label" >&2; exit 1; }
+  for piece in TRASEIRO "PONTA DE AGULHA" DIANTEIRO; do
+    [[ $(cat "$work/etiquetas/"*.zpl | grep -c "\^FD$piece ") -eq 2 ]] || { echo "the new-style labels lack $piece of both halves" >&2; exit 1; }
+    [[ $(cat "$work/etiquetas/"*.txt | grep -c -- "- $piece ") -eq 2 ]] || { echo "the old-style labels lack $piece of both halves" >&2; exit 1; }
+  done
+  if cat "$work/etiquetas/"* | grep -q 'BANDA *B'; then echo "band B was printed, though not chosen" >&2; exit 1; fi
+  # Each half's old-style label: three pieces of three lines, CR LF after each.
+  for file in "$work/etiquetas/"*.txt; do
+    [[ $(grep -c $'\r$' "$file") -eq 9 ]] || { echo "$file: expected nine lines ending in CR LF" >&2; exit 1; }
+  done
+  # The layouts' use is recorded.
+  used=$(pg_superuser_psql -d "$db" -At -c "SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL
+                                             AND descricao LIKE 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA%'")
+  [[ $used == 2 ]] || { echo "the use of both layouts was not recorded ($used)" >&2; exit 1; }
+  mkdir -p "$build/e2e-etiquetas" && cp "$work/etiquetas/"* "$build/e2e-etiquetas/"   # kept for a look
   exit 0
 fi
 

@@ -12,6 +12,8 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QFile>
+#include <QScopeGuard>
+#include <QThread>
 #include <QLabel>
 #include <QTemporaryDir>
 
@@ -24,6 +26,8 @@
 
 #include <memory>
 #include <set>
+
+#include <libpq-fe.h>
 
 using testsupport::DialogScript;
 
@@ -604,4 +608,43 @@ TEST_F(GeraEtiqueta, OReprocessamentoCancelaOLoteAnteriorEUmaFalhaOReabre)
     }
     EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao abrir a porta /pasta/que/nao/existe/porta.prn da impressora !")});
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A host lends the library its own connection and gives it no password: the thread's connection is
+// made with the login of the lent one. A run whose connection cannot be made ready says so, and
+// prints nothing.
+TEST_F(GeraEtiqueta, AConexaoEmprestadaPeloHospedeiroTemOMesmoLogin)
+{
+    const auto &cluster = testsupport::ClusterSettings::get();
+    PGconn *emprestada = PQconnectdb(server.conninfo(cluster.appUser, cluster.appPassword).toUtf8().constData());
+    ASSERT_EQ(PQstatus(emprestada), CONNECTION_OK) << PQerrorMessage(emprestada);
+    const auto devolve = qScopeGuard([emprestada] { PQfinish(emprestada); });
+    db::Database &banco = module->Database1;
+    banco.close();
+    banco.params.removeIf([](const QString &p) { return p.startsWith(QLatin1String("PASSWORD=")); });
+    banco.adoptHandle(emprestada);
+    banco.afterConnect(banco);  // the role and settings the host gives its session
+
+    Mensagens mensagens;
+    TEtiqueta e = pedido(1);
+    e.numeroCaixa = QStringLiteral("H1");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("H1")});
+    EXPECT_EQ(mensagens.textos, QStringList());
+
+    // The thread's session cannot take its role.
+    const auto aoConectar = banco.afterConnect;
+    banco.afterConnect = [aoConectar](db::Database &d) {
+        if (QThread::currentThread() != qApp->thread())
+            throw core::Exception(QStringLiteral("papel recusado"));
+        aoConectar(d);
+    };
+    e.numeroCaixa = QStringLiteral("H2");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(2));
+    banco.afterConnect = aoConectar;
+    EXPECT_EQ(caixas(), QStringList{QStringLiteral("H1")});
+    EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao gerar Etiqueta Testeira! \rpapel recusado")});
+    banco.close();
 }
