@@ -187,7 +187,8 @@ TEST_F(SegundaVia, OldLayoutWritesTheChosenPiecesAndBandsToThePort)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// A port the station cannot open stops the loop with the error; nothing is written.
+// A port the station cannot open stops the loop with the error; nothing is written, and the layout's
+// use is recorded all the same.
 TEST_F(SegundaVia, APortThatCannotBeOpenedStopsWithTheError)
 {
     planta(1, 200, 1, 0);
@@ -200,8 +201,11 @@ TEST_F(SegundaVia, APortThatCannotBeOpenedStopsWithTheError)
         mensagemPadrao(script, QStringLiteral("É Necessário Selecionar uma etiqueta para a Impressão da Segunda Via!"));
         QTest::keyClick(&d, Qt::Key_F3);
         EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(d.TempSQL.isEmpty());
     });
     EXPECT_TRUE(naPorta.isEmpty());
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_ven.layout_exp WHERE id_layout_exp = 200 AND data_utilizacao IS NOT NULL")),
+              QStringLiteral("1"));
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
