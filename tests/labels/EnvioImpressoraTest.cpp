@@ -286,3 +286,63 @@ TEST_F(Estacao, ImprimeSpoolWithoutACurrentPrinter)
 }
 
 } // namespace
+
+namespace {
+
+// A screen's text output, by port name: the current printer for "TSPRN" and an unmapped "PRN", the
+// mapped device otherwise, a file for other names; the lines end with CR LF, and a port that cannot
+// be opened fails when the output is made.
+TEST_F(Estacao, TSaidaTextoPortaRoutesEachPortName)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    mapearPorta(QStringLiteral("LPT1"), caminho(QStringLiteral("lpt1.dev")));
+    struct Caso
+    {
+        const char *nome;
+        QString porta;
+        QString mapaPRN;       // where the port map sends PRN, when it names it
+        QString arquivo;       // the file or device that should hold the lines
+        bool naImpressora;
+    } casos[] = {
+        {"TSPRN", QStringLiteral("TSPRN"), {}, {}, true},
+        {"PRN sem mapa", QStringLiteral("PRN"), {}, {}, true},
+        {"PRN mapeada", QStringLiteral("PRN"), caminho(QStringLiteral("prn.dev")), caminho(QStringLiteral("prn.dev")), false},
+        {"LPT1 mapeada", QStringLiteral("LPT1"), {}, caminho(QStringLiteral("lpt1.dev")), false},
+        {"arquivo", QStringLiteral("etiqueta.txt"), {}, caminho(QStringLiteral("atual/etiqueta.txt")), false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
+        if (c.mapaPRN.isEmpty())
+            mapa.remove(QStringLiteral("Portas/PRN"));
+        else
+            mapa.setValue(QStringLiteral("Portas/PRN"), c.mapaPRN);
+        mapa.sync();
+        if (!c.arquivo.isEmpty())
+            escreverArquivo(c.arquivo, "conteúdo antigo que some\r\n");
+        const QByteArray impresso = recebidoPelaImpressora([&] {
+            TSaidaTextoPorta saida(c.porta);
+            saida.EscreveLinha(QStringLiteral("CLASSIF.: UE"));
+            saida.EscreveLinha(QStringLiteral("Ação 0001"));
+            saida.Fecha();
+        });
+        const QByteArray linhas = QStringLiteral("CLASSIF.: UE\r\nAção 0001\r\n").toUtf8();
+        EXPECT_EQ(impresso, c.naImpressora ? linhas : QByteArray());
+        if (!c.arquivo.isEmpty()) {
+            EXPECT_EQ(lerArquivo(c.arquivo), linhas);
+        }
+    }
+    // An unmapped device name cannot be opened.
+    try {
+        TSaidaTextoPorta saida(QStringLiteral("COM7"));
+        ADD_FAILURE() << "COM7 was opened";
+    } catch (const core::Exception &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), mensagemPorta(QStringLiteral("COM7")));
+    }
+    // A file that cannot be written fails when the lines go out.
+    TSaidaTextoPorta saida(caminho(QStringLiteral("pasta/que/nao/ha/etiqueta.txt")));
+    saida.EscreveLinha(QStringLiteral("X"));
+    EXPECT_THROW(saida.Fecha(), core::Exception);
+}
+
+} // namespace
