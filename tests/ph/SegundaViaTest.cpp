@@ -137,14 +137,25 @@ TEST_F(SegundaVia, OnlyAnEmployeeAllowedToPrintSecondCopies)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// Without a ticked row the dialog still asks for the port, then says a label must be chosen; the
-// current item stays where it was.
+// A cancelled label dialog ends the action quietly. Without a ticked row the dialog still asks for
+// the port, then says a label must be chosen; the current item stays where it was.
 TEST_F(SegundaVia, NoTickedRowAsksForTheLabel)
 {
     planta(1, 200, 1, 0);
     DialogScript script;
     abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
         ASSERT_NO_FATAL_FAILURE(vaiPara(d, 2, 2));
+        // The label dialog closed with Esc: nothing is printed and nothing said.
+        login(script, QStringLiteral("INSPETOR"));
+        script.modal(QStringLiteral("F_MensagemEtiqueta"), [](QDialog *dlg) {
+            EXPECT_TRUE(frameworktest::showActive(dlg));
+            QTest::keyClick(dlg, Qt::Key_Escape);
+            return static_cast<TF_MensagemEtiqueta *>(dlg)->modalResult();
+        });
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(d.porta.isEmpty());
+
         login(script, QStringLiteral("INSPETOR"));
         dialogoEtiqueta(script, QStringLiteral("LPT1"));
         mensagemPadrao(script, QStringLiteral("É Necessário Selecionar uma etiqueta para a Impressão da Segunda Via!"));
