@@ -29,6 +29,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -159,6 +160,7 @@ bool segundaVia(Bancada &b, double &segundos, double &maiorParadaMs)
     for (const QByteArray &l : esperado)
         bytes += l.size() + 2;
     const std::uintmax_t inicio = tamanhoSink();
+    b.falha.clear();
 
     QEventLoop laco;
     QElapsedTimer relogio;
@@ -177,18 +179,17 @@ bool segundaVia(Bancada &b, double &segundos, double &maiorParadaMs)
             maiorParada = std::max(maiorParada, agora - ultimaBatida);
             ultimaBatida = agora;
         }
-        if (ok >= 0 && chegou < 0 && tamanhoSink() >= inicio + std::uintmax_t(bytes))
-            chegou = agora;
-        if (chegou >= 0 && execucoes == kMeias)
-            laco.quit();
     });
-    // The sink is watched more often than the beat, so that the figure is not rounded up to 5 ms.
+    // The sink is watched more often than the beat, so that the figure is not rounded up to 5 ms; the
+    // loop ends once the labels are in and every run has ended.
     QTimer sonda;
     sonda.setTimerType(Qt::PreciseTimer);
     sonda.setInterval(1);
     QObject::connect(&sonda, &QTimer::timeout, [&] {
         if (ok >= 0 && chegou < 0 && tamanhoSink() >= inicio + std::uintmax_t(bytes))
             chegou = relogio.nsecsElapsed();
+        if ((chegou >= 0 && execucoes == kMeias) || !b.falha.isEmpty())
+            laco.quit();
     });
     QTimer::singleShot(120000, &laco, [&] {
         if (b.falha.isEmpty())
@@ -199,8 +200,6 @@ bool segundaVia(Bancada &b, double &segundos, double &maiorParadaMs)
         QTest::keyClick(b.detalhe.get(), Qt::Key_F3);
         if (ok < 0 && b.falha.isEmpty())
             b.falha = QStringLiteral("the label dialog was not answered");
-        if (!b.falha.isEmpty())
-            laco.quit();
     });
     batida.start();
     sonda.start();
