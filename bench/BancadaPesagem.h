@@ -1,9 +1,9 @@
 #pragma once
 
 // A chamber of 2,000 half carcasses that weighs at chamber opening, with the pH entry detail open on
-// it, for the confirm benchmark and the stress program. Needs the private cluster of scripts/test
-// (NORVA_PG* variables). The station has a scale item that opens no port: the weights are handed to
-// the confirm rules directly.
+// it, for the confirm and second-copy benchmarks and the stress program. Needs the private cluster of
+// scripts/test (NORVA_PG* variables). The station has a scale item that opens no port: the weights
+// are handed to the confirm rules directly.
 #include "bench/Bancada.h"
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
@@ -74,10 +74,13 @@ ANALYZE;
 
 struct Bancada : bancada::Ambiente
 {
-    Bancada()
-        : Ambiente([](testsupport::TestDatabase &s) {
+    // `acrescimo`: statements of a bench of its own, run on the plant before the screens open.
+    explicit Bancada(const QString &acrescimo = QString())
+        : Ambiente([&acrescimo](testsupport::TestDatabase &s) {
               qputenv("ClientName", "ESTACAOPESO01");
               s.execSuper(QString::fromUtf8(kPlanta).arg(testsupport::ClusterSettings::get().appUser));
+              if (!acrescimo.isEmpty())
+                  s.execSuper(acrescimo);
           })
     {
         super.reset(server.connectAsSuperuser());

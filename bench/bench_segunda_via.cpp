@@ -69,10 +69,8 @@ std::uintmax_t tamanhoSink()
 struct Bancada : bancadapesagem::Bancada
 {
     Bancada()
+        : bancadapesagem::Bancada(QString::fromUtf8(kEtiquetas))
     {
-        server.execSuper(QString::fromUtf8(kEtiquetas));
-        // The detail read the cattle parameters when it was shown, before the label layout was set.
-        detalhe->Q_ParametroGado.close();
         ui::TApplication::instance().OnException = [this](QObject *, const std::exception &e) {
             falha = QStringLiteral("exception: ") + QString::fromUtf8(e.what());
         };
