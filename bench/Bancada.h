@@ -1,7 +1,8 @@
 #pragma once
 
-// What the screen benchmarks share: no sound, the dialogs answered without showing them, and a
-// screen's statement sent as the server receives it, through bare libpq.
+// What the screen benchmarks share: a test database with the bench's plant as the system's server, no
+// sound, the dialogs answered without showing them, the data module, and a screen's statement sent as
+// the server receives it, through bare libpq.
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
 #include "platform/core/DateTime.h"
@@ -10,6 +11,8 @@
 #include "platform/db/Query.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Sound.h"
+#include "session/U_Datamodule_Library.h"
+#include "tests/support/TestDatabase.h"
 
 #include <QDate>
 #include <QStringList>
@@ -52,6 +55,49 @@ public:
     int mensagens = 0;
     QString ultima;
 };
+
+// The set-up every screen bench starts from: its plant written to a test database of the private
+// cluster (NORVA_PG* variables), that database the system's server, sound and dialogs taken over and
+// the data module made; undone in the reverse order after the bench's own members are gone.
+struct Ambiente
+{
+    // `planta` fills the database before the data module connects.
+    explicit Ambiente(const std::function<void(testsupport::TestDatabase &)> &planta)
+    {
+        server.useAsSystemServer();
+        planta(server);
+        ui::installSoundSink(&silencio);
+        ui::installDialogSeam(&dialogos);
+        module = std::make_unique<TDataModule_Library>();
+    }
+    explicit Ambiente(const QString &planta)
+        : Ambiente([&planta](testsupport::TestDatabase &s) { s.execSuper(planta); })
+    {
+    }
+    ~Ambiente()
+    {
+        module.reset();
+        ui::installDialogSeam(nullptr);
+        ui::installSoundSink(nullptr);
+    }
+    Ambiente(const Ambiente &) = delete;
+    Ambiente &operator=(const Ambiente &) = delete;
+
+    testsupport::TestDatabase server;
+    Silencio silencio;
+    Dialogos dialogos;
+    std::unique_ptr<TDataModule_Library> module;
+};
+
+// The chamber-opening list on today's openings, shown as the user opens it.
+inline std::unique_ptr<TF_DigitacaoPH> listaMostrada()
+{
+    auto lista = std::make_unique<TF_DigitacaoPH>();
+    lista->show();
+    if (!QTest::qWaitForWindowExposed(lista.get()))
+        std::fprintf(stderr, "the list was not shown\n");
+    return lista;
+}
 
 // A statement of a screen as the server receives it: translated, parameters as $n. `preparar`
 // prepares it once on the connection (as the screens' layer does with a statement it runs again);

@@ -1,9 +1,9 @@
 #pragma once
 
 // A chamber of 2,000 half carcasses that weighs at chamber opening, with the pH entry detail open on
-// it, for the confirm benchmark and the stress program. Needs the private cluster of scripts/test
-// (NORVA_PG* variables). The station has a scale item that opens no port: the weights are handed to
-// the confirm rules directly.
+// it, for the confirm and second-copy benchmarks and the stress program. Needs the private cluster of
+// scripts/test (NORVA_PG* variables). The station has a scale item that opens no port: the weights
+// are handed to the confirm rules directly.
 #include "bench/Bancada.h"
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
@@ -72,23 +72,19 @@ INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_para
 ANALYZE;
 )SQL";
 
-struct Bancada
+struct Bancada : bancada::Ambiente
 {
-    Bancada()
+    // `acrescimo`: statements of a bench of its own, run on the plant before the screens open.
+    explicit Bancada(const QString &acrescimo = QString())
+        : Ambiente([&acrescimo](testsupport::TestDatabase &s) {
+              qputenv("ClientName", "ESTACAOPESO01");
+              s.execSuper(QString::fromUtf8(kPlanta).arg(testsupport::ClusterSettings::get().appUser));
+              if (!acrescimo.isEmpty())
+                  s.execSuper(acrescimo);
+          })
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
-        qputenv("ClientName", "ESTACAOPESO01");
-        server.execSuper(QString::fromUtf8(kPlanta).arg(cluster.appUser));
         super.reset(server.connectAsSuperuser());
-        ui::installSoundSink(&silencio);
-        ui::installDialogSeam(&dialogos);
-        module = std::make_unique<TDataModule_Library>();
-        lista = std::make_unique<TF_DigitacaoPH>();
-        lista->show();
-        if (!QTest::qWaitForWindowExposed(lista.get()))
-            std::fprintf(stderr, "the list was not shown\n");
+        lista = bancada::listaMostrada();
         abertura = lista->MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asInteger();
         execSuper(qPrintable(QStringLiteral("SELECT pkg_historico_abertura_camara.gera_hist_abertura_camara_item(%1)").arg(abertura)));
         detalhe = bancada::detalheAberto(*lista, dialogos);
@@ -100,9 +96,6 @@ struct Bancada
         F_DigitacaoPHDetalhe = nullptr;
         lista->MainTable.cancel();
         lista.reset();
-        module.reset();
-        ui::installDialogSeam(nullptr);
-        ui::installSoundSink(nullptr);
     }
     void execSuper(const char *sql) { PQclear(PQexec(super.get(), sql)); }
     QString scalar(const QString &sql) const { return server.scalarSuper(sql); }
@@ -129,11 +122,7 @@ struct Bancada
         return true;
     }
 
-    testsupport::TestDatabase server;
     std::unique_ptr<PGconn, testsupport::PgConnCloser> super;
-    bancada::Silencio silencio;
-    bancada::Dialogos dialogos;
-    std::unique_ptr<TDataModule_Library> module;
     std::unique_ptr<TF_DigitacaoPH> lista;
     std::unique_ptr<TF_DigitacaoPHDetalhe> detalhe;
     int abertura = 0;

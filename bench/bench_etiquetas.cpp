@@ -7,9 +7,7 @@
 #include "bench/Bancada.h"
 #include "bench/Principal.h"
 #include "labels/U_GeraEtiquetaProducao.h"
-#include "session/U_Datamodule_Library.h"
 #include "session/U_NORVA.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -39,26 +37,14 @@ VALUES (21, 1, 'C', NULL, NULL, 'CX:', 'ROTULO', 0), (21, 2, 'V', NULL, NULL, 'C
        (22, 1, 'V', NULL, 10, 'PRODUTO', 'PRODUTO', 0), (22, 2, 'V', '990D000', 10, 'PESO', 'PESO', 1);
 )SQL";
 
-struct Bancada
+struct Bancada : bancada::Ambiente
 {
     Bancada()
+        : Ambiente(QString::fromUtf8(kPlanta))
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
-        server.execSuper(QString::fromUtf8(kPlanta));
-        ui::installSoundSink(&silencio);
-        ui::installDialogSeam(&dialogos);
-        module = std::make_unique<TDataModule_Library>();
         TGeraEtiquetaTesteira::PausaConfirmacaoMs = 0;
     }
-    ~Bancada()
-    {
-        TGeraEtiquetaTesteira::AoTerminar = nullptr;
-        module.reset();
-        ui::installDialogSeam(nullptr);
-        ui::installSoundSink(nullptr);
-    }
+    ~Bancada() { TGeraEtiquetaTesteira::AoTerminar = nullptr; }
 
     // A run of `quantidade` labels of the layout to a file port, waited for.
     void executa(double layout, int quantidade)
@@ -78,10 +64,6 @@ struct Bancada
         TGeraEtiquetaTesteira::AoTerminar = nullptr;
     }
 
-    testsupport::TestDatabase server;
-    bancada::Silencio silencio;
-    bancada::Dialogos dialogos;
-    std::unique_ptr<TDataModule_Library> module;
     QTemporaryDir pasta;
 };
 

@@ -7,7 +7,6 @@
 #include "bench/Principal.h"
 #include "framework/C_EntryGrid5.h"
 #include "framework/C_Listagem5.h"
-#include "session/U_Datamodule_Library.h"
 #include "tests/framework/Vendas.h"
 #include "tests/support/TestDatabase.h"
 
@@ -22,38 +21,24 @@ namespace {
 
 constexpr int kLinhas = 2000;
 
-struct Bancada
+struct Bancada : bancada::Ambiente
 {
     Bancada()
+        : Ambiente([](testsupport::TestDatabase &s) { frameworktest::criaVendas(s, kLinhas); })
     {
-        server.useAsSystemServer();
-        frameworktest::criaVendas(server, kLinhas);
-        ui::installSoundSink(&silencio);
-        ui::installDialogSeam(&dialogos);
-        module = std::make_unique<TDataModule_Library>();
         tela = std::make_unique<frameworktest::Vendas>();
         // Five columns that fill a portrait page.
         tela->colunas({80, 260, 120, 180, 78});
         tela->MainTable.fieldByName(QStringLiteral("PRECO")).displayFormat = QStringLiteral("#,0.00");
         arquivo = pasta.filePath(QStringLiteral("listagem.pdf"));
     }
-    ~Bancada()
-    {
-        tela.reset();
-        module.reset();
-        ui::installDialogSeam(nullptr);
-        ui::installSoundSink(nullptr);
-    }
+    ~Bancada() { tela.reset(); }
 
     std::unique_ptr<TF_Listagem5> listagem() const
     {
         return TF_EntryGrid5::CriaListagem(*tela, *tela->Grade, QStringLiteral("Listagem ") + tela->windowTitle());
     }
 
-    testsupport::TestDatabase server;
-    bancada::Silencio silencio;
-    bancada::Dialogos dialogos;
-    std::unique_ptr<TDataModule_Library> module;
     std::unique_ptr<frameworktest::Vendas> tela;
     QTemporaryDir pasta;
     QString arquivo;

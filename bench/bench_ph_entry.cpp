@@ -15,7 +15,6 @@
 #include "platform/serial/DataPacket.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Sound.h"
-#include "session/U_Datamodule_Library.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
@@ -72,35 +71,23 @@ ANALYZE;
 )SQL";
 
 using bancada::Comando;
-using bancada::Dialogos;
-using bancada::Silencio;
 
-struct Bancada
+struct Bancada : bancada::Ambiente
 {
     Bancada()
+        : Ambiente([](testsupport::TestDatabase &s) {
+              qputenv("ClientName", "ESTACAOPH01");
+              s.execSuper(QString::fromUtf8(kPlanta));
+          })
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
-        qputenv("ClientName", "ESTACAOPH01");
-        server.execSuper(QString::fromUtf8(kPlanta));
         super.reset(server.connectAsSuperuser());
-        ui::installSoundSink(&silencio);
-        ui::installDialogSeam(&dialogos);
-        module = std::make_unique<TDataModule_Library>();
-        lista = std::make_unique<TF_DigitacaoPH>();
-        lista->show();
-        if (!QTest::qWaitForWindowExposed(lista.get()))
-            std::fprintf(stderr, "the list was not shown\n");
+        lista = bancada::listaMostrada();
         abertura = lista->MainTable.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).asInteger();
     }
     ~Bancada()
     {
         fechaDetalhe();
         lista.reset();
-        module.reset();
-        ui::installDialogSeam(nullptr);
-        ui::installSoundSink(nullptr);
     }
     void execSuper(const char *sql)
     {
@@ -125,11 +112,7 @@ struct Bancada
         }
     }
 
-    testsupport::TestDatabase server;
     std::unique_ptr<PGconn, testsupport::PgConnCloser> super;
-    Silencio silencio;
-    Dialogos dialogos;
-    std::unique_ptr<TDataModule_Library> module;
     std::unique_ptr<TF_DigitacaoPH> lista;
     int abertura = 0;
 

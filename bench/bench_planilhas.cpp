@@ -9,9 +9,7 @@
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHPlanilhaPreenchida.h"
 #include "platform/print/Report.h"
-#include "session/U_Datamodule_Library.h"
 #include "session/U_NORVA.h"
-#include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,24 +65,12 @@ INSERT INTO norva_pec.historico_abertura_camara_item (id_historico_abertura_cama
 ANALYZE;
 )SQL";
 
-using bancada::Dialogos;
-using bancada::Silencio;
-
-struct Bancada
+struct Bancada : bancada::Ambiente
 {
     Bancada()
+        : Ambiente(QString::fromUtf8(kPlanta))
     {
-        const auto &cluster = testsupport::ClusterSettings::get();
-        qputenv("NORVA_SERVER", QStringLiteral("host=%1 port=%2 dbname=%3")
-                                    .arg(cluster.host, cluster.port, server.name()).toUtf8());
-        server.execSuper(QString::fromUtf8(kPlanta));
-        ui::installSoundSink(&silencio);
-        ui::installDialogSeam(&dialogos);
-        module = std::make_unique<TDataModule_Library>();
-        lista = std::make_unique<TF_DigitacaoPH>();
-        lista->show();
-        if (!QTest::qWaitForWindowExposed(lista.get()))
-            std::fprintf(stderr, "the list was not shown\n");
+        lista = bancada::listaMostrada();
         marca(kCamaras);
         lista->preenchido = 1;
         dialogo = std::make_unique<TF_DigitacaoPHPlanilhaPreenchida>(*lista, lista.get());
@@ -102,15 +88,8 @@ struct Bancada
     {
         dialogo.reset();
         lista.reset();
-        module.reset();
-        ui::installDialogSeam(nullptr);
-        ui::installSoundSink(nullptr);
     }
 
-    testsupport::TestDatabase server;
-    Silencio silencio;
-    Dialogos dialogos;
-    std::unique_ptr<TDataModule_Library> module;
     std::unique_ptr<TF_DigitacaoPH> lista;
     std::unique_ptr<TF_DigitacaoPHPlanilhaPreenchida> dialogo;
     QTemporaryDir pasta;
