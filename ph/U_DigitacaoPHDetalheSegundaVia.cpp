@@ -16,6 +16,8 @@
 #include "session/U_NORVA.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLabel>
 
 #include <vector>
@@ -70,6 +72,9 @@ void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
                 continue;
             ImprimirEtiquetaClassificacao();
             ++impressas;
+            // The screen keeps painting, and the label runs already started show their progress, while
+            // the next halves are handed over; the operator's keys and clicks wait.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (const core::EAbort &) {
         throw;
