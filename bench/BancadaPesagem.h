@@ -100,12 +100,13 @@ struct Bancada : bancada::Ambiente
     void execSuper(const char *sql) { PQclear(PQexec(super.get(), sql)); }
     QString scalar(const QString &sql) const { return server.scalarSuper(sql); }
 
-    // Every half of a band unweighed again on the server, its quarters and lots gone.
+    // Every half of a band unweighed again on the server, its quarters, lots and evidence gone.
     void esvaziaBanda(int banda)
     {
         execSuper(qPrintable(QStringLiteral(
             "UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
-            " WHERE banda = %1; DELETE FROM norva_pcp.quarteio WHERE banda = %1;"
+            " WHERE banda = %1; DELETE FROM norva_pec.evidencia_pesagem_carcaca WHERE banda = %1;"
+            " DELETE FROM norva_pcp.quarteio WHERE banda = %1;"
             " DELETE FROM norva_pcp.lote_entrada WHERE banda = %1").arg(banda)));
     }
 

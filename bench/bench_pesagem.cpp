@@ -50,11 +50,16 @@ void LeituraBalancaNoPainel(benchmark::State &state)
 }
 BENCHMARK(LeituraBalancaNoPainel)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The confirm of a half as F5 runs it; every round weighs another half of band 1.
+// The confirm of a half as F5 runs it; every round weighs another half of band 1. With argument 1
+// the confirm also stores the scale's evidence: the twenty frames (one every 50 ms) of its last second.
 void ConfirmaPesagem(benchmark::State &state)
 {
     Bancada &b = *g_bancada;
     TF_DigitacaoPHDetalhe &d = *b.detalhe;
+    d.v_guarda_evidencia_pesagem = state.range(0) == 1;
+    QDateTime agora = QDateTime::currentDateTime();
+    d.RelogioBalanca = [&agora] { return agora; };
+    const QString leituras[] = {QStringLiteral("\x02U0131400\x03"), QStringLiteral("\x02S0131400\x03")};
     static int registro = 0;
     bool ok = true;
     for (auto _ : state) {
@@ -65,6 +70,9 @@ void ConfirmaPesagem(benchmark::State &state)
         if (registro == 1)
             d.AtualizarItens();
         ok = ok && b.prepara(registro, 1, 120.0 + registro % 30);
+        agora = agora.addSecs(2);
+        for (int i = 19; d.v_guarda_evidencia_pesagem && i >= 0; --i)
+            d.leiturasBalanca.Registrar({agora.addMSecs(-50 * i), leituras[i < 10], 131.4, i < 10, true});
         state.ResumeTiming();
         d.btnConfirmaClick();
     }
@@ -74,8 +82,14 @@ void ConfirmaPesagem(benchmark::State &state)
                      qPrintable(b.dialogos.ultima));
         state.SkipWithError("the confirm did not write the half");
     }
+    const QString evidencias = b.scalar(QStringLiteral("SELECT count(*) FROM norva_pec.evidencia_pesagem_carcaca WHERE id_registro_abate = %1"
+                                                       " AND banda = 1 AND leituras_balanca LIKE '[{%'").arg(registro));
+    if (evidencias != (d.v_guarda_evidencia_pesagem ? QLatin1String("1") : QLatin1String("0")))
+        state.SkipWithError("the confirm's evidence is not what the switch says");
+    d.v_guarda_evidencia_pesagem = false;
+    d.leiturasBalanca.Limpar();
 }
-BENCHMARK(ConfirmaPesagem)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ConfirmaPesagem)->ArgName("evidencia")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The screen's statements, prepared once: the baseline is the best bare libpq does.
 bancada::Comando comando(const QStringList &oracle)

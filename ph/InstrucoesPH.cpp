@@ -384,6 +384,23 @@ const QStringList &GravaPesagem()
     return texto;
 }
 
+const QStringList &GravaEvidenciaPesagem()
+{
+    static const QStringList texto{
+        QStringLiteral("insert /*PRG# 8011*/ into norva_pec.evidencia_pesagem_carcaca"),
+        QStringLiteral("  (ID_EVIDENCIA_PESAGEM_CARCACA, ID_HIST_ABERTURA_CAMARA_ITEM, ID_QUARTEIO, ID_REGISTRO_ABATE, BANDA,"),
+        QStringLiteral("   ID_PARAMETRO_BALANCA_ITEM, NOME_TERMINAL, PESO_BRUTO, TARA, PESO_LIQUIDO, USUARIO_PESAGEM,"),
+        QStringLiteral("   DATA_PESAGEM, DATA_HORA_TERMINAL, LEITURAS_BALANCA)"),
+        QStringLiteral("select norva_pec.sq_evidencia_pesagem_carcaca.nextval, :ID_HIST_ABERTURA_CAMARA_ITEM,"),
+        QStringLiteral("       (select max(q.ID_QUARTEIO) from norva_pcp.quarteio q"),
+        QStringLiteral("         where q.ID_HIST_ABERTURA_CAMARA_ITEM = :ID_HIST_ABERTURA_CAMARA_ITEM and q.DATA_ESTORNO is null),"),
+        QStringLiteral("       :ID_REGISTRO_ABATE, :BANDA, :ID_PARAMETRO_BALANCA_ITEM, :NOME_TERMINAL, :PESO_BRUTO, :TARA,"),
+        QStringLiteral("       :PESO_LIQUIDO, USER, SYSDATE, :DATA_HORA_TERMINAL, :LEITURAS_BALANCA"),
+        QStringLiteral("  from dual"),
+    };
+    return texto;
+}
+
 const QStringList &PesoAbate()
 {
     static const QStringList texto{
@@ -476,6 +493,23 @@ QStringList UltimaPesagem(const QString &idHistoricoAberturaCamara)
         QStringLiteral("          AND Q.ID_HIST_ABERTURA_CAMARA_ITEM = H.ID_HIST_ABERTURA_CAMARA_ITEM"),
         QStringLiteral("          AND H.ID_HISTORICO_ABERTURA_CAMARA = ") + idHistoricoAberturaCamara + u')',
     };
+}
+
+const QStringList &EvidenciaPesagemEstorno()
+{
+    static const QStringList texto{
+        QStringLiteral("select /*PRG# 8011*/ e.ID_PARAMETRO_BALANCA_ITEM, e.NOME_TERMINAL, e.USUARIO_PESAGEM, e.DATA_PESAGEM,"),
+        QStringLiteral("       e.DATA_HORA_TERMINAL, e.LEITURAS_BALANCA"),
+        QStringLiteral("  from norva_pec.evidencia_pesagem_carcaca e"),
+        QStringLiteral("  join norva_pcp.quarteio q on q.ID_QUARTEIO = e.ID_QUARTEIO"),
+        QStringLiteral("  join norva_pec.historico_abertura_camara_item hi on hi.ID_HIST_ABERTURA_CAMARA_ITEM = e.ID_HIST_ABERTURA_CAMARA_ITEM"),
+        QStringLiteral(" where q.DATA_ESTORNO is null"),
+        QStringLiteral("   and e.ID_REGISTRO_ABATE = :id_registro_abate"),
+        QStringLiteral("   and e.BANDA = :banda"),
+        QStringLiteral("   and hi.ID_HISTORICO_ABERTURA_CAMARA = :id_historico_abertura_camara"),
+        QStringLiteral(" order by e.ID_EVIDENCIA_PESAGEM_CARCACA desc"),
+    };
+    return texto;
 }
 
 const QStringList &EstornaPesagem()

@@ -59,6 +59,9 @@ const QStringList &OPTendalAtiva();
 const QStringList &ParametroBalanca();
 // The chilled weighing of a half: the server makes its quarters.
 const QStringList &GravaPesagem();
+// The evidence of a confirmed weighing: the scale frames of its last second, tied to the half's
+// quarters just made (in the confirm's transaction).
+const QStringList &GravaEvidenciaPesagem();
 // The slaughter weight of a half.
 const QStringList &PesoAbate();
 // Whether an employee may write carcasses off by hand.
@@ -73,6 +76,8 @@ const QStringList &JustificativaBaixa();
 const QStringList &EtiquetaEstorno();
 // Reversal: the user's last weighing, when it belongs to the opening (its id is written into the text).
 QStringList UltimaPesagem(const QString &idHistoricoAberturaCamara);
+// Reversal: the evidence of the weighing whose quarters are not reversed, of a half in an opening.
+const QStringList &EvidenciaPesagemEstorno();
 // Reversal: the weighing of a half undone.
 const QStringList &EstornaPesagem();
 

@@ -581,6 +581,7 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     Q_Parametro_Balanca.setSql(InstrucoesPH::ParametroBalanca());
     ds_ParametroBalanca = new ui::DataSource(&Q_Parametro_Balanca, this);
     Q_GravaPesagem.setSql(InstrucoesPH::GravaPesagem());
+    Q_GravaEvidenciaPesagem.setSql(InstrucoesPH::GravaEvidenciaPesagem());
     Q_PesoAbate.setSql(InstrucoesPH::PesoAbate());
     Q_PermiteBaixaManual.setSql(InstrucoesPH::PermiteBaixaManual());
     Q_PermiteSegundaVia.setSql(InstrucoesPH::PermiteSegundaVia());
@@ -706,6 +707,7 @@ void TF_DigitacaoPHDetalhe::FormShow()
 
     v_utiliza_peso_abate_quarteio = ValorConfiguracao(QStringLiteral("UTILIZA_PESO_ABATE_QUARTEIO")).toDouble();
     v_gerar_estoque_abate = ValorConfiguracao(QStringLiteral("GERAR_ESTOQUE_ABATE")).toString();
+    v_guarda_evidencia_pesagem = ValorConfiguracao(QStringLiteral("GUARDA_EVIDENCIA_PESAGEM")).toDouble() == 1;
     PesoMinimoNovaPesagem = 20.0;
 
     for (QWidget *w : std::initializer_list<QWidget *>{lblCamara, DBEdit1, SpeedButton1, DBTextCamara})
@@ -1622,10 +1624,15 @@ void TF_DigitacaoPHDetalhe::ProcessarLeituraBalanca(const QString &texto)
 {
     if (!regrasPesagem.Pesando())
         return;
+    const QDateTime chegada = v_guarda_evidencia_pesagem ? RelogioBalanca() : QDateTime();
     try {
         if (parametroPeriferico.TempoEspera > 0)
             QThread::msleep(static_cast<unsigned long>(parametroPeriferico.TempoEspera));
         objBalanca->processarString(core::Variant(texto));
+        if (v_guarda_evidencia_pesagem) {
+            const bool lida = objBalanca->StringProcessada() && !objBalanca->PacoteDanificado();
+            leiturasBalanca.Registrar({chegada, texto, objBalanca->Peso(), lida && objBalanca->PesoEstavel(), lida});
+        }
         // A string the parser could not read (its weight kept from before, its stability character
         // read from garbage) leaves the panel and the confirm as they were.
         if (!objBalanca->StringProcessada() || objBalanca->PacoteDanificado())
@@ -1652,6 +1659,9 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
     atualizandoPH = false;
     if (regrasPesagem.ConfirmacaoBloqueada())
         return;
+    const QDateTime momentoConfirmacao = v_guarda_evidencia_pesagem ? RelogioBalanca() : QDateTime();
+    const std::vector<TLeituraBalanca> leiturasConfirmacao =
+        v_guarda_evidencia_pesagem ? leiturasBalanca.UltimoSegundo(momentoConfirmacao) : std::vector<TLeituraBalanca>();
     const auto fim = core::finally([this] {
         LimparPesagem();
         lblMensagem->setText(QStringLiteral("Aguardando Leitura da Carcaça..."));
@@ -1702,6 +1712,8 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         itens.post();
 
         ExecutarGravaPesagem(tara, pesoGravar);
+        if (v_guarda_evidencia_pesagem)
+            GravarEvidenciaPesagem(tara, pesoGravar, momentoConfirmacao, leiturasConfirmacao);
         transacao.commit();
     } catch (const core::Exception &e) {
         transacao.rollback();
@@ -1743,6 +1755,28 @@ void TF_DigitacaoPHDetalhe::ExecutarGravaPesagem(double tara, double pesoLiquido
     Q_GravaPesagem.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
     Q_GravaPesagem.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
     Q_GravaPesagem.execSql();
+}
+
+void TF_DigitacaoPHDetalhe::GravarEvidenciaPesagem(double tara, double pesoLiquido, const QDateTime &momento,
+                                                   const std::vector<TLeituraBalanca> &leituras)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    db::Query &q = Q_GravaEvidenciaPesagem;
+    q.paramByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"))
+        .setValue(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value());
+    q.paramByName(QStringLiteral("ID_REGISTRO_ABATE")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
+    q.paramByName(QStringLiteral("BANDA")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
+    if (balanca.isEmpty())
+        q.paramByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).clear();
+    else
+        q.paramByName(QStringLiteral("ID_PARAMETRO_BALANCA_ITEM")).setAsFloat(balanca.toDouble());
+    q.paramByName(QStringLiteral("NOME_TERMINAL")).setAsString(nomeTerminal);
+    q.paramByName(QStringLiteral("PESO_BRUTO")).setAsFloat(tara + pesoLiquido);
+    q.paramByName(QStringLiteral("TARA")).setAsFloat(tara);
+    q.paramByName(QStringLiteral("PESO_LIQUIDO")).setAsFloat(pesoLiquido);
+    q.paramByName(QStringLiteral("DATA_HORA_TERMINAL")).setAsDateTime(core::TDateTime::fromDateTime(momento));
+    q.paramByName(QStringLiteral("LEITURAS_BALANCA")).setAsString(LeiturasBalancaParaTexto(leituras));
+    q.execSql();
 }
 
 void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)

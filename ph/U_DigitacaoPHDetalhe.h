@@ -2,6 +2,7 @@
 
 #include "devices/Rotinas.h"
 #include "framework/C_DetailGrid5.h"
+#include "ph/EvidenciaPesagem.h"
 #include "ph/RegrasPesagem.h"
 #include "platform/core/Variant.h"
 #include "platform/db/Query.h"
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 class QCheckBox;
@@ -165,6 +167,7 @@ public:
     ui::DataSource *ds_ParametroBalanca;
     // The confirm's block; the write-off runs it for each half too.
     db::Query Q_GravaPesagem;
+    db::Query Q_GravaEvidenciaPesagem;
     db::Query Q_PesoAbate;
     db::Query Q_PermiteBaixaManual;
     db::Query Q_PermiteSegundaVia;
@@ -206,6 +209,11 @@ public:
     double id_tabela_pcp = 0;  // the active rail production order of the chosen line; 0 when none
     QString balanca;           // ID_PARAMETRO_BALANCA_ITEM of the scale in use
     QString UsuarioBaixaManual;  // the user who logged in for the manual write-off
+    // GUARDA_EVIDENCIA_PESAGEM = 1: each confirm stores the scale frames of its last second.
+    bool v_guarda_evidencia_pesagem = false;
+    TLeiturasBalanca leiturasBalanca;
+    // The clock that stamps the scale frames' arrival and the confirm.
+    std::function<QDateTime()> RelogioBalanca = [] { return QDateTime::currentDateTime(); };
 
     // Form handlers.
     void FormShow() override;
@@ -266,6 +274,9 @@ public:
     void PesarComPesoAbate(int banda, int idRegistroAbate);
     // Q_GravaPesagem for the current item with these weights (gross = tare + net).
     void ExecutarGravaPesagem(double tara, double pesoLiquido);
+    // The evidence of the current item's weighing, inside the confirm's transaction.
+    void GravarEvidenciaPesagem(double tara, double pesoLiquido, const QDateTime &momento,
+                                const std::vector<TLeituraBalanca> &leituras);
     // Whether the chosen rail line has an active production order (loaded into id_tabela_pcp); warns when not.
     bool buscarOPTendalAtiva();
     void cmbLinhaClick();

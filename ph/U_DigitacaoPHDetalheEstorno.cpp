@@ -3,6 +3,7 @@
 #include "devices/Rotinas.h"
 #include "framework/U_MensagemPadrao.h"
 #include "labels/U_ImpressaoEtiquetasMensagem.h"
+#include "ph/EvidenciaPesagem.h"
 #include "ph/InstrucoesPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
 #include "platform/core/Format.h"
@@ -21,7 +22,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QHeaderView>
 #include <QScopedValueRollback>
+#include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -124,6 +127,23 @@ TF_DigitacaoPHDetalheEstorno::TF_DigitacaoPHDetalheEstorno(TF_DigitacaoPHDetalhe
     detalhes->setColumnStretch(1, 1);
     principal->addWidget(grbDetalhes);
 
+    grbEvidencia = new QGroupBox(clientArea());
+    grbEvidencia->setObjectName(QStringLiteral("grbEvidencia"));
+    auto *evidencia = new QVBoxLayout(grbEvidencia);
+    txtEvidencia = new QLabel(grbEvidencia);
+    txtEvidencia->setObjectName(QStringLiteral("txtEvidencia"));
+    grdEvidencia = new QTableWidget(0, 4, grbEvidencia);
+    grdEvidencia->setObjectName(QStringLiteral("grdEvidencia"));
+    grdEvidencia->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdEvidencia->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grdEvidencia->verticalHeader()->hide();
+    grdEvidencia->horizontalHeader()->setStretchLastSection(true);
+    grdEvidencia->setMinimumHeight(140);
+    evidencia->addWidget(txtEvidencia);
+    evidencia->addWidget(grdEvidencia);
+    principal->addWidget(grbEvidencia);
+    grbEvidencia->setVisible(detalhe.v_guarda_evidencia_pesagem);
+
     ComPortLeitor = new serial::SerialPort(this);
     ComPortLeitor->setObjectName(QStringLiteral("ComPortLeitor"));
     ComDataPacketLeitor = new serial::DataPacket(this);
@@ -141,6 +161,7 @@ TF_DigitacaoPHDetalheEstorno::TF_DigitacaoPHDetalheEstorno(TF_DigitacaoPHDetalhe
 
     Q_Etiqueta.setSql(InstrucoesPH::EtiquetaEstorno());
     Q_EstornaPesagem.setSql(InstrucoesPH::EstornaPesagem());
+    Q_EvidenciaPesagem.setSql(InstrucoesPH::EvidenciaPesagemEstorno());
 
     // A radio button's handling runs when it becomes selected, by a click, a key or the code.
     const auto aoSelecionar = [this](QRadioButton *botao, void (TF_DigitacaoPHDetalheEstorno::*tratamento)()) {
@@ -187,6 +208,9 @@ void TF_DigitacaoPHDetalheEstorno::retranslate()
     rdbEtiqueta->setText(QStringLiteral("<F3> Etiqueta"));
     btnPesquisar->setText(QStringLiteral("..."));
     grbDetalhes->setTitle(QStringLiteral("Detalhes da Etiqueta"));
+    grbEvidencia->setTitle(QStringLiteral("Evidência da Pesagem"));
+    grdEvidencia->setHorizontalHeaderLabels({QStringLiteral("Chegada"), QStringLiteral("Leitura"), QStringLiteral("Peso"),
+                                             QStringLiteral("Estável")});
 }
 
 double TF_DigitacaoPHDetalheEstorno::idHistoricoAberturaCamara() const
@@ -260,6 +284,8 @@ void TF_DigitacaoPHDetalheEstorno::LimparDetalhes()
         texto->clear();
     for (QLabel *peso : {txtPesoBruto, txtTara, txtPesoLiquido})
         peso->setText(QStringLiteral("0.0"));
+    txtEvidencia->clear();
+    grdEvidencia->setRowCount(0);
     // OK reverses the label shown: with none shown, a label loaded before is not reversed unseen.
     SpeedButton2->setEnabled(false);
 }
@@ -396,6 +422,43 @@ void TF_DigitacaoPHDetalheEstorno::CarregarEtiqueta(double banda, double idRegis
     SpeedButton2->setEnabled(true);
     this->idRegistroAbate = Q_Etiqueta.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).asFloat();
     this->banda = Q_Etiqueta.fieldByName(QStringLiteral("BANDA")).asFloat();
+    if (detalhe.v_guarda_evidencia_pesagem)
+        MostrarEvidenciaPesagem();
+}
+
+void TF_DigitacaoPHDetalheEstorno::MostrarEvidenciaPesagem()
+{
+    txtEvidencia->clear();
+    grdEvidencia->setRowCount(0);
+    Q_EvidenciaPesagem.close();
+    Q_EvidenciaPesagem.paramByName(QStringLiteral("id_registro_abate")).setAsFloat(idRegistroAbate);
+    Q_EvidenciaPesagem.paramByName(QStringLiteral("banda")).setAsFloat(banda);
+    Q_EvidenciaPesagem.paramByName(QStringLiteral("id_historico_abertura_camara")).setAsFloat(idHistoricoAberturaCamara());
+    Q_EvidenciaPesagem.open();
+    if (Q_EvidenciaPesagem.isEmpty()) {
+        txtEvidencia->setText(QStringLiteral("Pesagem sem evidência da balança."));
+        return;
+    }
+    auto campo = [this](const char *nome) { return Q_EvidenciaPesagem.fieldByName(QString::fromLatin1(nome)); };
+    txtEvidencia->setText(QStringLiteral("Balança %1 - Terminal %2 - Usuário %3 - %4")
+                              .arg(campo("ID_PARAMETRO_BALANCA_ITEM").asString(), campo("NOME_TERMINAL").asString(),
+                                   campo("USUARIO_PESAGEM").asString(),
+                                   core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), campo("DATA_PESAGEM").asDateTime())));
+    const std::vector<TLeituraBalanca> leituras = LeiturasBalancaDoTexto(campo("LEITURAS_BALANCA").asString());
+    grdEvidencia->setRowCount(static_cast<int>(leituras.size()));
+    int linha = 0;
+    for (const TLeituraBalanca &l : leituras) {
+        const QString celulas[] = {
+            l.Chegada.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss.zzz")),
+            TextoLeituraVisivel(l.Texto),
+            l.StringProcessada ? core::FormatFloat(QStringLiteral("###0.000"), l.Peso) : QStringLiteral("-"),
+            l.StringProcessada ? (l.PesoEstavel ? QStringLiteral("Sim") : QStringLiteral("Não")) : QStringLiteral("-"),
+        };
+        for (int coluna = 0; coluna < 4; ++coluna)
+            grdEvidencia->setItem(linha, coluna, new QTableWidgetItem(celulas[coluna]));
+        ++linha;
+    }
+    grdEvidencia->resizeColumnsToContents();
 }
 
 bool TF_DigitacaoPHDetalheEstorno::PodeEstornar()

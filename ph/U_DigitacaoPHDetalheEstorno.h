@@ -7,6 +7,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTableWidget;
 class QToolButton;
 class TF_DigitacaoPHDetalhe;
 class TF_ImpressaoEtiquetasMensagem;
@@ -54,6 +55,10 @@ public:
     QLabel *txtTara;
     QLabel *txtPesoLiquido;
     QLabel *txtUsuario;
+    // The scale's evidence of the loaded label's weighing, shown when the plant keeps it.
+    QGroupBox *grbEvidencia;     // "Evidência da Pesagem"
+    QLabel *txtEvidencia;        // the scale item, station, user and time of the confirm
+    QTableWidget *grdEvidencia;  // the frames of its last second: arrival, frame, weight, stable
     serial::SerialPort *ComPortLeitor;
     serial::DataPacket *ComDataPacketLeitor;
     // The "not found" notice.
@@ -62,6 +67,7 @@ public:
     db::Query Q_Etiqueta;
     db::Query Q_UltimaPesagem;
     db::Query Q_EstornaPesagem;
+    db::Query Q_EvidenciaPesagem;
 
     QString CodBarra;        // the last code from the reader, trimmed
     double idRegistroAbate = 0;  // the loaded label's slaughter record
@@ -88,6 +94,7 @@ protected:
 
 private:
     void LimparDetalhes();
+    void MostrarEvidenciaPesagem();
     // The label whose code is in the label box (slaughter record at positions 2 to 14, band at 15).
     void CarregarEtiquetaInformada();
     // The first refusal of the loaded label, told to the user; false when there is one.

@@ -613,6 +613,9 @@ UPDATE norva_pec.parametros p
 
 UPDATE norva_pcp.parametro_balanca SET resolucao_impressora_zebra = '1' WHERE estacao = :'estacao';
 
+-- The demo plant keeps the scale's evidence of every confirmed weighing.
+UPDATE norva.config_norva SET guarda_evidencia_pesagem = 1;
+
 COMMIT;
 
 ANALYZE;

@@ -1,5 +1,7 @@
+#include "ph/EvidenciaPesagem.h"
 #include "ph/RegrasPesagem.h"
 
+#include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 
 #include <QString>
@@ -233,5 +235,53 @@ INSTANTIATE_TEST_SUITE_P(
         Painel{u',', 80, QString(), "80,000", "-0,000", "80,000", 80},
         // An empty scale under the tare: a negative net, recorded as it is (the confirm refuses it).
         Painel{u',', 0, QStringLiteral("2,000"), "0,000", "-2,000", "-2,000", -2}));
+
+// The evidence of a confirm holds the frames that arrived in the second up to it, both ends
+// included; the ring forgets what is older than a second before its newest frame.
+TEST(LeiturasBalancaTest, UltimoSegundoAteAConfirmacao)
+{
+    const QDateTime t0 = QDateTime(QDate(2026, 3, 2), QTime(10, 0, 0));
+    auto frame = [&](qint64 ms) { return TLeituraBalanca{t0.addMSecs(ms), QString::number(ms), 100.0 + ms / 1000.0, true, true}; };
+    TLeiturasBalanca anel;
+    for (qint64 ms : {0, 400, 999, 1000, 1600, 2000})
+        anel.Registrar(frame(ms));
+    const struct
+    {
+        qint64 confirmacao;
+        std::vector<qint64> esperadas;
+    } casos[] = {
+        {2000, {1000, 1600, 2000}},  // exactly one second old is still in
+        {1999, {1000, 1600}},        // a frame after the confirm is not its evidence
+        {2600, {1600, 2000}},
+        {3001, {}},                  // the scale fell silent: nothing of the last second
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.confirmacao);
+        std::vector<TLeituraBalanca> esperadas;
+        for (qint64 ms : c.esperadas)
+            esperadas.push_back(frame(ms));
+        EXPECT_EQ(anel.UltimoSegundo(t0.addMSecs(c.confirmacao)), esperadas);
+    }
+    // What the ring forgot is not given back: 0 and 400 went when 1600 arrived.
+    EXPECT_TRUE(anel.UltimoSegundo(t0.addMSecs(400)).empty());
+}
+
+// The frames go to the server's text and back unchanged: control characters, a frame the parser
+// could not read, milliseconds of the arrival.
+TEST(LeiturasBalancaTest, TextoDoServidorIdaEVolta)
+{
+    const QDateTime t0 = QDateTime(QDate(2026, 3, 2), QTime(23, 59, 59, 987));
+    const std::vector<TLeituraBalanca> leituras{
+        {t0, QStringLiteral("\x02S0131400\x03"), 131.4, true, true},
+        {t0.addMSecs(13), QStringLiteral("\x02U01\"3\\1\x03\r\n"), 131.4, false, false},
+        {t0.addMSecs(26), QString::fromLatin1("\xff\x80lixo"), 0, false, true},
+    };
+    const QString texto = LeiturasBalancaParaTexto(leituras);
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("[{\"chegada\":\"2026-03-02T23:59:59.987\""))) << texto.toStdString();
+    EXPECT_EQ(LeiturasBalancaDoTexto(texto), leituras);
+    EXPECT_EQ(LeiturasBalancaParaTexto({}), QStringLiteral("[]"));
+    EXPECT_THROW(LeiturasBalancaDoTexto(QStringLiteral("{\"chegada\":1}")), core::Exception);
+    EXPECT_EQ(TextoLeituraVisivel(leituras[1].Texto), QStringLiteral("<02>U01\"3\\1<03><0D><0A>"));
+}
 
 } // namespace
