@@ -77,7 +77,10 @@ protected:
     {
         script.modal(QStringLiteral("F_DigitacaoPHDetalheEstorno"), [&](QDialog *dialogo) {
             auto *e = static_cast<TF_DigitacaoPHDetalheEstorno *>(dialogo);
-            EXPECT_TRUE(frameworktest::showActive(dialogo));
+            // Its short-cuts need it to be the active window itself, not the detail under it.
+            dialogo->show();
+            dialogo->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dialogo] { return QApplication::activeWindow() == dialogo; }));
             passos(*e);
             return e->modalResult();
         });
