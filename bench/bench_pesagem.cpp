@@ -1,7 +1,7 @@
 // Weighing at chamber opening on a chamber of 2,000 half carcasses: a scale packet to the panel
 // updated, and a confirm (the item posted, the quarters made by the server, the commit and the items
-// reloaded) beside the same statements through bare libpq. Needs the private cluster of
-// scripts/test (NORVA_PG* variables):
+// reloaded), without and with the scale's evidence, beside the same statements through bare libpq.
+// Needs the private cluster of scripts/test (NORVA_PG* variables):
 //   source scripts/lib/pg.sh; pg_cluster_start /tmp/bench-pg; pg_load_template norva_template
 //   build/bench/bench_pesagem --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 #include "bench/BancadaPesagem.h"

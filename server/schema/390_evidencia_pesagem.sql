@@ -34,4 +34,4 @@ CREATE TABLE norva_pec.evidencia_pesagem_carcaca (
     leituras_balanca             text NOT NULL
 );
 CREATE INDEX evidencia_pesagem_carcaca_item ON norva_pec.evidencia_pesagem_carcaca (id_hist_abertura_camara_item);
-CREATE INDEX evidencia_pesagem_carcaca_quarteio ON norva_pec.evidencia_pesagem_carcaca (id_quarteio);
+CREATE INDEX evidencia_pesagem_carcaca_registro ON norva_pec.evidencia_pesagem_carcaca (id_registro_abate, banda);
