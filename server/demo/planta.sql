@@ -613,6 +613,9 @@ UPDATE norva_pec.parametros p
 
 UPDATE norva_pcp.parametro_balanca SET resolucao_impressora_zebra = '1' WHERE estacao = :'estacao';
 
+-- The pH entry screen shows the live chamber view beside the items.
+UPDATE norva.config_norva SET mostra_painel_camara = 1;
+
 COMMIT;
 
 ANALYZE;
