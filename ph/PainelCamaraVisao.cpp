@@ -204,19 +204,24 @@ bool TPainelCamaraVisao::Recolhido() const
     return !btnPainelCamara->isChecked();
 }
 
-TItemPainel TPainelCamaraVisao::itemDaLinha(int linha) const
+TPainelCamaraVisao::Colunas TPainelCamaraVisao::colunas() const
+{
+    const auto indice = [this](const char *campo) {
+        const db::Field *f = m_itens->findField(QLatin1String(campo));
+        return f ? f->index() : -1;
+    };
+    return {indice("VALOR_PH"), indice("PESO_LIQUIDO"), indice("RESULTADO_CLASSIFICACAO"), indice("ID_DESTINO_ABATE")};
+}
+
+TItemPainel TPainelCamaraVisao::itemDaLinha(const Colunas &colunas, int linha) const
 {
     TItemPainel item;
-    const auto valor = [&](const char *campo) {
-        const db::Field *f = m_itens->findField(QLatin1String(campo));
-        return f ? m_itens->valueAt(linha, f->index()) : core::Variant::null();
-    };
-    if (const core::Variant ph = valor("VALOR_PH"); !ph.isNullOrEmpty())
+    if (const core::Variant ph = m_itens->valueAt(linha, colunas.ph); !ph.isNullOrEmpty())
         item.ph = ph.toDouble();
-    const core::Variant peso = valor("PESO_LIQUIDO");
+    const core::Variant peso = m_itens->valueAt(linha, colunas.peso);
     item.pesado = !peso.isNullOrEmpty() && peso.toDouble() != 0;
-    item.status = valor("RESULTADO_CLASSIFICACAO").toString();
-    const core::Variant destino = valor("ID_DESTINO_ABATE");
+    item.status = m_itens->valueAt(linha, colunas.status).toString();
+    const core::Variant destino = m_itens->valueAt(linha, colunas.destino);
     item.destino = destino.isNullOrEmpty() ? 0 : destino.toInt64();
     return item;
 }
@@ -225,10 +230,11 @@ void TPainelCamaraVisao::recarregar()
 {
     std::vector<TItemPainel> itens;
     if (m_itens && m_itens->active()) {
+        const Colunas c = colunas();
         const int n = m_itens->recordCount();
         itens.reserve(size_t(n));
         for (int linha = 0; linha < n; ++linha)
-            itens.push_back(itemDaLinha(linha));
+            itens.push_back(itemDaLinha(c, linha));
     }
     m_painel.Carregar(std::move(itens));
     mostrar();
@@ -240,8 +246,9 @@ void TPainelCamaraVisao::atualizarLinhas(int primeira, int ultima)
         recarregar();
         return;
     }
+    const Colunas c = colunas();
     for (int linha = std::max(primeira, 0); linha <= ultima && linha < m_painel.Metades(); ++linha)
-        m_painel.AtualizarItem(linha, itemDaLinha(linha));
+        m_painel.AtualizarItem(linha, itemDaLinha(c, linha));
     mostrar();
 }
 

@@ -81,7 +81,13 @@ private:
     void recarregar();
     void atualizarLinhas(int primeira, int ultima);
     void mostrar();
-    TItemPainel itemDaLinha(int linha) const;
+    // Where the view's columns are in the item rows (-1: not there, read as null).
+    struct Colunas
+    {
+        int ph, peso, status, destino;
+    };
+    Colunas colunas() const;
+    TItemPainel itemDaLinha(const Colunas &colunas, int linha) const;
     TPainelCamara m_painel;
     db::Query *m_itens = nullptr;
     std::unique_ptr<Ligacao> m_ligacao;
