@@ -67,20 +67,24 @@ void TGraficoPH::paintEvent(QPaintEvent *)
     for (int centesimos : {520, 560, 600, 640, 680}) {
         const double px = x(centesimos / 100.0);
         p.drawLine(QPointF(px, area.bottom()), QPointF(px, area.bottom() + 3));
-        p.drawText(QPointF(px - fm.horizontalAdvance(QStringLiteral("0,0")) / 2.0, height() - 2),
-                   core::FormatFloat(QStringLiteral("0.0"), centesimos / 100.0));
+        const QString texto = core::FormatFloat(QStringLiteral("0.0"), centesimos / 100.0);
+        const double w = fm.horizontalAdvance(texto);
+        p.drawText(QPointF(std::clamp(px - w / 2.0, 0.0, width() - w), height() - 2), texto);
     }
-    const auto linha = [&](const std::optional<double> &ph, const QColor &cor, const QString &rotulo, bool direita) {
+    // Each limit's text on a row of its own, right of its line unless it would leave the picture.
+    const auto linha = [&](const std::optional<double> &ph, const QColor &cor, const QString &rotulo, int fila) {
         if (!ph || *ph < inicio || *ph > fim)
             return;
         const double px = x(*ph);
         p.setPen(QPen(cor, 2, Qt::DashLine));
         p.drawLine(QPointF(px, area.top()), QPointF(px, area.bottom()));
         const QString texto = rotulo + QLatin1Char(' ') + PH(*ph);
-        p.drawText(QPointF(direita ? px + 2 : px - 2 - fm.horizontalAdvance(texto), area.top() + fm.ascent()), texto);
+        const double w = fm.horizontalAdvance(texto);
+        const double tx = px + 2 + w <= width() ? px + 2 : std::max(0.0, px - 2 - w);
+        p.drawText(QPointF(tx, area.top() + fm.ascent() + fila * fm.height()), texto);
     };
-    linha(m_limites.phMinimo, kCorMinimo, QStringLiteral("mín"), false);
-    linha(m_limites.limitePH, kCorLimite, QStringLiteral("lim"), true);
+    linha(m_limites.phMinimo, kCorMinimo, QStringLiteral("mín"), 0);
+    linha(m_limites.limitePH, kCorLimite, QStringLiteral("lim"), 1);
 }
 
 // Hears the item rows: a posted or cancelled row is counted again alone, anything else reloads them all.
