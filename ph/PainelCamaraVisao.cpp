@@ -157,10 +157,9 @@ TPainelCamaraVisao::TPainelCamaraVisao(QWidget *parent, TPainelCamara::Relogio r
     setFixedWidth(280);
 
     connect(btnPainelCamara, &QToolButton::toggled, this, [this](bool aberto) { Recolher(!aberto); });
-    auto *relogioTaxa = new QTimer(this);
-    relogioTaxa->setInterval(15000);
-    connect(relogioTaxa, &QTimer::timeout, this, [this] { AtualizarTaxa(); });
-    relogioTaxa->start();
+    m_relogioTaxa = new QTimer(this);
+    m_relogioTaxa->setInterval(15000);
+    connect(m_relogioTaxa, &QTimer::timeout, this, [this] { AtualizarTaxa(); });
     mostrar();
 }
 
@@ -174,8 +173,12 @@ void TPainelCamaraVisao::Acompanhar(db::Query *itens)
     if (m_itens)
         m_itens->removeLink(m_ligacao.get());
     m_itens = itens;
-    if (m_itens)
+    if (m_itens) {
         m_itens->addLink(m_ligacao.get());
+        m_relogioTaxa->start();
+    } else {
+        m_relogioTaxa->stop();
+    }
     recarregar();
 }
 

@@ -10,6 +10,7 @@
 
 class QLabel;
 class QProgressBar;
+class QTimer;
 class QToolButton;
 
 namespace db {
@@ -92,4 +93,5 @@ private:
     db::Query *m_itens = nullptr;
     std::unique_ptr<Ligacao> m_ligacao;
     std::map<std::int64_t, TLimitesDestino> m_destinos;
+    QTimer *m_relogioTaxa;
 };
