@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QFile>
+#include <QLabel>
+#include <QProgressBar>
 #include <QWidget>
 
 #include <cmath>
@@ -74,6 +76,24 @@ QStringList columnTexts(QWidget *window, const QString &title)
         }
     }
     return texts;
+}
+
+// When the plant shows the live chamber view: false until its bar `bar` counts at least one half, then
+// its figures printed in one line.
+bool liveViewCounts(QWidget *detail, const char *bar)
+{
+    auto *view = detail->findChild<QWidget *>(QStringLiteral("pnlPainelCamara"));
+    if (!view || !view->isVisible())
+        return true;
+    auto *counted = view->findChild<QProgressBar *>(QLatin1String(bar));
+    if (!counted || counted->value() < 1)
+        return false;
+    QStringList texts;
+    for (const char *name : {"lblComPH", "lblPesadas", "lblFaixa", "lblStatus", "lblLeituras"})
+        if (auto *label = view->findChild<QLabel *>(QLatin1String(name)); label && label->isVisible())
+            texts << label->text().replace(u'\n', QStringLiteral("; "));
+    std::printf("live chamber view: %s\n", texts.join(QStringLiteral(" | ")).toUtf8().constData());
+    return true;
 }
 
 } // namespace
@@ -249,7 +269,7 @@ void DemoRun::step()
         bool shown = false;
         for (const QString &text : columnTexts(detail, QStringLiteral("Peso Resfriado")))
             shown = shown || std::abs(cellNumber(text) - m_weight) < 0.051;
-        if (!shown)
+        if (!shown || !liveViewCounts(detail, "barPesagem"))
             return;
         succeed(detail);
         return;
@@ -287,6 +307,8 @@ void DemoRun::step()
                 return;
             times << edit->dateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         }
+        if (!liveViewCounts(detail, "barPH"))
+            return;
         std::printf("collection times %s - %s\n", times[0].toLatin1().constData(), times[1].toLatin1().constData());
         succeed(detail);
         return;

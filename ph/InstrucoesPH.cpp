@@ -316,6 +316,16 @@ const QStringList &ConferirOutraBanda()
     return texto;
 }
 
+const QStringList &LimitesDestinos()
+{
+    static const QStringList texto{
+        QStringLiteral("SELECT /*PRG# 8011*/ id_destino_abate, sigla, ph_minimo, limite_ph"),
+        QStringLiteral("  FROM norva_pec.destino_abate"),
+        QStringLiteral(" WHERE codigo_empresa = :codigo_empresa"),
+    };
+    return texto;
+}
+
 const QStringList &Linha()
 {
     static const QStringList texto{

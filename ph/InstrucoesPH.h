@@ -46,6 +46,8 @@ const QStringList &ExcluiAnomalia();
 const QStringList &PHDoServidor();
 // "Conferir" copied to the other half of the carcass.
 const QStringList &ConferirOutraBanda();
+// The pH limits of every destination of a company, for the live chamber view.
+const QStringList &LimitesDestinos();
 
 
 // Weighing at chamber opening.

@@ -7,6 +7,7 @@
 #include "framework/U_MensagemPadrao.h"
 #include "framework/U_VerificaSenha.h"
 #include "ph/InstrucoesPH.h"
+#include "ph/PainelCamaraVisao.h"
 #include "ph/U_DigitacaoPHDetalheBaixaManual.h"
 #include "ph/U_DigitacaoPHDetalheBalanca.h"
 #include "ph/U_DigitacaoPHDetalheEstorno.h"
@@ -356,6 +357,10 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                          | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     meio->addWidget(cxGrid1DBTableView1, 1);
+    pnlPainelCamara = new TPainelCamaraVisao(clientArea());
+    pnlPainelCamara->hide();
+    meio->addWidget(pnlPainelCamara);
+    Q_LimitesDestinos.setSql(InstrucoesPH::LimitesDestinos());
     auto *lado = new QVBoxLayout;
     Image1 = new QLabel(clientArea());
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -763,6 +768,37 @@ void TF_DigitacaoPHDetalhe::FormShow()
                                                                : Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("BANDA")).value());
 
     vFuncionamentoColetorPH = Q_ParametroGado.isEmpty() ? 0 : Q_ParametroGado.fieldByName(QStringLiteral("DIGITA_PH_COLETOR")).asFloat();
+
+    v_mostra_painel_camara = ValorConfiguracao(QStringLiteral("MOSTRA_PAINEL_CAMARA")).toDouble();
+    MostrarPainelCamara(v_mostra_painel_camara == 1);
+}
+
+void TF_DigitacaoPHDetalhe::MostrarPainelCamara(bool mostrar)
+{
+    if (!mostrar) {
+        pnlPainelCamara->Acompanhar(nullptr);
+        pnlPainelCamara->hide();
+        return;
+    }
+    // Read once per showing: the view then follows the rows the screen holds without asking the server.
+    std::map<std::int64_t, TLimitesDestino> destinos;
+    Q_LimitesDestinos.close();
+    Q_LimitesDestinos.paramByName(QStringLiteral("codigo_empresa")).setValue(*Lista.empresaLinha);
+    Q_LimitesDestinos.open();
+    const auto limite = [this](const char *campo) -> std::optional<double> {
+        const db::Field &f = Q_LimitesDestinos.fieldByName(QLatin1String(campo));
+        return f.isNull() ? std::nullopt : std::optional<double>(f.asFloat());
+    };
+    for (Q_LimitesDestinos.first(); !Q_LimitesDestinos.eof(); Q_LimitesDestinos.next())
+        destinos[Q_LimitesDestinos.fieldByName(QStringLiteral("ID_DESTINO_ABATE")).value().toInt64()] = {
+            Q_LimitesDestinos.fieldByName(QStringLiteral("SIGLA")).asString(), limite("PH_MINIMO"), limite("LIMITE_PH")};
+    Q_LimitesDestinos.close();
+    pnlPainelCamara->DefinirDestinos(std::move(destinos));
+    pnlPainelCamara->MostrarPesagem(v_gerar_estoque_abate == QLatin1String("A"));
+    pnlPainelCamara->Acompanhar(&Q_Historico_Abertura_Camara_Item);
+    pnlPainelCamara->show();
+    QWidget::setTabOrder(cxGrid1DBTableView1, pnlPainelCamara->btnPainelCamara);
+    QWidget::setTabOrder(pnlPainelCamara->btnPainelCamara, btnMarcarTodos);
 }
 
 void TF_DigitacaoPHDetalhe::B_GravaClick()
@@ -1862,6 +1898,12 @@ void TF_DigitacaoPHDetalhe::keyPressEvent(QKeyEvent *event)
     case Qt::Key_F8:
         if (grbPesagem->isVisible())
             edtTara->setFocus();
+        return;
+    case Qt::Key_F11:
+        if (pnlPainelCamara->isVisible())
+            pnlPainelCamara->Recolher(!pnlPainelCamara->Recolhido());
+        else
+            TF_DetailGrid5::keyPressEvent(event);
         return;
     default:
         TF_DetailGrid5::keyPressEvent(event);

@@ -26,6 +26,7 @@ class QToolButton;
 class QVBoxLayout;
 class TMediaPlayer;
 class TBalanca;
+class TPainelCamaraVisao;
 
 namespace serial {
 class ClientSocket;
@@ -134,6 +135,9 @@ public:
     QPushButton *btnMarcarTodos;
     QPushButton *btnDesmarcarTodos;
     QPushButton *btnInverterTodos;
+    // The live chamber view beside the items; hidden and idle unless MOSTRA_PAINEL_CAMARA is 1.
+    TPainelCamaraVisao *pnlPainelCamara;
+    db::Query Q_LimitesDestinos;
 
     // Weighing, reversal, write-off and second copies: shown only when weighing is on.
     QGroupBox *grbPesagem;
@@ -200,6 +204,7 @@ public:
     double vFuncionamentoColetorPH = 0;
     double v_utiliza_peso_abate_quarteio = 0;
     QString v_gerar_estoque_abate;
+    double v_mostra_painel_camara = 0;  // "MOSTRA_PAINEL_CAMARA"
     double PesoMinimoNovaPesagem = 20.0;
     TParametrizacaoPeriferico parametroPeriferico;
     QString nomeTerminal;
@@ -232,6 +237,8 @@ public:
     void btnMarcarTodosClick();
     void btnDesmarcarTodosClick();
     void btnInverterTodosClick();
+    // Shows the live chamber view on the items and the company's destination limits, or hides it.
+    void MostrarPainelCamara(bool mostrar);
     void B_EditClick();
     // Before the "Conferir" tick changes: refused (aborted) once the carcass is quartered or its weighing checked.
     void Q_Historico_Abertura_Camara_ItemCONFERIR_PESAGEMValidate(db::Field &Sender);

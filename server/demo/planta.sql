@@ -616,6 +616,9 @@ UPDATE norva_pcp.parametro_balanca SET resolucao_impressora_zebra = '1' WHERE es
 -- The demo plant keeps the scale's evidence of every confirmed weighing.
 UPDATE norva.config_norva SET guarda_evidencia_pesagem = 1;
 
+-- The pH entry screen shows the live chamber view beside the items.
+UPDATE norva.config_norva SET mostra_painel_camara = 1;
+
 COMMIT;
 
 ANALYZE;

@@ -1,5 +1,6 @@
 #include "ph/U_DigitacaoPH.h"
 #include "ph/U_DigitacaoPHDetalhe.h"
+#include "ph/PainelCamaraVisao.h"
 
 #include "devices/Rotinas.h"
 #include "framework/C_PesquisaMultiplaSelecao.h"
@@ -1107,6 +1108,84 @@ TEST_F(DigitacaoPHDetalheTest, TextosStatusETeclasSemPesagem)
         },
         [&] { preparaCabecalho(server, *lista); });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// With MOSTRA_PAINEL_CAMARA on, the live chamber view beside the items follows each pH reading and
+// the server's classification of it from the rows the screen holds, shows the limits of the chamber's
+// destination, and folds and opens on F11; with it off the view is hidden and follows nothing.
+TEST_F(DigitacaoPHDetalheTest, PainelDaCamaraSegueAsLeituras)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const auto statusNoServidor = [this](const char *status) {
+        return noServidor(QStringLiteral("SELECT count(*) FROM norva_pec.historico_abertura_camara_item"
+                                         " WHERE resultado_classificacao = '%1'")
+                              .arg(QLatin1String(status)))
+            .toInt();
+    };
+    const auto noPainel = [](const TPainelCamara &p, const char *status) {
+        const auto it = p.PorStatus().find(QLatin1String(status));
+        return it == p.PorStatus().end() ? 0 : it->second;
+    };
+    for (int ligado : {0, 1}) {
+        SCOPED_TRACE(ligado);
+        server.execSuper(QStringLiteral("UPDATE norva.config_norva SET mostra_painel_camara = %1").arg(ligado));
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            TPainelCamaraVisao &v = *d.pnlPainelCamara;
+            const TPainelCamara &p = v.Painel();
+            if (!ligado) {
+                EXPECT_FALSE(v.isVisible());
+                barcode(d, QStringLiteral("R0000000000001A1"));
+                leituraPH(d, QStringLiteral("pH 6.10 23.1C"));
+                EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("6.10"));
+                EXPECT_EQ(p.Metades(), 0);
+                return;
+            }
+            ASSERT_TRUE(v.isVisible());
+            EXPECT_EQ(p.Metades(), 6);
+            EXPECT_EQ(p.ComPH(), 0);
+            EXPECT_TRUE(v.lblFaixa->text().contains(QStringLiteral("Destino UE: mín %1 — limite %2")
+                                                        .arg(core::FormatFloat(QStringLiteral("0.00"), 5.40),
+                                                             core::FormatFloat(QStringLiteral("0.00"), 5.99))))
+                << v.lblFaixa->text().toStdString();
+
+            barcode(d, QStringLiteral("R0000000000001A1"));
+            leituraPH(d, QStringLiteral("pH 6.10 23.1C"));
+            EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("6.10"));
+            EXPECT_EQ(p.ComPH(), 1);
+            EXPECT_EQ(p.Classes()[18], 1);
+            EXPECT_EQ(p.EmRisco(), 1);
+            EXPECT_EQ(noPainel(p, "NE"), statusNoServidor("NE"));
+            EXPECT_GE(noPainel(p, "NE"), 1);
+            EXPECT_NEAR(p.LeiturasPorMinuto(), 0.1, 1e-9);
+            EXPECT_EQ(v.barPH->value(), 1);
+            EXPECT_EQ(v.barPH->maximum(), 6);
+            EXPECT_EQ(v.lblComPH->text(), QStringLiteral("Com pH: 1 de 6 meias — sem pH: 5"));
+
+            // The same half read again: it moves to its new class and status, and is a second reading.
+            leituraPH(d, QStringLiteral("pH 5.60 23.1C"));
+            EXPECT_EQ(p.ComPH(), 1);
+            EXPECT_EQ(p.Classes()[18], 0);
+            EXPECT_EQ(p.Classes()[8], 1);
+            EXPECT_EQ(p.EmRisco(), 0);
+            EXPECT_EQ(noPainel(p, "NE"), statusNoServidor("NE"));
+            EXPECT_EQ(noPainel(p, "EX"), statusNoServidor("EX"));
+            EXPECT_NEAR(p.LeiturasPorMinuto(), 0.2, 1e-9);
+
+            QApplication::setActiveWindow(&d);
+            QTest::keyClick(d.cxGrid1DBTableView1, Qt::Key_F11);
+            EXPECT_TRUE(v.Recolhido());
+            EXPECT_FALSE(v.pnlConteudo->isVisible());
+            QTest::keyClick(d.cxGrid1DBTableView1, Qt::Key_F11);
+            EXPECT_FALSE(v.Recolhido());
+            EXPECT_TRUE(v.pnlConteudo->isVisible());
+        });
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = NULL"));
+    }
 }
 
 } // namespace
