@@ -616,3 +616,6 @@ UPDATE norva_pcp.parametro_balanca SET resolucao_impressora_zebra = '1' WHERE es
 COMMIT;
 
 ANALYZE;
+
+-- Second copies of the carcass labels show the label before it is printed.
+UPDATE norva.config_norva SET mostra_previa_etiqueta = 1;
