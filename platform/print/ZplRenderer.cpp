@@ -44,7 +44,7 @@ QString letter(const QStringList &params, int index, const QString &fallback)
 
 struct FontChoice
 {
-    QChar name = QLatin1Char('0');
+    QChar name = QLatin1Char('A');  // the printer's own default font
     int height = 0;  // dots; 0: the font's own
     int width = 0;
 };

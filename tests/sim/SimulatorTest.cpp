@@ -354,6 +354,17 @@ TEST(BarcodeProgram, SendsListedCodesThenTypedOnes)
     EXPECT_EQ(texts(packets), (QStringList{"R0000000000001A1", "R0000000000002B2", "R0000000000003A3"}));
 }
 
+// One print job: a TCP connection to the printer program that brings the bytes and closes.
+void sendJob(SimProgram &program, const QByteArray &job)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(program.line(0).toUInt()));
+    ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+    socket.write(job);
+    ASSERT_TRUE(socket.waitForBytesWritten(kWaitMs));
+    socket.disconnectFromHost();
+}
+
 TEST(PrinterProgram, RecordsEachTcpJobToItsFile)
 {
     QTemporaryDir dir;
@@ -361,14 +372,8 @@ TEST(PrinterProgram, RecordsEachTcpJobToItsFile)
     SimProgram program(QStringLiteral(SIM_PRINTER), {"--tcp", "0", "--output", output});
     ASSERT_TRUE(program.ok()) << program.stderrText().toStdString();
     const QByteArray job = "^XA^FO50,50^FDR0000000012345A1^FS^XZ\r\n";
-    for (int copy = 0; copy < 2; ++copy) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(program.line(0).toUInt()));
-        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
-        socket.write(job);
-        ASSERT_TRUE(socket.waitForBytesWritten(kWaitMs));
-        socket.disconnectFromHost();
-    }
+    for (int copy = 0; copy < 2; ++copy)
+        ASSERT_NO_FATAL_FAILURE(sendJob(program, job));
     QByteArray printed;
     for (int i = 0; i < 100 && printed.size() < 2 * job.size(); ++i) {
         QSignalSpy nothing(&program.process(), &QProcess::readyReadStandardError);
@@ -390,14 +395,8 @@ TEST(PrinterProgram, DrawsEachZplJobAsAPicture)
     const QByteArray sent[] = {"^XA^PW400^LL200^FO10,10^GB100,50,50^FS^XZ",
                                "^XA^PW300^LL100^FO0,0^ADN^FDA^FS^XZ^XA^PW300^LL120^FO0,0^ADN^FDB^FS^XZ",
                                "N\r\nA50,50,0,3,1,1,N,\"texto\"\r\nP1\r\n"};
-    for (const QByteArray &job : sent) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(program.line(0).toUInt()));
-        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
-        socket.write(job);
-        ASSERT_TRUE(socket.waitForBytesWritten(kWaitMs));
-        socket.disconnectFromHost();
-    }
+    for (const QByteArray &job : sent)
+        ASSERT_NO_FATAL_FAILURE(sendJob(program, job));
     const QDir folder(jobs);
     for (int i = 0; i < 200 && !folder.exists(QStringLiteral("0003.job")); ++i) {
         QSignalSpy nothing(&program.process(), &QProcess::readyReadStandardError);
