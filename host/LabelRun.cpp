@@ -272,7 +272,7 @@ void LabelRun::step()
             auto *picture = preview->findChild<QLabel *>(QStringLiteral("imgEtiqueta"));
             auto *lines = preview->findChild<QPlainTextEdit *>(QStringLiteral("memLinhas"));
             if (lines && !lines->isHidden()) {
-                QFile out(file + QStringLiteral(".txt"));
+                QFile out(file + QStringLiteral(".texto"));
                 if (!out.open(QIODevice::WriteOnly) || out.write(lines->toPlainText().toUtf8()) < 0) {
                     fail(QStringLiteral("cannot write ") + out.fileName());
                     return;
