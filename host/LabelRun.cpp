@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 
 #include <cstdio>
@@ -265,6 +266,24 @@ void LabelRun::step()
         return;
     }
     case Stage::WaitMessage: {
+        // The plant may show the label before it is printed: what it shows is kept beside the jobs.
+        if (QWidget *preview = visibleWindow(QStringLiteral("F_PreviaEtiqueta"))) {
+            const QString file = QDir(m_settings.folder).filePath(QStringLiteral("previa-") + QLatin1String(kLayouts[m_run].kind));
+            auto *picture = preview->findChild<QLabel *>(QStringLiteral("imgEtiqueta"));
+            auto *lines = preview->findChild<QPlainTextEdit *>(QStringLiteral("memLinhas"));
+            if (lines && !lines->isHidden()) {
+                QFile out(file + QStringLiteral(".texto"));
+                if (!out.open(QIODevice::WriteOnly) || out.write(lines->toPlainText().toUtf8()) < 0) {
+                    fail(QStringLiteral("cannot write ") + out.fileName());
+                    return;
+                }
+            } else if (!picture || !picture->pixmap().save(file + QStringLiteral(".png"), "PNG")) {
+                fail(QStringLiteral("cannot write the label preview ") + file + QStringLiteral(".png"));
+                return;
+            }
+            clickLater(preview, "btnImprimir");
+            return;
+        }
         QWidget *message = visibleWindow(QStringLiteral("F_MensagemPadrao"));
         auto *text = message ? message->findChild<QLabel *>(QStringLiteral("lblMsg")) : nullptr;
         if (!text)

@@ -129,13 +129,14 @@ bool TGeraEtiquetaTesteira::ImprimeLayout(bool secundaria)
     return ImprimeLayoutAntigo(layout, idLayout);
 }
 
-bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout)
+TParametrosEtiquetaList ParametrosNovoLayout(const TEtiqueta &etiqueta, const QString &sqlLayout, const QString &dataBaseName,
+                                             int quantidadeEtiquetasInternas)
 {
     TParametrosEtiquetaList lista;
     {
         // The layout's own text, only to learn which parameters it names.
-        db::Query sql(dataBaseNameThread);
-        sql.setSql(layout.fieldByName(QStringLiteral("SQL")).asString());
+        db::Query sql(dataBaseName);
+        sql.setSql(sqlLayout);
         for (const ParametroLayout &p : parametrosNovoLayout()) {
             if ((p.quando == ParametroLayout::SoComuns && etiqueta.etiquetaInterna)
                 || (p.quando == ParametroLayout::SoInternas && !etiqueta.etiquetaInterna))
@@ -166,6 +167,13 @@ bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout
             lista.Add(adicionais->fieldByName(QStringLiteral("parametro")).asString(), db::FieldType::String,
                       core::Variant(adicionais->fieldByName(QStringLiteral("valor")).asString()));
     }
+    return lista;
+}
+
+bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout)
+{
+    const TParametrosEtiquetaList lista = ParametrosNovoLayout(etiqueta, layout.fieldByName(QStringLiteral("SQL")).asString(),
+                                                               dataBaseNameThread, quantidadeEtiquetasInternas);
     bool resultado = false;
     try {
         resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout);

@@ -41,6 +41,8 @@ core::Variant ValorDoTipo(const core::Variant &valor, db::FieldType tipo)
     }
 }
 
+} // namespace
+
 QString ResolucaoEstacao()
 {
     db::Query q(kDataBase);
@@ -55,8 +57,6 @@ QString ResolucaoEstacao()
         return QStringLiteral("1");
     return q.fieldByName(QStringLiteral("RESOLUCAO_IMPRESSORA_ZEBRA")).asString();
 }
-
-} // namespace
 
 int TParametrosEtiquetaList::Add(std::unique_ptr<TParametrosEtiqueta> valor)
 {
@@ -92,8 +92,12 @@ QString PreencheEtiquetaZPL(const QString &modelo, const std::vector<std::pair<Q
     return texto;
 }
 
-bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
-                        const QString &resolucao, double idLayout, const TEnvioImpressora &envia)
+namespace {
+
+// Each label of the layout, filled from its row, handed to `etiqueta` in the order of the rows, until
+// it answers false.
+void ComporEtiquetasZPL(const TParametrosEtiquetaList &lista, const QString &sqlFixa, const QString &resolucao,
+                        double idLayout, const std::function<bool(const QString &texto)> &etiqueta)
 {
     const QString id = core::FloatToStr(idLayout);
     const QString codigoResolucao = resolucao.isEmpty() ? ResolucaoEstacao() : resolucao;
@@ -160,10 +164,33 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &por
         colunas.reserve(size_t(dados.fieldCount()));
         for (const db::Field *f : dados.fields())
             colunas.emplace_back(f->displayLabel.isEmpty() ? f->fieldName() : f->displayLabel, f->asString());
-        envia(PreencheEtiquetaZPL(modelo, colunas), porta);
-        RegistraUsoLayout(kDataBase, idLayout);
+        if (!etiqueta(PreencheEtiquetaZPL(modelo, colunas)))
+            return;
     }
+}
+
+} // namespace
+
+bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
+                        const QString &resolucao, double idLayout, const TEnvioImpressora &envia)
+{
+    ComporEtiquetasZPL(lista, sqlFixa, resolucao, idLayout, [&](const QString &texto) {
+        envia(texto, porta);
+        RegistraUsoLayout(kDataBase, idLayout);
+        return true;
+    });
     return true;
+}
+
+QString PrimeiraEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &sqlFixa, const QString &resolucao,
+                            double idLayout)
+{
+    QString primeira;
+    ComporEtiquetasZPL(lista, sqlFixa, resolucao, idLayout, [&](const QString &texto) {
+        primeira = texto;
+        return false;
+    });
+    return primeira;
 }
 
 bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,

@@ -55,5 +55,13 @@ bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &por
 bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
                         const QString &resolucao, double idLayout);
 
+// The first label ImprimeEtiquetaZPL would send, composed the same way but neither sent nor recorded;
+// empty when the query has no row. Raises as ImprimeEtiquetaZPL does.
+QString PrimeiraEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &sqlFixa, const QString &resolucao,
+                            double idLayout);
+
+// The station's printer resolution code ("1" when the station has no device parameters).
+QString ResolucaoEstacao();
+
 // The label text with the row's columns put in place of their placeholders, column by column.
 QString PreencheEtiquetaZPL(const QString &modelo, const std::vector<std::pair<QString, QString>> &colunas);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "labels/Etiqueta.h"
+#include "labels/U_EtiquetaZPL.h"
 
 #include <QStringList>
 #include <QThread>
@@ -34,6 +35,12 @@ private:
 // after its last, so that labels sent straight to a port never interleave. Made when the library is
 // loaded, before any entry point runs.
 extern TFixCriticalSection SecaoImpressao;
+
+// The parameters a request gives a new-style layout's query (`sqlLayout`, the layout's own text), as a
+// run prints it: the station's and the request's values of the names the text holds, then the
+// request's additional parameters. `dataBaseName` is the connection the text is read on.
+TParametrosEtiquetaList ParametrosNovoLayout(const TEtiqueta &etiqueta, const QString &sqlLayout, const QString &dataBaseName,
+                                             int quantidadeEtiquetasInternas);
 
 // The label generation thread: `CriarEtq` starts it with a copy of the request; it generates
 // `qtdEtiquetas` labels one after the other (box number, validation, production lot, slaughter-lot

@@ -304,6 +304,24 @@ public:
     void ImprimirEtiquetaClassificacao();
     // Adds the current field of Q_Campos to TempSQL.
     void MontarCampoEtiqueta();
+    // The current item's label as ImprimirEtiquetaClassificacao reads it: the company's layout and its
+    // query for the item, narrowed to the pieces and bands chosen.
+    struct TDadosEtiquetaClassificacao
+    {
+        int copias = 1;
+        double layout = 0;
+        bool porPesagem = false;
+        bool novoLayout = false;
+        core::Variant dataAbate;
+        QString sqlLayout;  // the layout's own text
+        QString sql;        // narrowed to the pieces and bands
+    };
+    TDadosEtiquetaClassificacao DadosEtiquetaClassificacao();
+    void LigaParametrosEtiqueta(const TDadosEtiquetaClassificacao &dados);
+    // Every text line of an old layout's label for the current item, in the order the port gets them.
+    void ComporLayoutAntigo(const TDadosEtiquetaClassificacao &dados, const std::function<void(const QString &linha)> &linha);
+    // The preview of the current item's label (NORVA.CONFIG_NORVA.MOSTRA_PREVIA_ETIQUETA): true to print.
+    bool PreviaEtiquetaClassificacao();
 
     // Disqualifications.
     QString BandaAnomalia(const core::Variant &banda) const;

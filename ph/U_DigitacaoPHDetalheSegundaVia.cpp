@@ -5,9 +5,11 @@
 #include "framework/U_VerificaSenha.h"
 #include "labels/ComposicaoLayout.h"
 #include "labels/EnvioImpressora.h"
+#include "labels/U_EtiquetaZPL.h"
 #include "labels/U_GeraEtiquetaProducao.h"
 #include "ph/EtiquetaClassificacao.h"
 #include "ph/U_MensagemEtiqueta.h"
+#include "ph/U_PreviaEtiqueta.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/ScopeGuards.h"
@@ -20,6 +22,7 @@
 #include <QEventLoop>
 #include <QLabel>
 
+#include <algorithm>
 #include <vector>
 
 void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
@@ -67,6 +70,14 @@ void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
     int impressas = 0;
     try {
         const auto volta = core::finally([&] { itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), itemAtual); });
+        // The operator may look at the first ticked half's label before anything is sent.
+        if (!marcados.empty() && ValorConfiguracao(QStringLiteral("MOSTRA_PREVIA_ETIQUETA")).toInt() == 1) {
+            const auto primeiro = std::find_if(marcados.begin(), marcados.end(), [&](const core::Variant &lote) {
+                return itens.locate(QStringLiteral("LOTE_SEQ_BANDA"), lote);
+            });
+            if (primeiro != marcados.end() && !PreviaEtiquetaClassificacao())
+                return;
+        }
         for (const core::Variant &lote : marcados) {
             if (!itens.locate(QStringLiteral("LOTE_SEQ_BANDA"), lote))
                 continue;
@@ -95,7 +106,7 @@ bool TF_DigitacaoPHDetalhe::PermiteSegundaVia(const QString &usuario)
     return !Q_PermiteSegundaVia.isEmpty() && Q_PermiteSegundaVia.fieldByName(QStringLiteral("PERMITE_IMPRESSAO_2_VIA")).asInteger() == 1;
 }
 
-void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
+TF_DigitacaoPHDetalhe::TDadosEtiquetaClassificacao TF_DigitacaoPHDetalhe::DadosEtiquetaClassificacao()
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     if (!Q_ParametroGado.active()) {
@@ -111,47 +122,68 @@ void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
                        ui::MsgDlgType::Warning, ui::mbOK);
         core::Abort();
     }
-    const int copias = parametro("QUANTIDADE_ETIQUETAS").asInteger() == 0 ? 1 : parametro("QUANTIDADE_ETIQUETAS").asInteger();
-    const double layout = parametro("LAYOUT_ETIQUETA_CLASSIFICACAO").asFloat();
-    const bool porPesagem = parametro("LOCAL_IMP_ETQ_RASTREABILIDADE").asFloat() != 0;
-    const core::Variant dataAbate(itens.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().datePart());
+    TDadosEtiquetaClassificacao dados;
+    dados.copias = parametro("QUANTIDADE_ETIQUETAS").asInteger() == 0 ? 1 : parametro("QUANTIDADE_ETIQUETAS").asInteger();
+    dados.layout = parametro("LAYOUT_ETIQUETA_CLASSIFICACAO").asFloat();
+    dados.porPesagem = parametro("LOCAL_IMP_ETQ_RASTREABILIDADE").asFloat() != 0;
+    dados.dataAbate = core::Variant(itens.fieldByName(QStringLiteral("DATA_ABATE")).asDateTime().datePart());
 
-    QString sql = BuscaValor(QStringLiteral("NORVA_VEN.LAYOUT_EXP"), QStringLiteral("SQL"), QStringLiteral("ID_LAYOUT_EXP"),
-                             core::Variant(layout), QString())
-                      .toString();
-    const auto ligaParametros = [&] {
-        if (porPesagem) {
-            Q_Sql.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(itens.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value());
-            Q_Sql.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate.toDateTime());
-        } else {
-            Q_Sql.paramByName(QStringLiteral("CRACHA")).setAsString(itens.fieldByName(QStringLiteral("CRACHA")).asString());
-            Q_Sql.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dataAbate.toDateTime());
-            Q_Sql.paramByName(QStringLiteral("EMPRESA")).setValue(itens.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
-        }
-    };
+    dados.sqlLayout = BuscaValor(QStringLiteral("NORVA_VEN.LAYOUT_EXP"), QStringLiteral("SQL"), QStringLiteral("ID_LAYOUT_EXP"),
+                                 core::Variant(dados.layout), QString())
+                          .toString();
     Q_Sql.close();
-    Q_Sql.setSql(sql);
-    ligaParametros();
+    Q_Sql.setSql(dados.sqlLayout);
+    LigaParametrosEtiqueta(dados);
     Q_Sql.open();
-    sql = FiltraPecasBandas(sql, Q_Sql);
+    dados.sql = FiltraPecasBandas(dados.sqlLayout, Q_Sql);
+    dados.novoLayout = parametro("NOVO_LAYOUT").asFloat() != 0;
+    return dados;
+}
 
-    if (parametro("NOVO_LAYOUT").asFloat() != 0) {
-        TEtiqueta etiqueta{};
-        etiqueta.imprimeTesteira = true;
-        etiqueta.geraLoteEntrada = false;
-        etiqueta.validaTesteira = false;
-        etiqueta.qtdEtiquetas = copias;
-        etiqueta.sqlFixaImpressao = sql;
-        etiqueta.portaImpressora = porta;
-        etiqueta.idLayoutImpressao = layout;
-        etiqueta.dataAbate = dataAbate;
-        if (porPesagem) {
-            etiqueta.idCarcacaPesagem = itens.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value();
-        } else {
-            etiqueta.cracha = itens.fieldByName(QStringLiteral("CRACHA")).asString();
-            etiqueta.codigoEmpresa = itens.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
-        }
-        TGeraEtiquetaTesteira::CriarEtq(etiqueta, false);
+void TF_DigitacaoPHDetalhe::LigaParametrosEtiqueta(const TDadosEtiquetaClassificacao &dados)
+{
+    db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (dados.porPesagem) {
+        Q_Sql.paramByName(QStringLiteral("ID_CARCACA_PESAGEM")).setValue(itens.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value());
+        Q_Sql.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dados.dataAbate.toDateTime());
+    } else {
+        Q_Sql.paramByName(QStringLiteral("CRACHA")).setAsString(itens.fieldByName(QStringLiteral("CRACHA")).asString());
+        Q_Sql.paramByName(QStringLiteral("DATA_ABATE")).setAsDate(dados.dataAbate.toDateTime());
+        Q_Sql.paramByName(QStringLiteral("EMPRESA")).setValue(itens.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value());
+    }
+}
+
+namespace {
+
+// The request a second copy of the current item hands to the label engine.
+TEtiqueta EtiquetaNovoLayout(const TF_DigitacaoPHDetalhe::TDadosEtiquetaClassificacao &dados, const db::Query &itens,
+                             const QString &porta)
+{
+    TEtiqueta etiqueta{};
+    etiqueta.imprimeTesteira = true;
+    etiqueta.geraLoteEntrada = false;
+    etiqueta.validaTesteira = false;
+    etiqueta.qtdEtiquetas = dados.copias;
+    etiqueta.sqlFixaImpressao = dados.sql;
+    etiqueta.portaImpressora = porta;
+    etiqueta.idLayoutImpressao = dados.layout;
+    etiqueta.dataAbate = dados.dataAbate;
+    if (dados.porPesagem) {
+        etiqueta.idCarcacaPesagem = itens.fieldByName(QStringLiteral("ID_CARCACA_PESAGEM")).value();
+    } else {
+        etiqueta.cracha = itens.fieldByName(QStringLiteral("CRACHA")).asString();
+        etiqueta.codigoEmpresa = itens.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
+    }
+    return etiqueta;
+}
+
+} // namespace
+
+void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
+{
+    const TDadosEtiquetaClassificacao dados = DadosEtiquetaClassificacao();
+    if (dados.novoLayout) {
+        TGeraEtiquetaTesteira::CriarEtq(EtiquetaNovoLayout(dados, Q_Historico_Abertura_Camara_Item, porta), false);
         return;
     }
 
@@ -161,25 +193,50 @@ void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
     const auto fim = core::finally([&] {
         TempSQL.clear();
         saida.reset();
-        RegistraUsoLayout(QStringLiteral("Data_Base"), layout);
+        RegistraUsoLayout(QStringLiteral("Data_Base"), dados.layout);
     });
     saida = std::make_unique<TSaidaTextoPorta>(porta);
+    ComporLayoutAntigo(dados, [&](const QString &linha) { saida->EscreveLinha(linha); });
+    saida->Fecha();
+}
+
+void TF_DigitacaoPHDetalhe::ComporLayoutAntigo(const TDadosEtiquetaClassificacao &dados,
+                                               const std::function<void(const QString &linha)> &linha)
+{
     Q_Campos.close();
-    Q_Campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(layout);
+    Q_Campos.paramByName(QStringLiteral("ID_LAYOUT_EXP")).setAsFloat(dados.layout);
     Q_Campos.open();
     for (Q_Campos.first(); !Q_Campos.eof(); Q_Campos.next())
         MontarCampoEtiqueta();
     Q_Sql.close();
-    Q_Sql.setSql(ConsultaLayout(TempSQL, sql));
-    ligaParametros();
+    Q_Sql.setSql(ConsultaLayout(TempSQL, dados.sql));
+    LigaParametrosEtiqueta(dados);
     Q_Sql.open();
-    for (int copia = 0; copia < copias; ++copia) {
+    for (int copia = 0; copia < dados.copias; ++copia) {
         for (Q_Sql.first(); !Q_Sql.eof(); Q_Sql.next()) {
-            for (const QString &linha : LinhasEtiquetaClassificacao(Q_Sql))
-                saida->EscreveLinha(linha);
+            for (const QString &texto : LinhasEtiquetaClassificacao(Q_Sql))
+                linha(texto);
         }
     }
-    saida->Fecha();
+}
+
+bool TF_DigitacaoPHDetalhe::PreviaEtiquetaClassificacao()
+{
+    const TDadosEtiquetaClassificacao dados = DadosEtiquetaClassificacao();
+    TF_PreviaEtiqueta previa(this);
+    if (dados.novoLayout) {
+        const TEtiqueta etiqueta = EtiquetaNovoLayout(dados, Q_Historico_Abertura_Camara_Item, porta);
+        const QString resolucao = ResolucaoEstacao();
+        const TParametrosEtiquetaList lista = ParametrosNovoLayout(etiqueta, dados.sqlLayout, QStringLiteral("Data_Base"), 0);
+        previa.MostraZPL(PrimeiraEtiquetaZPL(lista, etiqueta.sqlFixaImpressao, resolucao, dados.layout),
+                         resolucao == u"3" ? 24 : resolucao == u"2" ? 12 : 8);
+    } else {
+        const auto limpa = core::finally([&] { TempSQL.clear(); });
+        QStringList linhas;
+        ComporLayoutAntigo(dados, [&](const QString &linha) { linhas.append(linha); });
+        previa.MostraLinhas(linhas);
+    }
+    return previa.ShowModal() == ui::mrOk;
 }
 
 void TF_DigitacaoPHDetalhe::MontarCampoEtiqueta()

@@ -1,5 +1,7 @@
 #include "DeviceSimulators.h"
 
+#include "platform/print/ZplRenderer.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -164,16 +166,38 @@ bool PrinterSink::setJobsFolder(const QString &path)
     return true;
 }
 
+bool PrinterSink::setPngFolder(const QString &path, int dotsPerMm)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    m_pngFolder = path;
+    m_dotsPerMm = dotsPerMm;
+    return true;
+}
+
 void PrinterSink::finishJob(const QByteArray &job)
 {
     m_jobs.append(job);
-    if (!m_jobsFolder.isEmpty() && !job.isEmpty()) {
-        // Written beside and renamed, so that a reader never sees half a job.
-        const QString name = QDir(m_jobsFolder).filePath(QStringLiteral("%1.job").arg(++m_jobsWritten, 4, 10, QLatin1Char('0')));
-        QFile file(name + QStringLiteral(".part"));
-        if (file.open(QIODevice::WriteOnly) && file.write(job) == job.size() && file.flush()) {
-            file.close();
-            QFile::rename(file.fileName(), name);
+    if ((!m_jobsFolder.isEmpty() || !m_pngFolder.isEmpty()) && !job.isEmpty()) {
+        const QString number = QStringLiteral("%1").arg(++m_jobsWritten, 4, 10, QLatin1Char('0'));
+        if (!m_jobsFolder.isEmpty()) {
+            // Written beside and renamed, so that a reader never sees half a job.
+            const QString name = QDir(m_jobsFolder).filePath(number + QStringLiteral(".job"));
+            QFile file(name + QStringLiteral(".part"));
+            if (file.open(QIODevice::WriteOnly) && file.write(job) == job.size() && file.flush()) {
+                file.close();
+                QFile::rename(file.fileName(), name);
+            }
+        }
+        if (!m_pngFolder.isEmpty()) {
+            const QList<print::ZplLabel> labels = print::renderZplLabels(job, m_dotsPerMm);
+            for (qsizetype i = 0; i < labels.size(); ++i) {
+                const QString name = QDir(m_pngFolder).filePath(
+                    number + (i == 0 ? QString() : QStringLiteral("-%1").arg(i + 1)) + QStringLiteral(".png"));
+                // The same: a reader never sees half a picture.
+                if (labels.at(i).image.save(name + QStringLiteral(".part"), "PNG"))
+                    QFile::rename(name + QStringLiteral(".part"), name);
+            }
         }
     }
     emit jobReceived(job);

@@ -106,6 +106,10 @@ public:
     bool setJobsFolder(const QString &path);
     // Also writes everything received to standard output.
     void setEcho(bool echo) { m_echo = echo; }
+    // Also draws each finished ZPL job, as a printer of `dotsPerMm` dots a millimetre would print it,
+    // into this folder: 0001.png, a job's second label 0001-2.png... (numbered as its .job file). Needs
+    // a QGuiApplication.
+    bool setPngFolder(const QString &path, int dotsPerMm);
 
     QByteArray data() const { return m_data; }
     QList<QByteArray> jobs() const { return m_jobs; }
@@ -121,6 +125,8 @@ signals:
 private:
     QString m_outputPath;
     QString m_jobsFolder;
+    QString m_pngFolder;
+    int m_dotsPerMm = 8;
     int m_jobsWritten = 0;
     bool m_echo = false;
     QByteArray m_data;

@@ -24,7 +24,8 @@ declare -A may=(
   [plugin]="$platform session framework devices labels ph"
   # The host program uses the library through its exports only, plus two small units it shares.
   [host]="session/Configuracao.h platform/db/ConnInfo.h"
-  [sim]=""
+  # The printer simulator draws what it receives with the label renderer, a unit of Qt and libzint only.
+  [sim]="platform/print/ZplRenderer.h"
 )
 
 # Sets `folder` to the folder whose rule applies to a path: platform/<part> or the first folder.

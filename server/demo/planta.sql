@@ -622,3 +622,6 @@ UPDATE norva.config_norva SET mostra_painel_camara = 1;
 COMMIT;
 
 ANALYZE;
+
+-- Second copies of the carcass labels show the label before it is printed.
+UPDATE norva.config_norva SET mostra_previa_etiqueta = 1;

@@ -4,12 +4,23 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Drawing labels needs fonts, so --png runs a GUI application, on no display unless one is asked for.
+    bool desenha = false;
+    for (int i = 1; i < argc; ++i)
+        desenha = desenha || std::strcmp(argv[i], "--png") == 0 || std::strncmp(argv[i], "--png=", 6) == 0;
+    if (desenha && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application(desenha ? new QGuiApplication(argc, argv)
+                                                                 : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *application;
     QCommandLineParser parser;
     parser.setApplicationDescription(
         "Simulated raw printer. Prints the pseudo-terminal path, the TCP port and/or the pipe path "
@@ -24,7 +35,11 @@ int main(int argc, char **argv)
     const QCommandLineOption echo("stdout", "Write everything received to standard output.");
     const QCommandLineOption jobs("jobs", "Write each job (what one TCP connection brought) to a file of its own in "
                                           "FOLDER, named by its number: 0001.job, 0002.job...", "FOLDER");
-    parser.addOptions({tcp, any, pty, fifo, output, echo, jobs});
+    const QCommandLineOption png("png", "Also draw each ZPL job as a label printer would print it, into FOLDER: "
+                                        "0001.png, 0002.png... (a job's second label 0001-2.png).", "FOLDER");
+    const QCommandLineOption dpmm("dpmm", "The drawn printer's dots a millimetre: 8 (203 dpi, the default), 12 (300) "
+                                          "or 24 (600).", "DOTS", QStringLiteral("8"));
+    parser.addOptions({tcp, any, pty, fifo, output, echo, jobs, png, dpmm});
     parser.process(app);
 
     sim::DeviceEndpoints endpoints;
@@ -53,6 +68,17 @@ int main(int argc, char **argv)
     if (parser.isSet(jobs) && !sink.setJobsFolder(parser.value(jobs))) {
         std::fprintf(stderr, "cannot write jobs into %s\n", qPrintable(parser.value(jobs)));
         return 1;
+    }
+    if (parser.isSet(png)) {
+        const int pontos = parser.value(dpmm).toInt();
+        if (pontos != 8 && pontos != 12 && pontos != 24) {
+            std::fprintf(stderr, "--dpmm: 8, 12 or 24\n");
+            return 1;
+        }
+        if (!sink.setPngFolder(parser.value(png), pontos)) {
+            std::fprintf(stderr, "cannot write pictures into %s\n", qPrintable(parser.value(png)));
+            return 1;
+        }
     }
     QObject::connect(&endpoints, &sim::DeviceEndpoints::received, &sink, &sim::PrinterSink::receive);
     QObject::connect(&endpoints, &sim::DeviceEndpoints::connectionClosed, &sink, &sim::PrinterSink::finishJob);

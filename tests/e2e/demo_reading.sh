@@ -90,6 +90,10 @@ if [[ $mode == label ]]; then
   used=$(pg_superuser_psql -d "$db" -At -c "SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL
                                              AND descricao LIKE 'ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA%'")
   [[ $used == 2 ]] || { echo "the use of both layouts was not recorded ($used)" >&2; exit 1; }
+  # The demo shows each layout's label of the first half before printing: the drawn ZPL label and the
+  # old-style lines, the first half's only.
+  [[ $(file -b --mime-type "$work/etiquetas/previa-novo.png") == image/png ]] || { echo "no preview of the new-style label" >&2; exit 1; }
+  [[ $(grep -c -- "- TRASEIRO " "$work/etiquetas/previa-antigo.texto") -eq 1 ]] || { echo "the old-style preview is not the first half's" >&2; exit 1; }
   mkdir -p "$build/e2e-etiquetas" && cp "$work/etiquetas/"* "$build/e2e-etiquetas/"   # kept for a look
   exit 0
 fi

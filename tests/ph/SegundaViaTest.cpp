@@ -2,11 +2,16 @@
 
 #include "labels/U_GeraEtiquetaProducao.h"
 #include "ph/U_MensagemEtiqueta.h"
+#include "ph/U_PreviaEtiqueta.h"
 #include "platform/db/Query.h"
 #include "tests/platform/print/SaidaImpressora.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
 
 using testsupport::DialogScript;
 
@@ -268,6 +273,103 @@ TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
             });
             EXPECT_TRUE(impresso == c.impresso || (!c.ouAssim.isEmpty() && impresso == c.ouAssim)) << impresso.toStdString();
         });
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// With the preview switched on, the first ticked half's label is shown before anything is sent: a new
+// layout drawn from the very text the engine then prints (a placeholder no column fills in red, a
+// command the drawing does not know listed), an old layout as the lines the port then gets. Printing
+// goes on as without it; cancelling prints nothing, says nothing and records no use of the layout.
+TEST_F(SegundaVia, PreviewShowsTheFirstTickedHalfsLabelBeforePrinting)
+{
+    planta(1, 100, 1, 1);
+    server.execSuper(QStringLiteral("UPDATE norva.config_norva SET mostra_previa_etiqueta = 1;"
+                                    "UPDATE norva_ven.layout_exp SET layout_etiqueta ="
+                                    " '^XA^MMT^FO20,20^A0N,30,30^FD<<SEQUENCIA_ABATE>>-<<BANDA>>-<<ORIGEM>> <<SEM_COLUNA>>^FS^XZ'"
+                                    " WHERE id_layout_exp = 100"));
+    const QByteArray zpl1 = "^XA^MMT^FO20,20^A0N,30,30^FD1-1-1 <<SEM_COLUNA>>^FS^XZ\r\n";
+    const QByteArray zpl3 = "^XA^MMT^FO20,20^A0N,30,30^FD3-1-1 <<SEM_COLUNA>>^FS^XZ\r\n";
+    const QByteArray texto1 = "PECA:   TRASEIRO\r\n0001  0001\r\nBANDA A\r\n";
+    const QByteArray texto3 = "PECA:   TRASEIRO\r\n0003  0003\r\nBANDA A\r\n";
+    struct Caso
+    {
+        const char *nome;
+        double layout;
+        int porPesagem;
+        bool imprime;
+        QByteArray previa;  // the first ticked half (in the grid's order) only
+        QByteArray impresso;
+        QByteArray ouAssim;  // the new layout's runs take the print lock in either order
+    } casos[] = {
+        {"novo layout, cancelado", 100, 1, false, zpl1, {}, {}},
+        {"novo layout, impresso", 100, 1, true, zpl1, zpl1 + zpl3, zpl3 + zpl1},
+        {"layout antigo, cancelado", 200, 0, false, texto1, {}, {}},
+        {"layout antigo, impresso", 200, 0, true, texto1, texto1 + texto3, {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET layout_etiqueta_classificacao = %1,"
+                                        " local_imp_etq_rastreabilidade = %2; UPDATE norva_ven.layout_exp SET data_utilizacao = NULL")
+                             .arg(c.layout)
+                             .arg(c.porPesagem));
+        naPorta.clear();
+        execucoes = 0;
+        QString previa;
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            ASSERT_NO_FATAL_FAILURE(marca(d, 3, 1));
+            ASSERT_NO_FATAL_FAILURE(marca(d, 1, 1));
+            login(script, QStringLiteral("INSPETOR"));
+            dialogoEtiqueta(script, QStringLiteral("LPT1"),
+                            {QStringLiteral("chkPontaAgulha"), QStringLiteral("chkDianteiro"), QStringLiteral("chkBandaB")});
+            script.modal(QStringLiteral("F_PreviaEtiqueta"), [&](QDialog *dlg) {
+                auto *p = static_cast<TF_PreviaEtiqueta *>(dlg);
+                EXPECT_TRUE(frameworktest::showActive(dlg));
+                if (c.layout == 100) {
+                    EXPECT_FALSE(p->imgEtiqueta->isHidden());
+                    EXPECT_TRUE(p->memLinhas->isHidden());
+                    previa = p->textoZPL + QStringLiteral("\r\n");
+                    EXPECT_EQ(p->comandosDesconhecidos, QStringList{QStringLiteral("^MMT")});
+                    EXPECT_FALSE(p->lblComandos->isHidden());
+                    const QImage imagem = p->imgEtiqueta->pixmap().toImage();
+                    int vermelhos = 0, pretos = 0;
+                    for (int y = 0; y < imagem.height(); ++y)
+                        for (int x = 0; x < imagem.width(); ++x) {
+                            const QRgb cor = imagem.pixel(x, y);
+                            vermelhos += qRed(cor) > 200 && qGreen(cor) < 80 ? 1 : 0;
+                            pretos += qGray(cor) < 64 ? 1 : 0;
+                        }
+                    EXPECT_GT(vermelhos, 0) << "the unfilled placeholder";
+                    EXPECT_GT(pretos, 0) << "the filled text";
+                } else {
+                    EXPECT_TRUE(p->sbxEtiqueta->isHidden());
+                    EXPECT_FALSE(p->memLinhas->isHidden());
+                    previa = p->memLinhas->toPlainText().replace(u'\n', QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+                }
+                QTest::mouseClick(c.imprime ? p->btnImprimir : p->btnCancelar, Qt::LeftButton);
+                return p->modalResult();
+            });
+            if (c.imprime)
+                mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
+            QTest::keyClick(&d, Qt::Key_F3);
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(atualDe(d), QStringLiteral("1/1"));
+            EXPECT_TRUE(d.TempSQL.isEmpty());
+            if (c.imprime) {
+                ASSERT_TRUE(esperaPorta(c.impresso.size()));
+            }
+            if (c.imprime && c.layout == 100) {
+                EXPECT_TRUE(QTest::qWaitFor([&] { return execucoes == 2; }, 30000)) << execucoes;
+            }
+            if (!c.imprime) {
+                EXPECT_EQ(execucoes, 0);
+            }
+        });
+        EXPECT_EQ(previa.toUtf8(), c.previa);
+        EXPECT_TRUE(naPorta == c.impresso || (!c.ouAssim.isEmpty() && naPorta == c.ouAssim)) << naPorta.toStdString();
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL")),
+                  c.imprime ? QStringLiteral("1") : QStringLiteral("0"));
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

@@ -8,7 +8,9 @@
 #include "sim/TcpBroadcaster.h"
 #include "tests/support/SignalWait.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpSocket>
@@ -352,6 +354,17 @@ TEST(BarcodeProgram, SendsListedCodesThenTypedOnes)
     EXPECT_EQ(texts(packets), (QStringList{"R0000000000001A1", "R0000000000002B2", "R0000000000003A3"}));
 }
 
+// One print job: a TCP connection to the printer program that brings the bytes and closes.
+void sendJob(SimProgram &program, const QByteArray &job)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, quint16(program.line(0).toUInt()));
+    ASSERT_TRUE(socket.waitForConnected(kWaitMs));
+    socket.write(job);
+    ASSERT_TRUE(socket.waitForBytesWritten(kWaitMs));
+    socket.disconnectFromHost();
+}
+
 TEST(PrinterProgram, RecordsEachTcpJobToItsFile)
 {
     QTemporaryDir dir;
@@ -359,14 +372,8 @@ TEST(PrinterProgram, RecordsEachTcpJobToItsFile)
     SimProgram program(QStringLiteral(SIM_PRINTER), {"--tcp", "0", "--output", output});
     ASSERT_TRUE(program.ok()) << program.stderrText().toStdString();
     const QByteArray job = "^XA^FO50,50^FDR0000000012345A1^FS^XZ\r\n";
-    for (int copy = 0; copy < 2; ++copy) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(program.line(0).toUInt()));
-        ASSERT_TRUE(socket.waitForConnected(kWaitMs));
-        socket.write(job);
-        ASSERT_TRUE(socket.waitForBytesWritten(kWaitMs));
-        socket.disconnectFromHost();
-    }
+    for (int copy = 0; copy < 2; ++copy)
+        ASSERT_NO_FATAL_FAILURE(sendJob(program, job));
     QByteArray printed;
     for (int i = 0; i < 100 && printed.size() < 2 * job.size(); ++i) {
         QSignalSpy nothing(&program.process(), &QProcess::readyReadStandardError);
@@ -376,6 +383,33 @@ TEST(PrinterProgram, RecordsEachTcpJobToItsFile)
             printed = file.readAll();
     }
     EXPECT_EQ(printed, job + job);
+}
+
+// The virtual label printer: each ZPL job drawn beside its .job file, a job's second label numbered apart.
+TEST(PrinterProgram, DrawsEachZplJobAsAPicture)
+{
+    QTemporaryDir dir;
+    const QString jobs = dir.filePath(QStringLiteral("jobs"));
+    SimProgram program(QStringLiteral(SIM_PRINTER), {"--tcp", "0", "--jobs", jobs, "--png", jobs, "--dpmm", "12"});
+    ASSERT_TRUE(program.ok()) << program.stderrText().toStdString();
+    const QByteArray sent[] = {"^XA^PW400^LL200^FO10,10^GB100,50,50^FS^XZ",
+                               "^XA^PW300^LL100^FO0,0^ADN^FDA^FS^XZ^XA^PW300^LL120^FO0,0^ADN^FDB^FS^XZ",
+                               "N\r\nA50,50,0,3,1,1,N,\"texto\"\r\nP1\r\n"};
+    for (const QByteArray &job : sent)
+        ASSERT_NO_FATAL_FAILURE(sendJob(program, job));
+    const QDir folder(jobs);
+    for (int i = 0; i < 200 && !folder.exists(QStringLiteral("0003.job")); ++i) {
+        QSignalSpy nothing(&program.process(), &QProcess::readyReadStandardError);
+        nothing.wait(50); // lets the sink write; the loop ends on the last job's file
+    }
+    ASSERT_TRUE(folder.exists(QStringLiteral("0003.job")));
+    EXPECT_EQ(folder.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name),
+              (QStringList{"0001.png", "0002-2.png", "0002.png"}));
+    const QImage box(folder.filePath(QStringLiteral("0001.png")));
+    EXPECT_EQ(box.size(), QSize(400, 200));
+    EXPECT_EQ(qGray(box.pixel(50, 30)), 0);
+    EXPECT_EQ(qGray(box.pixel(200, 150)), 255);
+    EXPECT_EQ(QImage(folder.filePath(QStringLiteral("0002-2.png"))).size(), QSize(300, 120));
 }
 
 TEST(PrinterSink, RecordsWhatAPortWritesOnAPseudoTerminal)

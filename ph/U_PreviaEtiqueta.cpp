@@ -1,0 +1,92 @@
+#include "U_PreviaEtiqueta.h"
+
+#include "platform/print/ZplRenderer.h"
+
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+TF_PreviaEtiqueta::TF_PreviaEtiqueta(QWidget *parent)
+    : ui::Form(parent)
+{
+    setObjectName(QStringLiteral("F_PreviaEtiqueta"));
+    auto *layout = new QVBoxLayout(this);
+
+    sbxEtiqueta = new QScrollArea(this);
+    sbxEtiqueta->setObjectName(QStringLiteral("sbxEtiqueta"));
+    sbxEtiqueta->setMinimumSize(640, 420);
+    sbxEtiqueta->setAlignment(Qt::AlignCenter);
+    imgEtiqueta = new QLabel;
+    imgEtiqueta->setObjectName(QStringLiteral("imgEtiqueta"));
+    // A thin frame shows where the label ends on the dialog's background.
+    imgEtiqueta->setFrameStyle(QFrame::Box | QFrame::Plain);
+    sbxEtiqueta->setWidget(imgEtiqueta);
+    layout->addWidget(sbxEtiqueta, 1);
+
+    memLinhas = new QPlainTextEdit(this);
+    memLinhas->setObjectName(QStringLiteral("memLinhas"));
+    memLinhas->setReadOnly(true);
+    memLinhas->setLineWrapMode(QPlainTextEdit::NoWrap);
+    memLinhas->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    memLinhas->setMinimumSize(640, 240);
+    memLinhas->setVisible(false);
+    layout->addWidget(memLinhas, 1);
+
+    lblComandos = new QLabel(this);
+    lblComandos->setObjectName(QStringLiteral("lblComandos"));
+    lblComandos->setTextFormat(Qt::PlainText);
+    lblComandos->setWordWrap(true);
+    lblComandos->setVisible(false);
+    layout->addWidget(lblComandos);
+
+    auto *botoes = new QHBoxLayout;
+    btnImprimir = new QPushButton(this);
+    btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
+    btnImprimir->setDefault(true);
+    btnCancelar = new QPushButton(this);
+    btnCancelar->setObjectName(QStringLiteral("btnCancelar"));
+    ui::on(btnImprimir, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrOk); });
+    ui::on(btnCancelar, &QPushButton::clicked, this, [this](bool) { setModalResult(ui::mrCancel); });
+    botoes->addStretch(1);
+    botoes->addWidget(btnImprimir);
+    botoes->addWidget(btnCancelar);
+    layout->addLayout(botoes);
+    TF_PreviaEtiqueta::retranslate();
+}
+
+void TF_PreviaEtiqueta::retranslate()
+{
+    setWindowTitle(QStringLiteral("Prévia da Etiqueta"));
+    btnImprimir->setText(QStringLiteral("&Imprimir"));
+    btnCancelar->setText(QStringLiteral("&Cancelar"));
+    if (!comandosDesconhecidos.isEmpty())
+        lblComandos->setText(QStringLiteral("Comandos não desenhados: ") + comandosDesconhecidos.join(QLatin1Char(' ')));
+}
+
+void TF_PreviaEtiqueta::MostraZPL(const QString &texto, int pontosPorMm)
+{
+    textoZPL = texto;
+    // The printer gets the text as UTF-8, so the drawing reads the same bytes.
+    const print::ZplLabel etiqueta = print::renderZpl(texto.toUtf8(), pontosPorMm);
+    imgEtiqueta->setPixmap(QPixmap::fromImage(etiqueta.image));
+    imgEtiqueta->adjustSize();
+    comandosDesconhecidos = etiqueta.unknownCommands;
+    lblComandos->setVisible(!comandosDesconhecidos.isEmpty());
+    sbxEtiqueta->setVisible(true);
+    memLinhas->setVisible(false);
+    retranslate();
+}
+
+void TF_PreviaEtiqueta::MostraLinhas(const QStringList &linhas)
+{
+    memLinhas->setPlainText(linhas.join(QLatin1Char('\n')));
+    comandosDesconhecidos.clear();
+    lblComandos->setVisible(false);
+    sbxEtiqueta->setVisible(false);
+    memLinhas->setVisible(true);
+}
