@@ -619,9 +619,9 @@ UPDATE norva.config_norva SET guarda_evidencia_pesagem = 1;
 -- The pH entry screen shows the live chamber view beside the items.
 UPDATE norva.config_norva SET mostra_painel_camara = 1;
 
+-- Second copies of the carcass labels show the label before it is printed.
+UPDATE norva.config_norva SET mostra_previa_etiqueta = 1;
+
 COMMIT;
 
 ANALYZE;
-
--- Second copies of the carcass labels show the label before it is printed.
-UPDATE norva.config_norva SET mostra_previa_etiqueta = 1;
