@@ -79,13 +79,13 @@ void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
                 return;
         }
         for (const core::Variant &lote : marcados) {
+            // The screen keeps painting, and the label runs already started show their progress, while
+            // the halves are handed over; the operator's keys and clicks wait.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
             if (!itens.locate(QStringLiteral("LOTE_SEQ_BANDA"), lote))
                 continue;
             ImprimirEtiquetaClassificacao();
             ++impressas;
-            // The screen keeps painting, and the label runs already started show their progress, while
-            // the next halves are handed over; the operator's keys and clicks wait.
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         }
     } catch (const core::EAbort &) {
         throw;
