@@ -9,8 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
 QString LiteralSql(const QString &texto)
 {
     return u'\'' + QString(texto).replace(u'\'', QStringLiteral("''")) + u'\'';
@@ -20,6 +18,8 @@ QString IdentificadorSql(const QString &nome)
 {
     return u'"' + QString(nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
+
+namespace {
 
 // The server writes numbers with a decimal comma and a dot for groups, whatever the session's settings.
 const QString kNumerosNLS = QStringLiteral("'NLS_NUMERIC_CHARACTERS='',.'''");

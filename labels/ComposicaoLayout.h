@@ -12,6 +12,11 @@ class Query;
 // The composition of an old-style layout: its fields become the select list of a query around the
 // layout's data query, and each result row becomes the label's lines.
 
+// A text as an SQL literal and a name as an SQL identifier, each with its quote doubled inside, so
+// that a layout's constant, format or column name cannot end them.
+QString LiteralSql(const QString &texto);
+QString IdentificadorSql(const QString &nome);
+
 // One field of an old-style layout with what it takes from its record, as the field query reads them.
 struct TCampoLayout
 {

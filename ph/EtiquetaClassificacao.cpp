@@ -3,22 +3,6 @@
 #include "labels/ComposicaoLayout.h"
 #include "platform/db/Query.h"
 
-namespace {
-
-QString LiteralSql(const QString &texto)
-{
-    return u'\'' + QString(texto).replace(u'\'', QStringLiteral("''")) + u'\'';
-}
-
-// A column name of the layout in double quotes; a quote inside it is doubled, so that the name
-// cannot end the identifier.
-QString ColunaSql(const QString &nome)
-{
-    return u'"' + QString(nome).replace(u'"', QStringLiteral("\"\"")) + u'"';
-}
-
-} // namespace
-
 QString CampoEtiquetaClassificacao(const TCampoEtiquetaClassificacao &campo, db::FieldType tipoColuna, bool primeira)
 {
     const QString largura = QStringLiteral(", ") + campo.tamanho + QStringLiteral(") AS X") + campo.ordemRegistro;
@@ -26,7 +10,7 @@ QString CampoEtiquetaClassificacao(const TCampoEtiquetaClassificacao &campo, db:
         return (primeira ? QStringLiteral("SELECT RPAD(") : QStringLiteral("\r, RPAD(")) + LiteralSql(campo.conteudo) + largura;
     }
     const QString inicio = primeira ? QStringLiteral("SELECT RPAD(") : QStringLiteral(", RPAD(");
-    const QString coluna = ColunaSql(campo.conteudo);
+    const QString coluna = IdentificadorSql(campo.conteudo);
     switch (tipoColuna) {
     case db::FieldType::SmallInt:
     case db::FieldType::Integer:
