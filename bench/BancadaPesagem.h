@@ -69,6 +69,10 @@ INSERT INTO norva_pcp.parametro_balanca (id_parametro_balanca, codigo_empresa, e
     VALUES (1, 1, 'ESTACAOPESO01', '', 'D', 0, 1, 'S', 2, 3, 3, 2, 3, 3, 0, 7, 1);
 INSERT INTO norva_pcp.parametro_balanca_item (id_parametro_balanca_item, id_parametro_balanca, id_balanca, padrao,
     comunicacao) VALUES (1, 1, 1, 1, 'N');
+-- A server that has run for a while: a month of earlier chambers' quarters, reversed and kept.
+INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca, peso_liquido, data_criacao, data_estorno, usuario_estorno)
+    SELECT g % 1000 + 1, g % 2 + 1, g % 3 + 1, 40, CURRENT_DATE - 30, CURRENT_DATE - 30, 'HISTORICO'
+      FROM generate_series(1, 150000) g;
 ANALYZE;
 )SQL";
 
@@ -106,7 +110,7 @@ struct Bancada : bancada::Ambiente
         execSuper(qPrintable(QStringLiteral(
             "UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
             " WHERE banda = %1; DELETE FROM norva_pec.evidencia_pesagem_carcaca WHERE banda = %1;"
-            " DELETE FROM norva_pcp.quarteio WHERE banda = %1;"
+            " DELETE FROM norva_pcp.quarteio WHERE banda = %1 AND id_hist_abertura_camara_item IS NOT NULL;"
             " DELETE FROM norva_pcp.lote_entrada WHERE banda = %1").arg(banda)));
     }
 

@@ -16,7 +16,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
+#include <vector>
 
 namespace {
 
@@ -50,46 +53,117 @@ void LeituraBalancaNoPainel(benchmark::State &state)
 }
 BENCHMARK(LeituraBalancaNoPainel)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
-// The confirm of a half as F5 runs it; every round weighs another half of band 1. With argument 1
-// the confirm also stores the scale's evidence: the twenty frames (one every 50 ms) of its last second.
+// The confirm of a half as F5 runs it; every round weighs another half of band 1. With the evidence
+// on, the confirm also stores the scale's evidence: the twenty frames (one every 50 ms) of its last second.
+class ConfirmacaoBanda1
+{
+public:
+    explicit ConfirmacaoBanda1(Bancada &b) : m_b(b), m_agora(QDateTime::currentDateTime())
+    {
+        b.detalhe->RelogioBalanca = [this] { return m_agora; };
+    }
+    ~ConfirmacaoBanda1()
+    {
+        m_b.detalhe->v_guarda_evidencia_pesagem = false;
+        m_b.detalhe->leiturasBalanca.Limpar();
+    }
+
+    // The next half weighed and its frames received; not part of what is timed.
+    void prepara(bool evidencia)
+    {
+        TF_DigitacaoPHDetalhe &d = *m_b.detalhe;
+        d.v_guarda_evidencia_pesagem = evidencia;
+        d.leiturasBalanca.Limpar();
+        m_registro = m_registro % kCarcacas + 1;
+        if (m_registro == 1) {
+            m_b.esvaziaBanda(1);
+            d.AtualizarItens();
+        }
+        m_ok = m_ok && m_b.prepara(m_registro, 1, 120.0 + m_registro % 30);
+        m_agora = m_agora.addSecs(2);
+        static const QString leituras[] = {QStringLiteral("\x02U0131400\x03"), QStringLiteral("\x02S0131400\x03")};
+        for (int i = 19; evidencia && i >= 0; --i)
+            d.leiturasBalanca.Registrar({m_agora.addMSecs(-50 * i), leituras[i < 10], 131.4, i < 10, true});
+    }
+
+    // The last half has its three quarters, no message was shown, and its evidence is there exactly
+    // when it was switched on.
+    bool confere(benchmark::State &state) const
+    {
+        const QString quartos = m_b.scalar(
+            QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 1 AND data_estorno IS NULL").arg(m_registro));
+        if (!m_ok || quartos != QLatin1String("3") || m_b.dialogos.mensagens) {
+            std::fprintf(stderr, "half %d: %s quarters, %d messages (%s)\n", m_registro, qPrintable(quartos), m_b.dialogos.mensagens,
+                         qPrintable(m_b.dialogos.ultima));
+            state.SkipWithError("the confirm did not write the half");
+            return false;
+        }
+        const QString evidencias = m_b.scalar(QStringLiteral("SELECT count(*) FROM norva_pec.evidencia_pesagem_carcaca"
+                                                             " WHERE id_registro_abate = %1 AND banda = 1 AND leituras_balanca LIKE '[{%'")
+                                                  .arg(m_registro));
+        if (evidencias != (m_b.detalhe->v_guarda_evidencia_pesagem ? QLatin1String("1") : QLatin1String("0"))) {
+            state.SkipWithError("the confirm's evidence is not what the switch says");
+            return false;
+        }
+        return true;
+    }
+
+private:
+    Bancada &m_b;
+    QDateTime m_agora;
+    int m_registro = 0;
+    bool m_ok = true;
+};
+
 void ConfirmaPesagem(benchmark::State &state)
 {
     Bancada &b = *g_bancada;
-    TF_DigitacaoPHDetalhe &d = *b.detalhe;
-    d.v_guarda_evidencia_pesagem = state.range(0) == 1;
-    QDateTime agora = QDateTime::currentDateTime();
-    d.RelogioBalanca = [&agora] { return agora; };
-    const QString leituras[] = {QStringLiteral("\x02U0131400\x03"), QStringLiteral("\x02S0131400\x03")};
-    static int registro = 0;
-    bool ok = true;
+    ConfirmacaoBanda1 confirmacao(b);
     for (auto _ : state) {
         state.PauseTiming();
-        registro = registro % kCarcacas + 1;
-        if (registro == 1)
-            b.esvaziaBanda(1);
-        if (registro == 1)
-            d.AtualizarItens();
-        ok = ok && b.prepara(registro, 1, 120.0 + registro % 30);
-        agora = agora.addSecs(2);
-        for (int i = 19; d.v_guarda_evidencia_pesagem && i >= 0; --i)
-            d.leiturasBalanca.Registrar({agora.addMSecs(-50 * i), leituras[i < 10], 131.4, i < 10, true});
+        confirmacao.prepara(state.range(0) == 1);
         state.ResumeTiming();
-        d.btnConfirmaClick();
+        b.detalhe->btnConfirmaClick();
     }
-    const QString quartos = b.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 1").arg(registro));
-    if (!ok || quartos != QLatin1String("3") || b.dialogos.mensagens) {
-        std::fprintf(stderr, "half %d: %s quarters, %d messages (%s)\n", registro, qPrintable(quartos), b.dialogos.mensagens,
-                     qPrintable(b.dialogos.ultima));
-        state.SkipWithError("the confirm did not write the half");
-    }
-    const QString evidencias = b.scalar(QStringLiteral("SELECT count(*) FROM norva_pec.evidencia_pesagem_carcaca WHERE id_registro_abate = %1"
-                                                       " AND banda = 1 AND leituras_balanca LIKE '[{%'").arg(registro));
-    if (evidencias != (d.v_guarda_evidencia_pesagem ? QLatin1String("1") : QLatin1String("0")))
-        state.SkipWithError("the confirm's evidence is not what the switch says");
-    d.v_guarda_evidencia_pesagem = false;
-    d.leiturasBalanca.Limpar();
+    confirmacao.confere(state);
 }
 BENCHMARK(ConfirmaPesagem)->ArgName("evidencia")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+double mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// What the evidence costs a confirm, measured in pairs: confirms with and without it alternate on the
+// same chamber, so the table's growth and the machine's other work weigh on both alike. The counters
+// are the medians of each kind and the increase of the one over the other.
+void ConfirmaPesagemEvidenciaPareada(benchmark::State &state)
+{
+    Bancada &b = *g_bancada;
+    ConfirmacaoBanda1 confirmacao(b);
+    std::vector<double> sem, com;
+    long rodada = 0;
+    for (auto _ : state) {
+        // without, with, with, without, without, with, ...: neither kind always comes first
+        const bool evidencia = (rodada++ + 1) / 2 % 2 == 1;
+        confirmacao.prepara(evidencia);
+        const auto inicio = std::chrono::steady_clock::now();
+        b.detalhe->btnConfirmaClick();
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - inicio).count();
+        state.SetIterationTime(ms / 1000);
+        (evidencia ? com : sem).push_back(ms);
+    }
+    if (!confirmacao.confere(state))
+        return;
+    const double semMs = mediana(sem), comMs = mediana(com);
+    state.counters["sem_evidencia_ms"] = semMs;
+    state.counters["com_evidencia_ms"] = comMs;
+    state.counters["acrescimo_pct"] = semMs > 0 ? 100 * (comMs - semMs) / semMs : 0;
+}
+BENCHMARK(ConfirmaPesagemEvidenciaPareada)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3);
 
 // The screen's statements, prepared once: the baseline is the best bare libpq does.
 bancada::Comando comando(const QStringList &oracle)
@@ -180,7 +254,7 @@ void ConfirmaPesagemLibpqPuro(benchmark::State &state)
         PQclear(r);
         benchmark::DoNotOptimize(linhas.data());
     }
-    if (!ok || b.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 2")
+    if (!ok || b.scalar(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio WHERE id_registro_abate = %1 AND banda = 2 AND data_estorno IS NULL")
                             .arg(registro)) != QLatin1String("3"))
         state.SkipWithError("the bare statements failed");
 }

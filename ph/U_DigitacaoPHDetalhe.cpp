@@ -1812,7 +1812,8 @@ void TF_DigitacaoPHDetalhe::GravarEvidenciaPesagem(double tara, double pesoLiqui
     q.paramByName(QStringLiteral("PESO_LIQUIDO")).setAsFloat(pesoLiquido);
     q.paramByName(QStringLiteral("DATA_HORA_TERMINAL")).setAsDateTime(core::TDateTime::fromDateTime(momento));
     q.paramByName(QStringLiteral("LEITURAS_BALANCA")).setAsString(LeiturasBalancaParaTexto(leituras));
-    q.execSql();
+    // Written with the commit, in the same round trip: a failure undoes the whole weighing.
+    q.execSqlAtCommit();
 }
 
 void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)

@@ -369,51 +369,79 @@ void Database::raiseFromResult(PGresult *result)
     throw EDatabaseError(message, state);
 }
 
+namespace {
+
+// The parameters of a statement as libpq takes them: text values, or bytes for a blob; a null has no value.
+struct BoundParams
+{
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    std::vector<Oid> types;
+    std::vector<int> lengths;
+    std::vector<int> formats;
+
+    explicit BoundParams(const std::vector<const Param *> &params)
+        : texts(params.size()), values(params.size(), nullptr), types(params.size(), kUnknownOid),
+          lengths(params.size(), 0), formats(params.size(), 0)
+    {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const Param &p = *params[i];
+            const core::Variant &v = p.value();
+            const FieldType type = p.effectiveType();
+            types[i] = parameterTypeOf(type);
+            if (type == FieldType::Blob)
+                formats[i] = 1;
+            // An empty string is Null, as on the system's server.
+            if (v.isNullOrEmpty() || (v.isString() && v.stringValue().isEmpty()))
+                continue;
+            switch (type) {
+            case FieldType::SmallInt:
+            case FieldType::Integer:
+            case FieldType::LargeInt:
+                texts[i] = QByteArray::number(qint64(v.toInt64()));
+                break;
+            case FieldType::Boolean:
+                texts[i] = v.toBool() ? "1" : "0";
+                break;
+            case FieldType::Float:
+                texts[i] = numberText(v.toDouble());
+                break;
+            case FieldType::DateTime:
+                texts[i] = timestampText(v.toDateTime());
+                break;
+            case FieldType::Blob:
+                texts[i] = v.isString() ? v.stringValue().toLatin1() : v.toString().toUtf8();
+                lengths[i] = int(texts[i].size());
+                break;
+            default:
+                texts[i] = v.toString().toUtf8();
+                break;
+            }
+            values[i] = texts[i].constData();
+        }
+    }
+    BoundParams(const BoundParams &) = delete;
+    BoundParams &operator=(const BoundParams &) = delete;
+};
+
+} // namespace
+
+struct Database::Held
+{
+    Held(const QByteArray &sql, const std::vector<const Param *> &params) : sql(sql), bound(params) {}
+    QByteArray sql;
+    BoundParams bound;
+};
+
 PgResult Database::execute(const QByteArray &sql, const std::vector<const Param *> &params, Reuse reuse)
 {
     PGconn *conn = ensureConnected();
 
-    const size_t n = params.size();
-    std::vector<QByteArray> texts(n);
-    std::vector<const char *> values(n, nullptr);
-    std::vector<Oid> types(n, kUnknownOid);
-    std::vector<int> lengths(n, 0);
-    std::vector<int> formats(n, 0);
-    for (size_t i = 0; i < n; ++i) {
-        const Param &p = *params[i];
-        const core::Variant &v = p.value();
-        const FieldType type = p.effectiveType();
-        types[i] = parameterTypeOf(type);
-        if (type == FieldType::Blob)
-            formats[i] = 1;
-        // An empty string is Null, as on the system's server.
-        if (v.isNullOrEmpty() || (v.isString() && v.stringValue().isEmpty()))
-            continue;
-        switch (type) {
-        case FieldType::SmallInt:
-        case FieldType::Integer:
-        case FieldType::LargeInt:
-            texts[i] = QByteArray::number(qint64(v.toInt64()));
-            break;
-        case FieldType::Boolean:
-            texts[i] = v.toBool() ? "1" : "0";
-            break;
-        case FieldType::Float:
-            texts[i] = numberText(v.toDouble());
-            break;
-        case FieldType::DateTime:
-            texts[i] = timestampText(v.toDateTime());
-            break;
-        case FieldType::Blob:
-            texts[i] = v.isString() ? v.stringValue().toLatin1() : v.toString().toUtf8();
-            lengths[i] = int(texts[i].size());
-            break;
-        default:
-            texts[i] = v.toString().toUtf8();
-            break;
-        }
-        values[i] = texts[i].constData();
-    }
+    BoundParams bound(params);
+    std::vector<Oid> &types = bound.types;
+    const char *const *values = bound.values.data();
+    const int *lengths = bound.lengths.data();
+    const int *formats = bound.formats.data();
 
     const bool guarded = m_inTransaction;
     if (guarded) {
@@ -421,9 +449,9 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
         if (PQresultStatus(sp.get()) != PGRES_COMMAND_OK)
             raiseFromResult(sp.get());
     }
-    PgResult result = run(conn, sql, types, values.data(), lengths.data(), formats.data(), reuse);
+    PgResult result = run(conn, sql, types, values, lengths, formats, reuse);
     auto status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (n > 0 && errorIs(result.get(), "42P18")) {
+    if (!params.empty() && errorIs(result.get(), "42P18")) {
         // Where nothing tells the server what an untyped parameter is (":p IS NULL"), it is text,
         // as the system's server took it.
         if (guarded)
@@ -431,7 +459,7 @@ PgResult Database::execute(const QByteArray &sql, const std::vector<const Param 
         for (Oid &type : types)
             if (type == kUnknownOid)
                 type = kTextOid;
-        result = run(conn, sql, types, values.data(), lengths.data(), formats.data(), reuse);
+        result = run(conn, sql, types, values, lengths, formats, reuse);
         status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
     }
     if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
@@ -460,6 +488,7 @@ void Database::forgetUndoneSetup()
 
 void Database::forgetSession()
 {
+    m_held.clear();
     m_setupDone.clear();
     m_setupInTransaction.clear();
     m_prepared.clear();
@@ -478,24 +507,44 @@ QByteArray nextStatementName()
 
 } // namespace
 
+namespace {
+
+QByteArray statementKey(const QByteArray &sql, const std::vector<Oid> &types)
+{
+    QByteArray key;
+    key.reserve(sql.size() + 1 + qsizetype(types.size() * sizeof(Oid)));
+    key.append(sql).append('\0').append(reinterpret_cast<const char *>(types.data()), qsizetype(types.size() * sizeof(Oid)));
+    return key;
+}
+
+} // namespace
+
+// A statement is prepared the second time it runs: one-off texts never take the server's memory. The
+// name it runs under, empty to run it unprepared; `prepareFirst` when it must be prepared under it first.
+QByteArray Database::preparedName(const QByteArray &key, bool &prepareFirst)
+{
+    prepareFirst = false;
+    QByteArray name = m_prepared.value(key);
+    if (!name.isEmpty() || m_prepared.size() >= preparedCapacity())
+        return name;
+    if (!m_runOnce.contains(key)) {
+        if (m_runOnce.size() >= 4 * preparedCapacity())
+            m_runOnce.clear();
+        m_runOnce.insert(key);
+        return {};
+    }
+    prepareFirst = true;
+    return nextStatementName();
+}
+
 PgResult Database::run(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, const char *const *values,
                        const int *lengths, const int *formats, Reuse reuse)
 {
     const int n = int(types.size());
-    QByteArray key;
-    if (reuse == Reuse::Prepare) {
-        key.reserve(sql.size() + 1 + n * qsizetype(sizeof(Oid)));
-        key.append(sql).append('\0').append(reinterpret_cast<const char *>(types.data()), n * qsizetype(sizeof(Oid)));
-    }
-    QByteArray name = reuse == Reuse::Prepare ? m_prepared.value(key) : QByteArray();
-    const bool preparable = name.isEmpty() && reuse == Reuse::Prepare && m_prepared.size() < preparedCapacity();
-    // A statement is prepared the second time it runs: one-off texts never take the server's memory.
-    if (preparable && !m_runOnce.contains(key)) {
-        if (m_runOnce.size() >= 4 * preparedCapacity())
-            m_runOnce.clear();
-        m_runOnce.insert(key);
-    } else if (preparable) {
-        name = nextStatementName();
+    const QByteArray key = reuse == Reuse::Prepare ? statementKey(sql, types) : QByteArray();
+    bool prepareFirst = false;
+    const QByteArray name = reuse == Reuse::Prepare ? preparedName(key, prepareFirst) : QByteArray();
+    if (prepareFirst) {
         PgResult prepared(PQprepare(conn, name.constData(), sql.constData(), n, types.data()));
         if (!prepared || PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
             return prepared;  // the statement's own error, as running it would have given
@@ -537,10 +586,21 @@ void Database::startTransaction()
     m_inTransaction = true;
 }
 
+void Database::executeAtCommit(const QByteArray &sql, const std::vector<const Param *> &params)
+{
+    if (!m_conn || !m_inTransaction)
+        throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
+    m_held.push_back(std::make_shared<const Held>(sql, params));
+}
+
 void Database::commit()
 {
     if (!m_conn || !m_inTransaction)
         throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
+    if (!m_held.empty()) {
+        commitWithHeld();
+        return;
+    }
     PgResult r(PQexec(m_conn, "COMMIT"));
     m_inTransaction = false;
     if (PQresultStatus(r.get()) != PGRES_COMMAND_OK || qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
@@ -550,10 +610,98 @@ void Database::commit()
         raiseFromResult(r.get());
 }
 
+// The held statements and the COMMIT go in one pipeline: the server runs them in order and skips the
+// rest after a failure, so a statement that fails leaves the transaction open and undone, to be rolled
+// back here.
+void Database::commitWithHeld()
+{
+    const auto held = std::exchange(m_held, {});
+    PGconn *conn = m_conn;
+    PgResult failure;
+    // A statement prepared in the pipeline is known by its name once the pipeline went through.
+    std::vector<std::pair<QByteArray, QByteArray>> preparing;
+    std::vector<QByteArray> names;
+    const bool pipeline = PQenterPipelineMode(conn) == 1;
+    bool sent = pipeline;
+    for (size_t i = 0; sent && i < held.size(); ++i) {
+        const BoundParams &b = held[i]->bound;
+        const int n = int(b.types.size());
+        const QByteArray key = statementKey(held[i]->sql, b.types);
+        bool prepareFirst = false;
+        const QByteArray name = preparedName(key, prepareFirst);
+        names.push_back(name);
+        if (prepareFirst) {
+            sent = PQsendPrepare(conn, name.constData(), held[i]->sql.constData(), n, b.types.data()) == 1;
+            preparing.emplace_back(key, name);
+        }
+        if (!sent)
+            break;
+        sent = name.isEmpty() ? PQsendQueryParams(conn, held[i]->sql.constData(), n, b.types.data(), b.values.data(),
+                                                  b.lengths.data(), b.formats.data(), 0)
+                                    == 1
+                              : PQsendQueryPrepared(conn, name.constData(), n, b.values.data(), b.lengths.data(),
+                                                    b.formats.data(), 0)
+                                    == 1;
+    }
+    sent = sent && PQsendQueryParams(conn, "COMMIT", 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    // What was sent is read back in every case, so that the connection leaves the pipeline clean.
+    const bool synced = pipeline && PQpipelineSync(conn) == 1;
+    bool committed = false;
+    // Each statement's result ends with a null, and the pipeline with its sync. A connection that
+    // breaks ends the reading with an error and no sync.
+    for (size_t nulls = 0; synced && nulls <= held.size() + preparing.size() + 1 && PQstatus(conn) == CONNECTION_OK;) {
+        PgResult r(PQgetResult(conn));
+        if (!r) {
+            ++nulls;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(r.get());
+        if (status == PGRES_PIPELINE_SYNC)
+            break;
+        if (status == PGRES_FATAL_ERROR && !failure)
+            failure = std::move(r);
+        else if (status == PGRES_COMMAND_OK && qstrcmp(PQcmdStatus(r.get()), "COMMIT") == 0)
+            committed = sent;
+    }
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF && PQexitPipelineMode(conn) != 1) {
+        // Results that could not be read: the connection cannot go on, as if it were lost (the pipeline
+        // is left with the old connection, before the session is made again).
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQreset(conn);
+        raiseConnectionLost(message);
+    }
+    // Prepared only when the pipeline went through whole; a name that the server does not know (a
+    // DISCARD on a lent connection) is prepared again next time.
+    for (const auto &[key, name] : preparing) {
+        m_runOnce.remove(key);
+        if (committed)
+            m_prepared.insert(key, name);
+    }
+    if (failure && errorIs(failure.get(), "26000"))
+        for (const QByteArray &name : names)
+            if (!name.isEmpty())
+                m_prepared.remove(m_prepared.key(name));
+    if (committed) {
+        m_inTransaction = false;
+        m_setupInTransaction.clear();
+        return;
+    }
+    // A held statement failed, or the pipeline could not be sent or read: nothing of the transaction
+    // stays on the server.
+    if (PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+        PgResult(PQexec(conn, "ROLLBACK"));
+    m_inTransaction = false;
+    forgetUndoneSetup();
+    if (failure)
+        raiseFromResult(failure.get());
+    raiseFromResult(nullptr);
+}
+
 void Database::rollback()
 {
     if (!m_conn || !m_inTransaction)
         throw EDatabaseError(QCoreApplication::translate("db::Database", "Nenhuma transação ativa"));
+    m_held.clear();
     PgResult r(PQexec(m_conn, "ROLLBACK"));
     m_inTransaction = false;
     forgetUndoneSetup();

@@ -103,6 +103,13 @@ public:
     PgResult execute(const QByteArray &sql, const std::vector<const Param *> &params, Reuse reuse = Reuse::Once);
     // Runs a statement without parameters, raising on failure.
     PgResult executeText(const QString &sql);
+    // Holds a statement for the commit of the open transaction, which sends the held statements and the
+    // COMMIT to the server together, in one round trip: for a write that nothing reads back before the
+    // commit and whose failure is to undo the whole transaction. They run in the order held, after
+    // every statement run before the commit. When one fails, the commit rolls the transaction back and
+    // raises its error; a rollback, or a connection lost, drops them unrun. Raises outside a transaction.
+    void executeAtCommit(const QByteArray &sql, const std::vector<const Param *> &params);
+    qsizetype heldForCommit() const { return qsizetype(m_held.size()); }
 
     // Set-up statements already run on the current connection (see Translation::setupKey).
     bool setupDone(const QString &key) const { return m_setupDone.contains(key); }
@@ -135,6 +142,8 @@ private:
     void forgetUndoneSetup();
     PgResult run(PGconn *conn, const QByteArray &sql, const std::vector<Oid> &types, const char *const *values,
                  const int *lengths, const int *formats, Reuse reuse);
+    QByteArray preparedName(const QByteArray &key, bool &prepareFirst);
+    void commitWithHeld();
     void tellListeners(bool connected);
     QString conninfo() const;
 
@@ -150,6 +159,8 @@ private:
     QSet<QString> m_setupInTransaction;
     QHash<QByteArray, QByteArray> m_prepared;  // statement and parameter types -> its name on the server
     QSet<QByteArray> m_runOnce;                // statements run once, unprepared, on this connection
+    struct Held;
+    std::vector<std::shared_ptr<const Held>> m_held;  // statements for the commit (see executeAtCommit)
     bool m_lost = false;
     bool m_restoring = false;  // making the session again or telling the listeners
     std::vector<std::weak_ptr<ConnectionListener>> m_listeners;

@@ -333,6 +333,13 @@ void Query::execSql()
     run(false);
 }
 
+void Query::execSqlAtCommit()
+{
+    close();
+    executeStatementAtCommit(database(), sqlText(), m_params);
+    m_rowsAffected = 0;
+}
+
 void Query::checkActive() const
 {
     if (!active())

@@ -82,6 +82,9 @@ public:
     void setActive(bool on) { on ? open() : close(); }
     void refresh();  // reopens and goes back to the same row number
     void execSql();
+    // Binds the parameters now and runs the statement at the commit of the open transaction, together
+    // with the COMMIT (see Database::executeAtCommit).
+    void execSqlAtCommit();
     int rowsAffected() const { return m_rowsAffected; }
 
     DataSetState state() const { return m_state; }
@@ -259,5 +262,7 @@ private:
 // Runs a statement with parameters on a database (a SQL text of several lines joined by line breaks),
 // binding them, translating the Oracle forms, and running the set-up they need.
 PgResult executeStatement(Database &db, const QString &sqlText, Params &params, bool expectRows);
+// The same, held for the commit of the open transaction (see Database::executeAtCommit).
+void executeStatementAtCommit(Database &db, const QString &sqlText, Params &params);
 
 } // namespace db

@@ -50,6 +50,26 @@ const Param *findIn(const std::vector<const Param *> &list, const QString &name)
     return nullptr;
 }
 
+// The values of a statement's parameters in the order of its placeholders: the query's own, or those
+// the translation took out of the text (kept in `taken`).
+std::vector<const Param *> statementValues(const StatementText &bound, Params &params, std::deque<Param> &taken)
+{
+    for (const auto &[name, value] : bound.translation.boundValues)
+        taken.emplace_back(name).setAsString(value);
+    std::vector<const Param *> values;
+    values.reserve(size_t(bound.names.size()));
+    for (const QString &name : bound.names) {
+        const Param *p = params.findParam(name);
+        for (const Param &t : taken)
+            if (!p && t.name().compare(name, Qt::CaseInsensitive) == 0)
+                p = &t;
+        if (!p)
+            throw EDatabaseError(QCoreApplication::translate("db::Params", "Parâmetro '%1' não encontrado").arg(name));
+        values.push_back(p);
+    }
+    return values;
+}
+
 } // namespace
 
 PgResult executeStatement(Database &db, const QString &sqlText, Params &params, bool expectRows)
@@ -59,19 +79,7 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
 
     // Values the translation took out of the text are bound like the query's own parameters.
     std::deque<Param> taken;
-    for (const auto &[name, value] : tr.boundValues)
-        taken.emplace_back(name).setAsString(value);
-    std::vector<const Param *> values;
-    values.reserve(size_t(bound->names.size()));
-    for (const QString &name : bound->names) {
-        const Param *p = params.findParam(name);
-        for (const Param &t : taken)
-            if (!p && t.name().compare(name, Qt::CaseInsensitive) == 0)
-                p = &t;
-        if (!p)
-            throw EDatabaseError(QCoreApplication::translate("db::Params", "Parâmetro '%1' não encontrado").arg(name));
-        values.push_back(p);
-    }
+    const std::vector<const Param *> values = statementValues(*bound, params, taken);
     db.ensureConnected();
     if (!tr.setup.isEmpty()) {
         std::vector<const Param *> args;
@@ -116,6 +124,16 @@ PgResult executeStatement(Database &db, const QString &sqlText, Params &params, 
     }
     Q_UNUSED(expectRows);
     return result;
+}
+
+void executeStatementAtCommit(Database &db, const QString &sqlText, Params &params)
+{
+    const std::shared_ptr<const StatementText> bound = statementText(sqlText);
+    // Set-up to run before it, or values to hand back, need the statement run now.
+    if (!bound->translation.setup.isEmpty() || !bound->translation.outputParams.isEmpty())
+        throw EDatabaseError(QCoreApplication::translate("db::Query", "A instrução não pode aguardar a confirmação da transação"));
+    std::deque<Param> taken;
+    db.executeAtCommit(bound->sql, statementValues(*bound, params, taken));
 }
 
 std::shared_ptr<const StatementText> statementText(const QString &sqlText)

@@ -20,7 +20,9 @@ CREATE SEQUENCE norva_pec.sq_evidencia_pesagem_carcaca;
 CREATE TABLE norva_pec.evidencia_pesagem_carcaca (
     id_evidencia_pesagem_carcaca numeric(12) PRIMARY KEY DEFAULT nextval('norva_pec.sq_evidencia_pesagem_carcaca'),
     id_hist_abertura_camara_item numeric(12) NOT NULL REFERENCES norva_pec.historico_abertura_camara_item,
-    id_quarteio                  numeric(12) REFERENCES norva_pcp.quarteio,
+    -- No foreign key: quarters are never deleted (a reversal marks them), and its check would lock, in
+    -- every confirm, the quarter that the confirm has just made.
+    id_quarteio                  numeric(12),
     id_registro_abate            numeric(10) NOT NULL,
     banda                        numeric(1) NOT NULL CHECK (banda IN (1, 2)),
     id_parametro_balanca_item    numeric(10),

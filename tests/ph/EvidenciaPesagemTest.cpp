@@ -4,6 +4,9 @@
 #include "ph/U_DigitacaoPHDetalheEstorno.h"
 #include "platform/core/Format.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTableWidget>
 
 #include <vector>
@@ -104,6 +107,36 @@ protected:
     const QDateTime t0{QDate::currentDate(), QTime(10, 0, 0)};
     QDateTime agora = t0;
 };
+
+// The frames as stored: the text a JSON document would write for them, key for key, and read back as
+// they were, whatever bytes the scale sent.
+TEST(LeiturasBalancaTexto, EscritasComoUmDocumentoJsonELidasDeVolta)
+{
+    const QDateTime dia(QDate(2026, 3, 7), QTime(4, 5, 6, 7));
+    const std::vector<TLeituraBalanca> leituras{
+        {dia, QStringLiteral("\x02S0131400\x03"), 131.4, true, true},
+        {dia.addMSecs(992), QStringLiteral("aspas \" e barra \\ e \t\r\n\x1f"), 0, false, true},
+        {dia.addYears(-2020), QStringLiteral("a\u00e7\u00e3o \u00e9 \u00ff\u20ac"), -2.5, false, false},
+        {dia.addSecs(3600 * 20), QString(), 1e-3, true, true},
+        {dia, QStringLiteral("\x7f/\u2028"), 123456789.125, false, true},
+        {QDateTime(), QStringLiteral("x"), 1, true, true},
+    };
+    QJsonArray documento;
+    for (const TLeituraBalanca &l : leituras)
+        documento.append(QJsonObject{{QStringLiteral("chegada"), l.Chegada.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
+                                     {QStringLiteral("texto"), l.Texto},
+                                     {QStringLiteral("peso"), l.Peso},
+                                     {QStringLiteral("estavel"), l.PesoEstavel ? 1 : 0},
+                                     {QStringLiteral("processada"), l.StringProcessada ? 1 : 0}});
+    const QString texto = LeiturasBalancaParaTexto(leituras);
+    const QJsonDocument lido = QJsonDocument::fromJson(texto.toUtf8());
+    EXPECT_EQ(lido.array(), documento) << qPrintable(texto);
+    EXPECT_EQ(LeiturasBalancaDoTexto(texto), leituras);
+    EXPECT_EQ(LeiturasBalancaParaTexto({}), QStringLiteral("[]"));
+    EXPECT_TRUE(texto.startsWith(QStringLiteral("[{\"chegada\":\"2026-03-07T04:05:06.007\",\"estavel\":1,\"peso\":131.4,"
+                                                "\"processada\":1,\"texto\":\"\\u0002S0131400\\u0003\"},")))
+        << qPrintable(texto);
+}
 
 // The confirm stores, with the weight and in its transaction, exactly the frames of its last second
 // as received (a damaged one too), with the scale item, the station, the tare, the user, the station's

@@ -481,6 +481,104 @@ TEST_F(QueryTest, AFailingStatementInsideATransactionUndoesOnlyItself)
     EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(qtd::text, ',' ORDER BY id) FROM item")), QStringLiteral("50,2,60"));
 }
 
+// Statements held for the commit run with it, in the order held and after everything run before the
+// commit, and are prepared like the others when they repeat. One that fails takes the whole
+// transaction with it; a rollback drops them unrun.
+TEST_F(QueryTest, StatementsHeldForTheCommitRunWithItOrNotAtAll)
+{
+    auto items = [&] { return scalar(QStringLiteral("SELECT string_agg(id || ':' || qtd, ',' ORDER BY id) FROM item")); };
+    Query hold;
+    hold.setSql(QStringLiteral("INSERT INTO item (id, nome, qtd, peso) VALUES (:id, :nome, (SELECT qtd FROM item WHERE id = 1), :peso)"));
+    Query bump;
+    bump.setSql(QStringLiteral("UPDATE item SET qtd = qtd + 1 WHERE id = :id"));
+    for (int id = 4; id <= 6; ++id) {
+        SCOPED_TRACE(id);
+        db::Transaction t(database);
+        Query q;
+        q.setSql(QStringLiteral("UPDATE item SET qtd = %1 WHERE id = 1").arg(id * 10));
+        q.execSql();
+        hold.paramByName(QStringLiteral("id")).setAsInteger(id);
+        hold.paramByName(QStringLiteral("nome")).setAsString(QStringLiteral("it's ') ; --"));
+        hold.paramByName(QStringLiteral("peso")).setAsFloat(1.5);
+        hold.execSqlAtCommit();
+        bump.paramByName(QStringLiteral("id")).setAsInteger(id);
+        bump.execSqlAtCommit();
+        hold.paramByName(QStringLiteral("id")).setAsInteger(99);  // bound when held
+        EXPECT_EQ(database.heldForCommit(), 2);
+        q.setSql(QStringLiteral("SELECT count(*) c FROM item WHERE id = %1").arg(id));
+        q.open();
+        EXPECT_EQ(q.fieldByName(QStringLiteral("C")).asInteger(), 0) << "held, not run";
+        t.commit();
+        EXPECT_EQ(database.heldForCommit(), 0);
+        EXPECT_FALSE(database.inTransaction());
+        EXPECT_EQ(scalar(QStringLiteral("SELECT qtd || '|' || nome FROM item WHERE id = %1").arg(id)),
+                  QStringLiteral("%1|it's ') ; --").arg(id * 10 + 1));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM pg_prepared_statements")), QStringLiteral("0")) << "another session";
+    EXPECT_EQ(database.preparedCount(), 2) << "the held statements, prepared at their second commit";
+    int bumped = 2;
+
+    struct Case
+    {
+        const char *what;
+        const char *held;     // fails at the commit, or "" when the transaction is rolled back instead
+        const char *message;  // part of the error the commit raises
+    };
+    const Case cases[] = {
+        {"a held statement breaks a check", "UPDATE item SET peso = -5 WHERE id = 2", "item_peso_check"},
+        {"a held statement breaks a key", "INSERT INTO item (id, qtd) VALUES (1, 0)", "item_pkey"},
+        {"rolled back", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString before = items();
+        database.startTransaction();
+        Query q;
+        q.setSql(QStringLiteral("UPDATE item SET qtd = 777 WHERE id = 3"));
+        q.execSql();
+        hold.paramByName(QStringLiteral("id")).setAsInteger(7);
+        hold.execSqlAtCommit();
+        if (*c.held) {
+            Query failing;
+            failing.setSql(QString::fromLatin1(c.held));
+            failing.execSqlAtCommit();
+            bump.execSqlAtCommit();
+            try {
+                database.commit();
+                ADD_FAILURE() << "the commit went through";
+            } catch (const db::EDatabaseError &e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << qPrintable(e.message());
+            }
+        } else {
+            database.rollback();
+        }
+        EXPECT_FALSE(database.inTransaction());
+        EXPECT_EQ(database.heldForCommit(), 0);
+        EXPECT_EQ(items(), before) << "nothing of the transaction stays";
+        // The connection goes on, and a later commit sends nothing that was dropped.
+        database.startTransaction();
+        bump.paramByName(QStringLiteral("id")).setAsInteger(2);
+        bump.execSqlAtCommit();
+        database.commit();
+        EXPECT_EQ(scalar(QStringLiteral("SELECT qtd FROM item WHERE id = 2")), QString::number(++bumped));
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM item")), QStringLiteral("6"));
+    }
+    EXPECT_THROW(hold.execSqlAtCommit(), db::EDatabaseError) << "outside a transaction";
+
+    // The session lost before the commit: nothing held is written, and the connection made again commits.
+    database.startTransaction();
+    hold.paramByName(QStringLiteral("id")).setAsInteger(8);
+    hold.execSqlAtCommit();
+    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(%1, 10000)").arg(PQbackendPID(conn.get())));
+    EXPECT_THROW(database.commit(), db::EConnectionLost);
+    EXPECT_FALSE(database.inTransaction());
+    EXPECT_EQ(database.heldForCommit(), 0);
+    database.startTransaction();
+    hold.execSqlAtCommit();
+    database.commit();
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM item WHERE id = 8")), QStringLiteral("1"));
+}
+
 // A transaction made while another is open commits nothing: its writes stay unseen by other sessions
 // until the one that started the transaction commits, also when that one was started by hand.
 TEST_F(QueryTest, ANestedTransactionCommitsNothingEarly)
