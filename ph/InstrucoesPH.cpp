@@ -212,6 +212,10 @@ const QStringList &GravaItem()
         QStringLiteral("  CONFERIR_PESAGEM = :CONFERIR_PESAGEM"),
         QStringLiteral("where"),
         QStringLiteral("  ID_HIST_ABERTURA_CAMARA_ITEM = :OLD_ID_HIST_ABERTURA_CAMARA_ITEM"),
+        // A pH is written only over the pH this station read: one saved meanwhile by another station is
+        // not overwritten unseen (the post finds no row and says so).
+        QStringLiteral("  and (VALOR_PH = :OLD_VALOR_PH or (VALOR_PH is null and :OLD_VALOR_PH is null)"),
+        QStringLiteral("       or :VALOR_PH = :OLD_VALOR_PH or (:VALOR_PH is null and :OLD_VALOR_PH is null))"),
     };
     return texto;
 }

@@ -941,7 +941,15 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
     db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
     const double phAnterior = ph.oldValue().isNullOrEmpty() ? 0 : ph.oldValue().toDouble();
 
-    itens.database().applyUpdates({&itens});
+    try {
+        itens.database().applyUpdates({&itens});
+    } catch (const db::ERecordChanged &) {
+        // Another station wrote the half since it was read (a pH): the stale change is dropped and the
+        // items show what the server holds, so that the next reading is written over it.
+        itens.cancelUpdates();
+        AtualizarItens();
+        throw;
+    }
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
         AtualizarItens();
@@ -2101,6 +2109,13 @@ void TF_DigitacaoPHDetalhe::btnAdicionaAnomaliaClick()
         throw;
     } catch (const std::exception &e) {
         Gauge1->hide();
+        // The disqualifications as the server holds them: not one that was refused (the same reason
+        // added by another station meanwhile).
+        try {
+            ReabrirAnomalias(m_anomaliasRegistro, m_anomaliasBanda);
+        } catch (const core::Exception &) {
+            core::logIgnoredError("reloading the disqualifications after a refused one");
+        }
         ui::MessageDlg(QStringLiteral("Erro ") + QString::fromUtf8(e.what()), ui::MsgDlgType::Warning, ui::mbOK);
     }
 }

@@ -32,4 +32,12 @@ private:
     bool m_restored;
 };
 
+// A cached change that found its row no longer as it was read (changed or deleted by another session
+// meanwhile): nothing of it was written.
+class ERecordChanged : public EDatabaseError
+{
+public:
+    explicit ERecordChanged(QString message) : EDatabaseError(std::move(message)) {}
+};
+
 } // namespace db

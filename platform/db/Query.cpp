@@ -1044,7 +1044,7 @@ void UpdateSql::applyValues(Query &query, UpdateKind kind, const std::vector<cor
     // A modify or delete that finds no row would lose the change without a word.
     const QByteArray tag = PQcmdStatus(result.get());
     if ((tag.startsWith("UPDATE") || tag.startsWith("DELETE")) && QByteArray(PQcmdTuples(result.get())) == "0")
-        throw EDatabaseError(QCoreApplication::translate(
+        throw ERecordChanged(QCoreApplication::translate(
             "db::Query", "Falha na atualização: o registro não foi encontrado no banco de dados "
                          "(foi alterado ou excluído por outro usuário)."));
 }

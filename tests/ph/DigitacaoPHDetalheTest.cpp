@@ -778,7 +778,7 @@ TEST_F(DigitacaoPHDetalheTest, DesclassificacoesIncluidasEExcluidas)
     };
     const QString anomalias = QStringLiteral(
         "SELECT COALESCE(string_agg(id_registro_abate || banda || motivo_desclassificacao || ponto_controle,"
-        " ',' ORDER BY id_registro_abate, banda), '-') FROM norva_pec.historico_anomalia");
+        " ',' ORDER BY id_registro_abate, banda, motivo_desclassificacao), '-') FROM norva_pec.historico_anomalia");
     const QString status = QStringLiteral(
         "SELECT string_agg(resultado_classificacao, '' ORDER BY id_registro_abate, banda)"
         "  FROM norva_pec.historico_abertura_camara_item");
@@ -801,6 +801,25 @@ TEST_F(DigitacaoPHDetalheTest, DesclassificacoesIncluidasEExcluidas)
             return int(ui::mrCancel);
         });
         d.btnAdicionaAnomaliaClick();
+
+        // Another station adds the reason chosen here at the same moment (after this one read the half's
+        // reasons, before it writes): it is written once, and this station says so and shows the one
+        // the server holds.
+        const auto antesDeGravar = d.Q_HistoricoAnomalia.beforePost;
+        d.Q_HistoricoAnomalia.beforePost = [&](db::Query &q) {
+            server.execSuper(QStringLiteral("INSERT INTO norva_pec.historico_anomalia (id_registro_abate, motivo_desclassificacao,"
+                                            " resultado_classificacao, ponto_controle, banda, manual) VALUES (1, 'CONT', 'NE', 'PH', 'B', 1)"));
+            antesDeGravar(q);
+        };
+        script.modal(QStringLiteral("F_PesquisaMultiplaSelecao"), escolhe(QStringLiteral("CONT")));
+        script.message(QStringLiteral("historico_anomalia_manual_motivo"));
+        d.btnAdicionaAnomaliaClick();
+        d.Q_HistoricoAnomalia.beforePost = antesDeGravar;
+        EXPECT_EQ(noServidor(anomalias), QStringLiteral("1BCONTPH,1BHEMCAM"));
+        ASSERT_EQ(d.Q_HistoricoAnomalia.recordCount(), 2);
+        EXPECT_FALSE(d.Q_HistoricoAnomalia.updatesPending());
+        server.execSuper(QStringLiteral("DELETE FROM norva_pec.historico_anomalia WHERE motivo_desclassificacao = 'CONT'"));
+        d.ReabrirAnomalias(core::Variant(1), QStringLiteral("B"));
 
         d.btnExcluiAnomaliaClick();
         EXPECT_EQ(noServidor(anomalias), QStringLiteral("-"));
@@ -863,6 +882,51 @@ TEST_F(DigitacaoPHDetalheTest, GravacaoDeItemEscreveSoOQueMudou)
         EXPECT_EQ(script.pending(), 0);
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Two stations on one half: a pH saved by another station since this one read the half is not
+// overwritten by this one's reading, which is refused visibly; what this station changes besides the
+// pH is still written, and the station goes on with the next half.
+TEST_F(DigitacaoPHDetalheTest, PHDeOutraEstacaoNaoESobrescritoSemSerVisto)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        leituraPH(d, QStringLiteral("pH 5.60 22.0C"));
+        EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("5.60"));
+        ASSERT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+
+        // Another station: a new pH for 1/A, and 1/B's first.
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 5.95"
+                                        " WHERE id_registro_abate = 1"));
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        leituraPH(d, QStringLiteral("pH 5.70 22.0C"));
+        ASSERT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros.first().contains(QStringLiteral("alterado ou excluído por outro usuário"))) << erros.first().toStdString();
+        EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("5.95"));
+        EXPECT_EQ(atual(d, QStringLiteral("VALOR_PH")), QStringLiteral("5,95")) << "what the server holds";
+        EXPECT_FALSE(itens.updatesPending());
+
+        // Read again, the half's pH is written over the one now shown.
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        leituraPH(d, QStringLiteral("pH 5.80 22.0C"));
+        EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("5.80"));
+        EXPECT_EQ(erros.size(), 1);
+
+        // A tick of "Conferir" on a half whose pH another station changed is written: it leaves the pH alone.
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 6.05"
+                                        " WHERE id_registro_abate = 1 AND banda = 2"));
+        itens.edit();
+        itens.fieldByName(QStringLiteral("CONFERIR_PESAGEM")).setAsInteger(1);
+        itens.checkBrowseMode();
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT conferir_pesagem || '/' || valor_ph FROM norva_pec.historico_abertura_camara_item"
+                                            " WHERE id_registro_abate = 1 AND banda = 2")),
+                  QStringLiteral("1/6.05"));
+
+    });
 }
 
 // The server stops while a pH is being saved, on the host's own connection lent to the library.

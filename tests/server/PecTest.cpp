@@ -558,7 +558,10 @@ TEST_F(PecTelas, DetailShowsTheItemsAndTheServersClassification)
 
     // A pH posted as the screen writes it; the reload shows the server's result.
     const double item12 = scalar(QStringLiteral("SELECT ") + itemDe(1, 2)).toDouble();
-    run(InstrucoesPH::GravaItem(), {{QStringLiteral("VALOR_PH"), Variant(6.31)}, {QStringLiteral("ID_TABELA_PCP_TENDAL"), Variant()},
+    const QString ph12 = scalar(QStringLiteral("SELECT valor_ph FROM norva_pec.historico_abertura_camara_item"
+                                               " WHERE id_hist_abertura_camara_item = %1").arg(item12));
+    run(InstrucoesPH::GravaItem(), {{QStringLiteral("VALOR_PH"), Variant(6.31)},
+                  {QStringLiteral("OLD_VALOR_PH"), ph12.isEmpty() ? Variant() : Variant(ph12.toDouble())}, {QStringLiteral("ID_TABELA_PCP_TENDAL"), Variant()},
                   {QStringLiteral("USUARIO_PESAGEM"), Variant(QString())}, {QStringLiteral("TIPO_PESAGEM"), Variant(QString())},
                   {QStringLiteral("QUEBRA_MANUAL"), Variant()}, {QStringLiteral("USUARIO_BAIXA"), Variant(QString())},
                   {QStringLiteral("DATA_BAIXA"), Variant()}, {QStringLiteral("NOME_TERMINAL"), Variant(QString())},
