@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -454,25 +455,49 @@ double percentil(std::vector<double> v, double p)
     return v[k];
 }
 
-// Whether the saves of a half, in some order, lead from the pH it had to the one it has: each told
-// save written over the pH before it, every told save used, unknown ones used or not.
-bool cadeiaDePH(std::optional<double> atual, const std::optional<double> &final, std::vector<PHGravado> &restantes)
+// Whether the saves of a half, in some order, lead from the pH it had to the one it has, each told
+// save written over the pH before it, every told save used: a trail through all the saves seen as
+// edges from the pH before to the pH after (an Euler trail, so a pH that recurs costs nothing). A
+// save whose answer was lost may be in it or not: each choice is tried, up to 2^12 of them.
+bool cadeiaDePH(const std::optional<double> &inicial, const std::optional<double> &final, const std::vector<PHGravado> &gravados)
 {
-    bool faltaCerto = false;
-    for (const PHGravado &g : restantes)
-        faltaCerto = faltaCerto || g.certo;
-    auto igual = [](const std::optional<double> &a, const std::optional<double> &b) {
-        return a.has_value() == b.has_value() && (!a || std::abs(*a - *b) < 0.001);
-    };
-    if (!faltaCerto && igual(atual, final))
-        return true;
-    for (size_t i = 0; i < restantes.size(); ++i) {
-        if (!igual(restantes[i].antes, atual))
+    auto no = [](const std::optional<double> &v) { return v ? int(std::lround(*v * 100)) : -1; };
+    std::vector<const PHGravado *> certos, incertos;
+    for (const PHGravado &g : gravados)
+        (g.certo ? certos : incertos).push_back(&g);
+    if (incertos.size() > 12)
+        incertos.resize(12);
+    const int de = no(inicial), para = no(final);
+    for (unsigned escolha = 0; escolha < (1u << incertos.size()); ++escolha) {
+        std::vector<const PHGravado *> arestas = certos;
+        for (size_t i = 0; i < incertos.size(); ++i)
+            if (escolha & (1u << i))
+                arestas.push_back(incertos[i]);
+        if (arestas.empty()) {
+            if (de == para)
+                return true;
             continue;
-        const PHGravado g = restantes[i];
-        restantes.erase(restantes.begin() + std::ptrdiff_t(i));
-        const bool ok = cadeiaDePH(g.depois, final, restantes);
-        restantes.insert(restantes.begin() + std::ptrdiff_t(i), g);
+        }
+        // Each pH left as often as it is reached, but the first one more and the last one less.
+        std::map<int, int> saldo;
+        std::map<int, int> grupo;
+        std::function<int(int)> raiz = [&](int v) {
+            auto [it, novo] = grupo.emplace(v, v);
+            return it->second == v ? v : (it->second = raiz(it->second));
+        };
+        for (const PHGravado *g : arestas) {
+            const int a = no(g->antes), b = no(g->depois);
+            ++saldo[a];
+            --saldo[b];
+            grupo[raiz(a)] = raiz(b);
+        }
+        bool ok = true;
+        for (const auto &[v, d] : saldo)
+            ok = ok && d == (v == de ? 1 : 0) - (v == para ? 1 : 0);
+        ok = ok && saldo.count(de) && (de == para || saldo.count(para));
+        // All the saves in one piece with the first pH.
+        for (const auto &[v, d] : saldo)
+            ok = ok && raiz(v) == raiz(de);
         if (ok)
             return true;
     }
@@ -696,7 +721,7 @@ int main(int argc, char **argv)
 
     const auto phFinal = phsDoServidor(s, abertura);
     long phPerdidos = 0, phGravados = 0;
-    for (auto &[meia, gravados] : total.ph) {
+    for (const auto &[meia, gravados] : total.ph) {
         for (const PHGravado &g : gravados)
             phGravados += g.certo ? 1 : 0;
         if (!cadeiaDePH(phInicial[meia], phFinal.at(meia), gravados))
