@@ -3,6 +3,7 @@
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 
 #include <QRegularExpression>
@@ -122,6 +123,12 @@ double ProximoSequencial(const QString &nome)
         q.setSql(QStringLiteral("SELECT ") + name + QStringLiteral(".NEXTVAL SEQUENCIAL FROM DUAL"));
         q.open();
         return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    } catch (const db::EDatabaseError &e) {
+        // A server that went away is not a sequence that does not exist: the screens make the session
+        // again and ask for the operation again.
+        if (e.connectionLost())
+            throw;
+        throw core::Exception(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
     } catch (const std::exception &) {
         throw core::Exception(QStringLiteral("Sequence ") + name + QStringLiteral(" não existe!"));
     }

@@ -1,6 +1,7 @@
 #include "session/U_Datamodule_Library.h"
 #include "session/U_NORVA.h"
 #include "platform/core/Exception.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "tests/support/TestDatabase.h"
 
@@ -185,6 +186,12 @@ TEST_F(SessionTest, ProximoSequencial)
             EXPECT_EQ(e.message(), QStringLiteral("Sequence ") + name.trimmed() + QStringLiteral(" não existe!"));
         }
     }
+    // The session gone from under it: said as a lost connection, not as a missing sequence, and the
+    // next value comes from the session made again.
+    server.execSuper(QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity"
+                                    " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    EXPECT_THROW(ProximoSequencial(QStringLiteral("norva.sq_teste")), db::EConnectionLost);
+    EXPECT_EQ(ProximoSequencial(QStringLiteral("norva.sq_teste")), 43.0);
 }
 
 TEST_F(SessionTest, ClausulaIn)
