@@ -239,11 +239,17 @@ private:
         m_versaoItens = versao;
     }
 
-    void registra(Acao acao, Relogio::time_point inicio)
+    // An action told done, and its time once everything it does is over.
+    void feita(Acao acao)
     {
-        diario.tempos[acao].push_back(ms(Relogio::now() - inicio));
         ++diario.feitas[acao];
         ++diario.depoisDaPerda;
+    }
+    void tempo(Acao acao, Relogio::time_point inicio) { diario.tempos[acao].push_back(ms(Relogio::now() - inicio)); }
+    void registra(Acao acao, Relogio::time_point inicio)
+    {
+        feita(acao);
+        tempo(acao, inicio);
     }
 
     void anota(const QString &erro)
@@ -314,10 +320,9 @@ private:
         }
         // Told: the commit went through. The reload that follows may still find the connection gone.
         m_escritaFeita = true;
-        ++diario.feitas[acao];
-        ++diario.depoisDaPerda;
+        feita(acao);
         atualizaItens();
-        diario.tempos[acao].push_back(ms(Relogio::now() - inicio));
+        tempo(acao, inicio);
         return true;
     }
 
