@@ -544,7 +544,10 @@ bool Query::refreshRows(const Query &changes, const QString &keyField, const QSt
         const auto it = refreshed.find(i);
         return it != refreshed.end() ? it->second : m_rows[i].values;
     };
-    for (const auto &[i, values] : refreshed) {
+    // Named apart from the pair: a lambda cannot capture a structured binding before clang 16.
+    for (const auto &entry : refreshed) {
+        const size_t i = entry.first;
+        const std::vector<core::Variant> &values = entry.second;
         const std::vector<core::Variant> &before = m_rows[i].values;
         if (std::all_of(order.begin(), order.end(), [&](size_t c) { return before[c] == values[c]; }))
             continue;
