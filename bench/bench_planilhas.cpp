@@ -26,7 +26,6 @@
 namespace {
 
 constexpr int kCamaras = 4;
-constexpr int kCarcacasPorCamara = 1000;  // two halves each
 
 // Four chambers of 1,000 carcasses of today's slaughter in lots of 50, the fourth maturing; each
 // chamber's opening has the pH of every half recorded and two sanitary slaughters.

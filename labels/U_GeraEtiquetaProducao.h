@@ -28,7 +28,7 @@ public:
 
 private:
     std::mutex m_secao;
-    char FDummy[128 - sizeof(std::mutex)] = {};
+    [[maybe_unused]] char FDummy[128 - sizeof(std::mutex)] = {};
 };
 
 // The one print lock: a run that does not use the spooler holds it from before its first label to
