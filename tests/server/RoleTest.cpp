@@ -7,6 +7,7 @@
 
 using servertest::Param;
 using servertest::PgSession;
+using servertest::TemporaryLogin;
 using testsupport::ClusterSettings;
 using testsupport::TestDatabase;
 
@@ -23,35 +24,6 @@ bool isMember(const TestDatabase &db, const QString &login = ClusterSettings::ge
                         {Param::text(login)})
         != QStringLiteral("0");
 }
-
-// A login of its own for a test that changes memberships, since roles are shared by the whole cluster.
-class TemporaryLogin
-{
-public:
-    explicit TemporaryLogin(const TestDatabase &db) : m_db(db), m_name(QStringLiteral("TESTE_") + db.name().toUpper())
-    {
-        PgSession super = PgSession::super(db);
-        super.exec(QStringLiteral("SELECT 1 FROM (SELECT set_config('teste.login', $1, false), "
-                                  "set_config('teste.senha', $2, false)) s"),
-                   {Param::text(m_name), Param::text(ClusterSettings::get().appPassword)});
-        super.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', "
-                                  "current_setting('teste.login'), current_setting('teste.senha')); END $$"));
-    }
-    ~TemporaryLogin()
-    {
-        try {
-            PgSession super = PgSession::super(m_db);
-            super.exec(QStringLiteral("SELECT set_config('teste.login', $1, false)"), {Param::text(m_name)});
-            super.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('DROP ROLE %I', current_setting('teste.login')); END $$"));
-        } catch (...) {
-        }
-    }
-    const QString &name() const { return m_name; }
-
-private:
-    const TestDatabase &m_db;
-    QString m_name;
-};
 
 } // namespace
 
