@@ -1,5 +1,5 @@
--- Base of the NORVA database: extensions and what of them a login may reach, roles, schemas, session
--- settings and default rights.
+-- Base of the NORVA database: extensions and what of them a login may reach, roles, schemas and session
+-- settings.
 --
 -- Each Oracle package lives in a schema named like the package (pkg_norva, pkg_erro, ...), because the
 -- client turns owner.pkg.routine(...) into pkg.routine(...). Package variables are custom settings named
@@ -114,9 +114,5 @@ INSERT INTO norva_seguranca.senha_papel (papel, senha)
 VALUES ('norva_user', crypt(:'role_password', gen_salt('bf')))
 ON CONFLICT (papel) DO UPDATE SET senha = EXCLUDED.senha;
 
--- Whatever the superuser creates from here on (tables, sequences, routines, package schemas of later
--- files) is open to the application role.
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT USAGE ON SCHEMAS TO norva_user;
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO norva_user;
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO norva_user;
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT EXECUTE ON ROUTINES TO norva_user;
+-- The rights of the role and of the logins are given object by object in 900_direitos.sql, once every
+-- object exists: nothing the superuser creates is open to them by default.

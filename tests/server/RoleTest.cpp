@@ -90,9 +90,8 @@ TEST(ServerRole, RightPasswordActsAsTheRoleInThisSessionOnly)
         // The role's rights now apply, and only the role's: the rights of users stay read-only.
         EXPECT_EQ(s.scalar(QStringLiteral("SELECT razao_social FROM norva_fis.empresa WHERE codigo_empresa = 1")),
                   QStringLiteral("Frigorífico"));
-        s.exec(QStringLiteral("UPDATE norva_fis.empresa SET nome_fantasia = $1 WHERE codigo_empresa = 1"),
-               {Param::text(roleName)});
-        EXPECT_EQ(db.scalarSuper(QStringLiteral("SELECT nome_fantasia FROM norva_fis.empresa")), roleName);
+        s.exec(QStringLiteral("INSERT INTO norva.clausula_in (chave, caracter) VALUES (9, $1)"), {Param::text(roleName)});
+        EXPECT_EQ(s.scalar(QStringLiteral("SELECT caracter FROM norva.clausula_in WHERE chave = 9")), roleName);
         const auto adminWrite =
             s.run(QStringLiteral("INSERT INTO norva.usuario_direito (usuario, no_insert) VALUES ('X', 1)"));
         EXPECT_FALSE(adminWrite.ok);
