@@ -1,4 +1,5 @@
--- Base of the NORVA database: extensions, roles, schemas, session settings and default rights.
+-- Base of the NORVA database: extensions and what of them a login may reach, roles, schemas and session
+-- settings.
 --
 -- Each Oracle package lives in a schema named like the package (pkg_norva, pkg_erro, ...), because the
 -- client turns owner.pkg.routine(...) into pkg.routine(...). Package variables are custom settings named
@@ -18,6 +19,32 @@ SET search_path = pg_catalog, public;
 
 CREATE EXTENSION IF NOT EXISTS orafce;
 CREATE EXTENSION IF NOT EXISTS pgcrypto SCHEMA public;
+
+-- Of orafce the system uses Oracle's functions (schema oracle) and nothing of its packages. Those are
+-- out of every login's reach: dbms_alert.signal runs as its owner, the superuser, and inserts into
+-- whatever table named ora_alerts the caller's search path finds first, the caller's temporary one
+-- included (a trigger of the caller's then runs as the superuser); utl_file reaches the server's files
+-- and dbms_pipe the other sessions.
+DO $$
+DECLARE
+    v_schema name;
+BEGIN
+    FOR v_schema IN
+        SELECT n.nspname
+          FROM pg_catalog.pg_depend d
+          JOIN pg_catalog.pg_namespace n ON n.oid = d.objid
+         WHERE d.classid = 'pg_catalog.pg_namespace'::pg_catalog.regclass
+           AND d.refclassid = 'pg_catalog.pg_extension'::pg_catalog.regclass
+           AND d.refobjid = (SELECT e.oid FROM pg_catalog.pg_extension e WHERE e.extname = 'orafce')
+           AND d.deptype = 'e'
+           AND n.nspname <> 'oracle'
+    LOOP
+        EXECUTE format('REVOKE ALL ON SCHEMA %I FROM PUBLIC', v_schema);
+        EXECUTE format('REVOKE ALL ON ALL ROUTINES IN SCHEMA %I FROM PUBLIC', v_schema);
+        EXECUTE format('REVOKE ALL ON ALL TABLES IN SCHEMA %I FROM PUBLIC', v_schema);
+    END LOOP;
+END
+$$;
 
 -- Roles are cluster-wide: a second database loaded in the same cluster finds them already there.
 SELECT 1
@@ -87,9 +114,5 @@ INSERT INTO norva_seguranca.senha_papel (papel, senha)
 VALUES ('norva_user', crypt(:'role_password', gen_salt('bf')))
 ON CONFLICT (papel) DO UPDATE SET senha = EXCLUDED.senha;
 
--- Whatever the superuser creates from here on (tables, sequences, routines, package schemas of later
--- files) is open to the application role.
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT USAGE ON SCHEMAS TO norva_user;
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT SELECT, INSERT, UPDATE, DELETE ON TABLES TO norva_user;
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT USAGE, SELECT, UPDATE ON SEQUENCES TO norva_user;
-ALTER DEFAULT PRIVILEGES FOR ROLE postgres GRANT EXECUTE ON ROUTINES TO norva_user;
+-- The rights of the role and of the logins are given object by object in 900_direitos.sql, once every
+-- object exists: nothing the superuser creates is open to them by default.

@@ -25,9 +25,13 @@ CREATE TABLE norva_ven.layout_exp (
 CREATE SCHEMA IF NOT EXISTS pkg_layout_exp;
 
 -- Stamps the layout as used now (server time); an unknown layout is left alone, as Oracle's UPDATE did.
+-- Layouts are read-only to the application role: the stamp is written as the owner, and the role may
+-- set no other column nor any other date.
 CREATE OR REPLACE FUNCTION pkg_layout_exp.setar_data_utilizacao(p_id_layout_exp numeric)
 RETURNS void
 LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
     UPDATE norva_ven.layout_exp
@@ -35,6 +39,7 @@ BEGIN
      WHERE id_layout_exp = p_id_layout_exp;
 END
 $$;
+REVOKE ALL ON FUNCTION pkg_layout_exp.setar_data_utilizacao(numeric) FROM PUBLIC;
 
 -- A text as the hexadecimal of its UTF-16LE bytes (upper case, four digits a character, surrogate pairs
 -- for characters outside the basic plane): what a label column read with "<<UNICODE ...>>" carries, so

@@ -162,11 +162,15 @@ CREATE INDEX parametro_balanca_item_estacao ON norva_pcp.parametro_balanca_item 
 
 CREATE SCHEMA IF NOT EXISTS pkg_parametro_balanca_item;
 
--- Records the serial port where the station found its scale; an unknown item is left alone.
+-- Records the serial port where the station found its scale; an unknown item is left alone. The
+-- station's device parameters are read-only to the application role: the port is written as the
+-- owner, and the role may change no other parameter.
 CREATE OR REPLACE FUNCTION pkg_parametro_balanca_item.setar_porta_serial_balanca(
     p_id_parametro_balanca_item numeric, p_porta text)
 RETURNS void
 LANGUAGE plpgsql
+SECURITY DEFINER
+SET search_path = pg_catalog, pg_temp
 AS $$
 BEGIN
     UPDATE norva_pcp.parametro_balanca_item
@@ -174,3 +178,4 @@ BEGIN
      WHERE id_parametro_balanca_item = p_id_parametro_balanca_item;
 END
 $$;
+REVOKE ALL ON FUNCTION pkg_parametro_balanca_item.setar_porta_serial_balanca(numeric, text) FROM PUBLIC;

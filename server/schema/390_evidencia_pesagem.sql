@@ -37,3 +37,23 @@ CREATE TABLE norva_pec.evidencia_pesagem_carcaca (
 );
 CREATE INDEX evidencia_pesagem_carcaca_item ON norva_pec.evidencia_pesagem_carcaca (id_hist_abertura_camara_item);
 CREATE INDEX evidencia_pesagem_carcaca_registro ON norva_pec.evidencia_pesagem_carcaca (id_registro_abate, banda);
+
+-- The evidence is only ever added to: a change or a removal is refused to everyone, the table's owner
+-- and the superuser included, so that no mistake can erase what the scale sent. The trigger fires
+-- even in a replica session, which skips ordinary triggers.
+CREATE OR REPLACE FUNCTION norva_pec.tg_evidencia_pesagem_permanente()
+RETURNS trigger
+LANGUAGE plpgsql
+SET search_path = pg_catalog, pg_temp
+AS $$
+BEGIN
+    RAISE EXCEPTION 'ORA-20010: A evidência da pesagem não pode ser alterada nem excluída.'
+        USING ERRCODE = 'insufficient_privilege';
+END
+$$;
+
+CREATE TRIGGER tg_evidencia_pesagem_permanente
+    BEFORE UPDATE OR DELETE OR TRUNCATE ON norva_pec.evidencia_pesagem_carcaca
+    FOR EACH STATEMENT
+    EXECUTE FUNCTION norva_pec.tg_evidencia_pesagem_permanente();
+ALTER TABLE norva_pec.evidencia_pesagem_carcaca ENABLE ALWAYS TRIGGER tg_evidencia_pesagem_permanente;

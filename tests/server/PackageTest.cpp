@@ -173,7 +173,7 @@ TEST(ServerPackage, SettingsAndSequences)
     EXPECT_EQ(s.scalar(QStringLiteral("SELECT gerar_estoque_abate FROM norva.config_norva")), QStringLiteral("0"));
     EXPECT_FALSE(s.run(QStringLiteral("INSERT INTO norva.config_norva (chave_config) VALUES (2)")).ok);
 
-    const qint64 first = s.scalar(QStringLiteral("SELECT nextval('norva_ven.sq_layout_exp') SEQUENCIAL FROM dual")).toLongLong();
-    const qint64 second = s.scalar(QStringLiteral("SELECT nextval('norva_ven.sq_layout_exp') FROM dual")).toLongLong();
+    const qint64 first = s.scalar(QStringLiteral("SELECT nextval('norva_pcp.sq_numero_caixa') SEQUENCIAL FROM dual")).toLongLong();
+    const qint64 second = s.scalar(QStringLiteral("SELECT nextval('norva_pcp.sq_numero_caixa') FROM dual")).toLongLong();
     EXPECT_GT(second, first);
 }

@@ -80,4 +80,26 @@ void PgSession::enableRole() const
          {Param::text(testsupport::ClusterSettings::get().rolePassword)});
 }
 
+TemporaryLogin::TemporaryLogin(const testsupport::TestDatabase &db)
+    : m_db(db)
+    , m_name(QStringLiteral("TESTE_") + db.name().toUpper())
+{
+    PgSession super = PgSession::super(db);
+    super.exec(QStringLiteral("SELECT 1 FROM (SELECT set_config('teste.login', $1, false), "
+                              "set_config('teste.senha', $2, false)) s"),
+               {Param::text(m_name), Param::text(testsupport::ClusterSettings::get().appPassword)});
+    super.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', "
+                              "current_setting('teste.login'), current_setting('teste.senha')); END $$"));
+}
+
+TemporaryLogin::~TemporaryLogin()
+{
+    try {
+        PgSession super = PgSession::super(m_db);
+        super.exec(QStringLiteral("SELECT set_config('teste.login', $1, false)"), {Param::text(m_name)});
+        super.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('DROP ROLE %I', current_setting('teste.login')); END $$"));
+    } catch (...) {
+    }
+}
+
 } // namespace servertest

@@ -71,4 +71,21 @@ private:
     std::unique_ptr<PGconn, testsupport::PgConnCloser> m_conn;
 };
 
+// A login of its own (the application's password, member of nothing) for a test that changes what a
+// login is, since roles are shared by the whole cluster; dropped when the object goes.
+class TemporaryLogin
+{
+public:
+    explicit TemporaryLogin(const testsupport::TestDatabase &db);
+    ~TemporaryLogin();
+    TemporaryLogin(const TemporaryLogin &) = delete;
+    TemporaryLogin &operator=(const TemporaryLogin &) = delete;
+
+    const QString &name() const { return m_name; }
+
+private:
+    const testsupport::TestDatabase &m_db;
+    QString m_name;
+};
+
 } // namespace servertest

@@ -7,6 +7,7 @@
 
 using servertest::Param;
 using servertest::PgSession;
+using servertest::TemporaryLogin;
 using testsupport::ClusterSettings;
 using testsupport::TestDatabase;
 
@@ -23,35 +24,6 @@ bool isMember(const TestDatabase &db, const QString &login = ClusterSettings::ge
                         {Param::text(login)})
         != QStringLiteral("0");
 }
-
-// A login of its own for a test that changes memberships, since roles are shared by the whole cluster.
-class TemporaryLogin
-{
-public:
-    explicit TemporaryLogin(const TestDatabase &db) : m_db(db), m_name(QStringLiteral("TESTE_") + db.name().toUpper())
-    {
-        PgSession super = PgSession::super(db);
-        super.exec(QStringLiteral("SELECT 1 FROM (SELECT set_config('teste.login', $1, false), "
-                                  "set_config('teste.senha', $2, false)) s"),
-                   {Param::text(m_name), Param::text(ClusterSettings::get().appPassword)});
-        super.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('CREATE ROLE %I LOGIN PASSWORD %L', "
-                                  "current_setting('teste.login'), current_setting('teste.senha')); END $$"));
-    }
-    ~TemporaryLogin()
-    {
-        try {
-            PgSession super = PgSession::super(m_db);
-            super.exec(QStringLiteral("SELECT set_config('teste.login', $1, false)"), {Param::text(m_name)});
-            super.exec(QStringLiteral("DO $$ BEGIN EXECUTE format('DROP ROLE %I', current_setting('teste.login')); END $$"));
-        } catch (...) {
-        }
-    }
-    const QString &name() const { return m_name; }
-
-private:
-    const TestDatabase &m_db;
-    QString m_name;
-};
 
 } // namespace
 
@@ -118,9 +90,8 @@ TEST(ServerRole, RightPasswordActsAsTheRoleInThisSessionOnly)
         // The role's rights now apply, and only the role's: the rights of users stay read-only.
         EXPECT_EQ(s.scalar(QStringLiteral("SELECT razao_social FROM norva_fis.empresa WHERE codigo_empresa = 1")),
                   QStringLiteral("Frigorífico"));
-        s.exec(QStringLiteral("UPDATE norva_fis.empresa SET nome_fantasia = $1 WHERE codigo_empresa = 1"),
-               {Param::text(roleName)});
-        EXPECT_EQ(db.scalarSuper(QStringLiteral("SELECT nome_fantasia FROM norva_fis.empresa")), roleName);
+        s.exec(QStringLiteral("INSERT INTO norva.clausula_in (chave, caracter) VALUES (9, $1)"), {Param::text(roleName)});
+        EXPECT_EQ(s.scalar(QStringLiteral("SELECT caracter FROM norva.clausula_in WHERE chave = 9")), roleName);
         const auto adminWrite =
             s.run(QStringLiteral("INSERT INTO norva.usuario_direito (usuario, no_insert) VALUES ('X', 1)"));
         EXPECT_FALSE(adminWrite.ok);

@@ -56,8 +56,9 @@ TEST(ServerSessionKey, AnotherLoginThatSetsTheKeyNeitherSeesNorDeletesNorPlantsR
         EXPECT_EQ(deleteAll(attacker, table), QStringLiteral("0"));
         const auto forged = attacker.run(
             QStringLiteral("INSERT INTO %1 (id_sessao) VALUES ($1)").arg(table), {Param::text(key)});
+        // The key is the server's to write: no login nor the role may name it.
         EXPECT_FALSE(forged.ok);
-        EXPECT_TRUE(forged.error.contains(QStringLiteral("row-level security"))) << forged.error.toStdString();
+        EXPECT_TRUE(forged.error.contains(QStringLiteral("permission denied"))) << forged.error.toStdString();
 
         EXPECT_EQ(countOf(victim, table), QStringLiteral("1"));
         EXPECT_EQ(db.scalarSuper(QStringLiteral("SELECT count(*) FROM ") + table), QStringLiteral("1"));
