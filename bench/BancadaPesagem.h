@@ -109,7 +109,11 @@ struct Bancada : bancada::Ambiente
     {
         execSuper(qPrintable(QStringLiteral(
             "UPDATE norva_pec.historico_abertura_camara_item SET peso_liquido = NULL, peso_bruto = NULL, tara = NULL"
-            " WHERE banda = %1; DELETE FROM norva_pec.evidencia_pesagem_carcaca WHERE banda = %1;"
+            " WHERE banda = %1;"
+            // The evidence refuses every change; the bench's owner lifts that for its own reset alone.
+            " ALTER TABLE norva_pec.evidencia_pesagem_carcaca DISABLE TRIGGER tg_evidencia_pesagem_permanente;"
+            " DELETE FROM norva_pec.evidencia_pesagem_carcaca WHERE banda = %1;"
+            " ALTER TABLE norva_pec.evidencia_pesagem_carcaca ENABLE ALWAYS TRIGGER tg_evidencia_pesagem_permanente;"
             " DELETE FROM norva_pcp.quarteio WHERE banda = %1 AND id_hist_abertura_camara_item IS NOT NULL;"
             " DELETE FROM norva_pcp.lote_entrada WHERE banda = %1").arg(banda)));
     }

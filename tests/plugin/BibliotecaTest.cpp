@@ -250,7 +250,9 @@ TEST_F(LibraryTest, MostraTelaChecksTheClocksOfAModalShowing)
 TEST_F(LibraryTest, ErrorsOfHandlersReachTheErrorDialogInTheServersWording)
 {
     SincronizaBanco(host.get());
-    exec(QStringLiteral("INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Matriz')"));
+    // The company is the enterprise system's; the lot is one the role may write, so its duplicate reaches the server.
+    server.execSuper(QStringLiteral("INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Matriz');"
+                                    " INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa) VALUES (1, 1)"));
     QString shown, technical;
     DialogScript script;
     script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
@@ -259,7 +261,7 @@ TEST_F(LibraryTest, ErrorsOfHandlersReachTheErrorDialogInTheServersWording)
     });
     ui::guard(nullptr, [] {
         db::Query q;
-        q.setSql(QStringLiteral("INSERT INTO norva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Outra')"));
+        q.setSql(QStringLiteral("INSERT INTO norva_pcp.lote_entrada (id_lote_entrada, codigo_empresa) VALUES (1, 1)"));
         q.execSql();
     });
     EXPECT_TRUE(shown.startsWith(QStringLiteral("Registro duplicado"))) << shown.toStdString();
