@@ -80,6 +80,8 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const Configuracao config = Configuracao::carregar();
+    if (!config.recusa.isEmpty())
+        return fail(config.recusa);
     if (config.servidor.isEmpty())
         return fail(QStringLiteral("no server configured: set NORVA_SERVER or NORVA_CONFIG (see README.md)"));
 

@@ -7,7 +7,11 @@
 #include "session/U_NORVA.h"
 
 #include <QDir>
-#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString LiteralSql(const QString &texto)
 {
@@ -150,17 +154,58 @@ QString TextoEtiquetaLayout(const db::Query &consulta)
     return texto;
 }
 
-QString NomeArquivoEtiqueta(const QString &numeroCaixa)
+QString PastaEtiquetas()
 {
-    const QString pasta = QDir::tempPath() + QStringLiteral("/NORVA/");
-    // A folder that cannot be made is left to the opening of the label file to report.
-    QDir().mkpath(pasta);
-    const QString base = pasta + QStringLiteral("etiqueta_") + numeroCaixa;
+    // As the station's working folder: on a shared machine another user must not be able to make the
+    // folder first and plant links, names or contents in it.
+    const QString pasta = QDir(QDir::tempPath()).filePath(QStringLiteral("NORVA-") + QString::number(::geteuid())) + u'/';
+    const QByteArray caminho = QFile::encodeName(pasta.chopped(1));
+    QDir().mkpath(QDir::tempPath());
+    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
+        throw core::Exception(QStringLiteral("Não foi possível criar a pasta das etiquetas %1: %2").arg(pasta, qt_error_string(errno)));
+    struct stat info;
+    if (::lstat(caminho.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
+        throw core::Exception(QStringLiteral("A pasta das etiquetas %1 não pertence a este usuário. Remova-a ou peça ao "
+                                             "administrador que a remova, e tente de novo.").arg(pasta));
+    if ((info.st_mode & 077) != 0 && ::chmod(caminho.constData(), 0700) != 0)
+        throw core::Exception(QStringLiteral("Não foi possível proteger a pasta das etiquetas %1: %2").arg(pasta, qt_error_string(errno)));
+    return pasta;
+}
+
+TArquivoEtiqueta::TArquivoEtiqueta(const QString &numeroCaixa)
+{
+    const QString base = PastaEtiquetas() + QStringLiteral("etiqueta_") + numeroCaixa;
     QString nome = base;
-    for (int renomeacoes = 0; QFileInfo::exists(nome); ++renomeacoes) {
+    for (int renomeacoes = 0;; ++renomeacoes) {
+        // Exclusive and without following links: whatever already has the name counts as existing.
+        const int fd = ::open(QFile::encodeName(nome).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            m_nome = nome;
+            m_existe = true;
+            if (!m_saida.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+                ::close(fd);
+                Remove();
+                throw core::Exception(m_saida.errorString());
+            }
+            return;
+        }
+        if (errno != EEXIST)
+            throw core::Exception(QStringLiteral("Não foi possível criar o arquivo da etiqueta %1: %2").arg(nome, qt_error_string(errno)));
         if (renomeacoes == 11)
             core::Abort();
         nome = base + core::FormatDateTime(QStringLiteral("DDMMYY_HH_NN_SS"), core::TDateTime::now());
     }
-    return nome;
+}
+
+TArquivoEtiqueta::~TArquivoEtiqueta()
+{
+    Remove();
+}
+
+void TArquivoEtiqueta::Remove()
+{
+    m_saida.close();
+    if (m_existe)
+        ::unlink(QFile::encodeName(m_nome).constData());
+    m_existe = false;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -51,7 +52,33 @@ QStringList LinhasEtiquetaLayout(const db::Query &consulta);
 // The current row in direct mode: every value joined, the "UNICODE" columns decoded.
 QString TextoEtiquetaLayout(const db::Query &consulta);
 
-// The temporary label file of a box: the system's temporary folder + "NORVA/" (made when missing),
-// "etiqueta_" and the box number; while that exists the name takes the time "DDMMYY_HH_NN_SS" after the
-// box number instead. Raises a silent abort when the name still exists after 11 such renamings.
-QString NomeArquivoEtiqueta(const QString &numeroCaixa);
+// The folder of the label files: the system's temporary folder + "NORVA-" and the user's id, made
+// when missing and open to this user only. Raises core::Exception when that name is not a folder of
+// this user's own (another user made it, or it is a link or a file), so that no one else can plant,
+// read or swap a label file.
+QString PastaEtiquetas();
+
+// The temporary label file of one old-style label, in PastaEtiquetas: "etiqueta_" and the box number;
+// while that name is taken (by anything: a file, a folder, a link even to nowhere) the time
+// "DDMMYY_HH_NN_SS" after the box number instead, and a silent abort when the name is still taken
+// after 11 such renamings. The file is made at once, exclusively, never through a link and readable by
+// this user only, so the name is the label's from then on; it is removed with the object.
+class TArquivoEtiqueta
+{
+public:
+    explicit TArquivoEtiqueta(const QString &numeroCaixa);
+    ~TArquivoEtiqueta();
+    TArquivoEtiqueta(const TArquivoEtiqueta &) = delete;
+    TArquivoEtiqueta &operator=(const TArquivoEtiqueta &) = delete;
+
+    const QString &nome() const { return m_nome; }
+    // The label's lines go through the descriptor the file was made with.
+    QFile &saida() { return m_saida; }
+    // Removes the file (once); the send of a label never written then finds none.
+    void Remove();
+
+private:
+    QString m_nome;
+    QFile m_saida;
+    bool m_existe = false;
+};

@@ -143,8 +143,12 @@ bool ImprimePorta(const QString &arquivo, const QString &porta, const TMostraMen
 
     QString texto;
     {
-        QFile entrada(arquivo);
-        if (!entrada.open(QIODevice::ReadOnly)) {
+        // The file itself, never what a link in its place points to.
+        const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        QFile entrada;
+        if (fd < 0 || !entrada.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            if (fd >= 0)
+                ::close(fd);
             mostra(QStringLiteral("Problemas ao ler o arquivo de impressão \"") + arquivo + QStringLiteral("\"!"));
             return true;
         }

@@ -12,10 +12,10 @@
 #include "platform/db/Query.h"
 #include "session/U_NORVA.h"
 
-#include <QFile>
 #include <QTextStream>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -190,7 +190,8 @@ bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout
 bool TGeraEtiquetaTesteira::ImprimeLayoutAntigo(db::Query &layout, double idLayout)
 {
     const auto mostra = [this](const QString &texto, int tamanhoFonte) { Mensagem(texto, tamanhoFonte); };
-    QString arquivo;
+    std::optional<TArquivoEtiqueta> arquivo;
+    bool escrito = false;
     bool resultado = false;
     bool semDados = false;
     {
@@ -198,7 +199,7 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutAntigo(db::Query &layout, double idLayo
         db::Query campos(dataBaseNameThread);
         db::Query consulta(dataBaseNameThread);
         try {
-            arquivo = NomeArquivoEtiqueta(etiqueta.numeroCaixa);
+            arquivo.emplace(etiqueta.numeroCaixa);
             if (layout.fieldByName(QStringLiteral("ATIVO")).asInteger() == 0) {
                 Mensagem(QStringLiteral("O Layout Informado(") + core::FloatToStr(idLayout)
                              + QStringLiteral(") encontra-se inativo! Por favor, verifique!"),
@@ -246,10 +247,8 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutAntigo(db::Query &layout, double idLayo
                 Synchronize([this] { MostraMensagem(); });
                 semDados = true;
             } else {
-                QFile saida(arquivo);
-                if (!Impressaodll && !saida.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw core::Exception(saida.errorString());
-                QTextStream linhas(&saida);
+                QTextStream linhas(&arquivo->saida());
+                escrito = !Impressaodll;
                 QString texto;
                 for (consulta.first(); !consulta.eof(); consulta.next()) {
                     if (Impressaodll) {
@@ -261,7 +260,7 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutAntigo(db::Query &layout, double idLayo
                 }
                 resultado = true;
                 linhas.flush();
-                saida.close();
+                arquivo->saida().close();
                 if (Impressaodll) {
                     try {
                         EnviaImpressora(texto, etiqueta.portaImpressora);
@@ -288,23 +287,25 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutAntigo(db::Query &layout, double idLayo
     if (etiqueta.setaImpressaoClassificacaoFinalRastreabilidade && !etiqueta.cracha.trimmed().isEmpty())
         MarcaImpressaoRegistroAbate(etiqueta);
     if (semDados) {
-        if (!arquivo.isEmpty() && QFile::exists(arquivo))
-            QFile::remove(arquivo);
+        arquivo.reset();
         Impressaodll = false;
         return false;
     }
     if (!Impressaodll) {
+        // A label that failed before its lines were written has no file to send.
+        if (arquivo && !escrito)
+            arquivo->Remove();
+        const QString nome = arquivo ? arquivo->nome() : QString();
         bool enviado = false;
         if (etiqueta.usaSpoolImpressora)
-            enviado = ImprimeSpool(arquivo, QString(), mostra) == 0;
+            enviado = ImprimeSpool(nome, QString(), mostra) == 0;
         else
-            enviado = !ImprimePorta(arquivo, etiqueta.portaImpressora, mostra);
+            enviado = !ImprimePorta(nome, etiqueta.portaImpressora, mostra);
         resultado = enviado;
         if (!enviado)
             CancelaImpressao(QStringLiteral("04-Falha na impressão"));
     }
-    if (!arquivo.isEmpty() && QFile::exists(arquivo))
-        QFile::remove(arquivo);
+    arquivo.reset();
     Impressaodll = false;
     etiquetaImpressa = resultado;
     return resultado;

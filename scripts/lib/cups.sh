@@ -1,6 +1,8 @@
 # Private print system: a cupsd of our own (configuration, spool, cache and logs in one temporary
 # folder, listening only on a Unix socket there) with one raw queue whose device is a printer sink
-# simulator that writes what it receives to a file. The system's CUPS is never touched.
+# simulator that writes what it receives to a file. The system's CUPS is never touched. It is its
+# owner's alone: the folder is closed to other users, and the print system itself, which tells local
+# users apart by the socket's peer credentials, lets no one but its owner and root print or administer.
 # Sourced by scripts/test after scripts/lib/pg.sh; needs the build's sim/norva-sim-printer.
 #
 #   cups_start DIR BUILD   starts both; exports CUPS_SERVER (the socket), NORVA_CUPS_FILA (the queue,
@@ -12,11 +14,20 @@ CUPSD=${CUPSD:-/usr/sbin/cupsd}
 NORVA_CUPS_FILA=${NORVA_CUPS_FILA:-ETIQUETAS_GENERIC}
 
 cups_start() {
-  local dir=$1 build=$2 user group
-  user=$(id -un); group=$(id -gn)
-  mkdir -p "$dir"/{spool/tmp,cache,state,log,ppd}
-  # As root cupsd runs the backends as "lp", which must reach the spooled documents.
-  [[ $(id -u) -eq 0 ]] && { user=lp; group=lp; chmod 755 "$dir"; chown -R root:lp "$dir/spool"; chmod 770 "$dir/spool" "$dir/spool/tmp"; }
+  local dir=$1 build=$2 owner user group allowed
+  owner=$(id -un); user=$owner; group=$(id -gn)
+  mkdir -p "$dir"/{spool/tmp,cache,state,log,conf/ppd,sock}
+  # The folder is the owner's alone: as root cupsd opens its own folders to everyone, and it makes its
+  # socket writable by all, so the folder around them is what keeps other users out.
+  chmod 700 "$dir" "$dir/sock"
+  # As root cupsd runs the backends as "lp", which must reach the spooled documents, and nothing else.
+  if [[ $(id -u) -eq 0 ]]; then
+    user=lp; group=lp
+    chgrp lp "$dir" && chmod 710 "$dir"
+    chown -R root:lp "$dir/spool" && chmod 770 "$dir/spool" "$dir/spool/tmp"
+  fi
+  # Who may do anything at all, told by the socket's peer credentials: the owner, and root.
+  allowed=$owner; [[ $owner == root ]] || allowed="$owner root"
 
   # The sink first: the queue's device URI names its port.
   : > "$dir/sink.out"
@@ -35,7 +46,7 @@ cups_start() {
   port=$(head -n 1 "$dir/sink.port")
 
   cat > "$dir/cups-files.conf" <<CONF
-ServerRoot $dir
+ServerRoot $dir/conf
 RequestRoot $dir/spool
 TempDir $dir/spool/tmp
 CacheDir $dir/cache
@@ -47,20 +58,23 @@ Printcap $dir/printcap
 User $user
 Group $group
 SystemGroup root
+PeerCred on
 CONF
   cat > "$dir/cupsd.conf" <<CONF
-Listen $dir/cups.sock
+Listen $dir/sock/cups.sock
 Browsing Off
 BrowseLocalProtocols none
-DefaultAuthType None
+DefaultAuthType Basic
 LogLevel warn
 MaxLogSize 0
 WebInterface No
 PreserveJobHistory No
 PreserveJobFiles No
 <Location />
+  AuthType Default
+  Require user $allowed
   Order allow,deny
-  Allow all
+  Allow localhost
 </Location>
 <Policy default>
   JobPrivateAccess default
@@ -68,8 +82,10 @@ PreserveJobFiles No
   SubscriptionPrivateAccess default
   SubscriptionPrivateValues default
   <Limit All>
+    AuthType Default
+    Require user $allowed
     Order allow,deny
-    Allow all
+    Allow localhost
   </Limit>
 </Policy>
 CONF
@@ -77,7 +93,7 @@ CONF
   env -i "PATH=$PATH" "LANG=C.UTF-8" "$CUPSD" -F -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
     > "$dir/log/cupsd.out" 2>&1 &
   echo $! > "$dir/cupsd.run.pid"
-  export CUPS_SERVER=$dir/cups.sock
+  export CUPS_SERVER=$dir/sock/cups.sock
   waited=0
   until "${without_secrets[@]}" lpstat -r 2>/dev/null | grep -q "is running"; do
     sleep 0.1; waited=$((waited + 1))

@@ -131,6 +131,25 @@ TEST(HostProgram, ReportsAFailedLoadAMissingExportAndABadServerClearly)
               QStringLiteral("0"));
 }
 
+// A settings file that others may read is refused before anything is done with it: the host names the
+// file and the fix, shows no password, and neither writes its session nor loads the library.
+TEST(HostProgram, RefusesASettingsFileOthersMayRead)
+{
+    testsupport::TestDatabase server;
+    const auto &cluster = testsupport::ClusterSettings::get();
+    const HostConfig config(server, cluster.appPassword, cluster.rolePassword);
+    ASSERT_TRUE(QFile::setPermissions(config.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                       | QFileDevice::ReadOther));
+    const HostRun run = runHost({QStringLiteral("--library"), QStringLiteral("/nonexistent/libnada.so")}, hostEnvironment(config));
+    EXPECT_EQ(run.exitCode, 2) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("norva-host: the settings file %1 holds passwords").arg(config.path)))
+        << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("chmod 600 ") + config.path)) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(QStringLiteral("cannot load"))) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(cluster.appPassword) || run.errors.contains(cluster.rolePassword));
+    EXPECT_EQ(server.scalarSuper(QStringLiteral("SELECT count(*) FROM norva.norva_session")), QStringLiteral("0"));
+}
+
 // After a refused and an accepted login, no secret is in the host's environment or in the server's log.
 TEST(HostProgram, SecretsStayOutOfTheHostsEnvironmentAndTheServersLog)
 {

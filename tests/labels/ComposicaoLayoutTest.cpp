@@ -7,12 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using db::FieldType;
 
@@ -163,39 +168,116 @@ TEST_F(ComposicaoServidorTest, NumbersWithDecimalComma)
     EXPECT_EQ(consulta.field(2).asString(), QStringLiteral("1.234,50"));
 }
 
-TEST(NomeArquivoEtiqueta, TheTimeAfterTheBoxNumberWhileTheNameExists)
+// The system's temporary folder of one test, given back when it ends.
+class PastaEtiquetasTest : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(temporaria.isValid());
+        qputenv("TMPDIR", QFile::encodeName(temporaria.path()));
+    }
+    void TearDown() override
+    {
+        core::setWorkstationClock(nullptr);
+        if (tmpAntes.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpAntes);
+    }
+    static int modo(const QString &caminho)
+    {
+        struct stat info;
+        return ::lstat(QFile::encodeName(caminho).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+    }
+
     QTemporaryDir temporaria;
-    ASSERT_TRUE(temporaria.isValid());
     const QByteArray tmpAntes = qgetenv("TMPDIR");
-    qputenv("TMPDIR", temporaria.path().toUtf8());
+    const QString pasta = temporaria.path() + QStringLiteral("/NORVA-%1/").arg(::geteuid());
+};
+
+TEST_F(PastaEtiquetasTest, TheTimeAfterTheBoxNumberWhileTheNameIsTaken)
+{
     int segundos = 0;
     core::setWorkstationClock([&segundos] { return core::TDateTime::fromParts(2026, 12, 15, 10, 20, 30 + segundos++); });
-
-    const QString pasta = temporaria.path() + QStringLiteral("/NORVA/");
     const auto cria = [&](const QString &nome) {
         QFile f(pasta + nome);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << nome.toStdString();
     };
-    EXPECT_EQ(NomeArquivoEtiqueta(QStringLiteral("123")), pasta + QStringLiteral("etiqueta_123"));
-    EXPECT_TRUE(QDir(pasta).exists());
-    cria(QStringLiteral("etiqueta_123"));
-    EXPECT_EQ(NomeArquivoEtiqueta(QStringLiteral("123")), pasta + QStringLiteral("etiqueta_123151226_10_20_30"));
+    {
+        TArquivoEtiqueta primeiro(QStringLiteral("123"));
+        EXPECT_EQ(primeiro.nome(), pasta + QStringLiteral("etiqueta_123"));
+        EXPECT_EQ(modo(pasta), 0700);
+        EXPECT_EQ(modo(primeiro.nome()), 0600);
+        // A second label of the same box while the first one's file is there.
+        TArquivoEtiqueta segundo(QStringLiteral("123"));
+        EXPECT_EQ(segundo.nome(), pasta + QStringLiteral("etiqueta_123151226_10_20_30"));
+    }
+    EXPECT_EQ(QDir(pasta).entryList(QDir::Files), QStringList());
+
+    // A link to nowhere takes the name as much as a file does, and what it points to is not made.
+    QTemporaryDir fora;
+    const QString alvo = fora.filePath(QStringLiteral("alvo"));
+    ASSERT_TRUE(QFile::link(alvo, pasta + QStringLiteral("etiqueta_123")));
+    segundos = 0;
+    {
+        TArquivoEtiqueta arquivo(QStringLiteral("123"));
+        EXPECT_EQ(arquivo.nome(), pasta + QStringLiteral("etiqueta_123151226_10_20_30"));
+        arquivo.saida().write("CX:123\r\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists(alvo));
+    EXPECT_TRUE(QFileInfo(pasta + QStringLiteral("etiqueta_123")).isSymLink());
+
     // Eleven renamings at most: the eleventh name is taken when free, else the step gives up.
     for (int s = 30; s < 40; ++s)
         cria(QStringLiteral("etiqueta_123151226_10_20_%1").arg(s));
     segundos = 0;
-    EXPECT_EQ(NomeArquivoEtiqueta(QStringLiteral("123")), pasta + QStringLiteral("etiqueta_123151226_10_20_40"));
-    cria(QStringLiteral("etiqueta_123151226_10_20_40"));
-    segundos = 0;
-    EXPECT_THROW(NomeArquivoEtiqueta(QStringLiteral("123")), core::EAbort);
-    EXPECT_EQ(NomeArquivoEtiqueta(QStringLiteral("124")), pasta + QStringLiteral("etiqueta_124"));
+    {
+        TArquivoEtiqueta arquivo(QStringLiteral("123"));
+        EXPECT_EQ(arquivo.nome(), pasta + QStringLiteral("etiqueta_123151226_10_20_40"));
+        segundos = 0;
+        EXPECT_THROW(TArquivoEtiqueta(QStringLiteral("123")), core::EAbort);
+    }
+    EXPECT_EQ(TArquivoEtiqueta(QStringLiteral("124")).nome(), pasta + QStringLiteral("etiqueta_124"));
+}
 
-    core::setWorkstationClock(nullptr);
-    if (tmpAntes.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", tmpAntes);
+// The label folder is the user's own: left open by an older version it is closed again; anything else
+// in its place is refused and left as it was.
+TEST_F(PastaEtiquetasTest, OnlyAFolderOfTheUsersOwn)
+{
+    ASSERT_TRUE(QDir().mkpath(pasta));
+    ASSERT_EQ(::chmod(QFile::encodeName(pasta).constData(), 0755), 0);
+    EXPECT_EQ(PastaEtiquetas(), pasta);
+    EXPECT_EQ(modo(pasta), 0700);
+    ASSERT_TRUE(QDir(pasta).removeRecursively());
+
+    const QString recusa = QStringLiteral("A pasta das etiquetas %1 não pertence a este usuário. Remova-a ou peça ao "
+                                          "administrador que a remova, e tente de novo.").arg(pasta);
+    QTemporaryDir alheia;
+    const struct
+    {
+        const char *nome;
+        std::function<void()> prepara;
+    } casos[] = {
+        {"um link para uma pasta de outro", [&] { ASSERT_TRUE(QFile::link(alheia.path(), pasta.chopped(1))); }},
+        {"um arquivo", [&] {
+             QFile arquivo(pasta.chopped(1));
+             ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+         }},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        c.prepara();
+        QString erro;
+        try {
+            TArquivoEtiqueta arquivo(QStringLiteral("1"));
+        } catch (const core::Exception &e) {
+            erro = e.message();
+        }
+        EXPECT_EQ(erro, recusa);
+        EXPECT_EQ(QDir(alheia.path()).entryList(QDir::Files), QStringList());
+        ASSERT_TRUE(QFile::remove(pasta.chopped(1)));
+    }
 }
 
 } // namespace

@@ -202,6 +202,9 @@ TEST_F(Estacao, ImprimePortaFailures)
     escreverArquivo(vazia, "");
     const QString pasta = caminho(QStringLiteral("uma_pasta"));
     QDir().mkpath(pasta);
+    // A link in a label file's place is not read through: what it points to is not the label.
+    const QString link = caminho(QStringLiteral("etiqueta_link"));
+    ASSERT_TRUE(QFile::link(etiqueta, link));
 
     struct Caso { QString arquivo; QString porta; bool falhou; std::vector<Mensagem> mensagens; };
     const Caso casos[] = {
@@ -209,6 +212,8 @@ TEST_F(Estacao, ImprimePortaFailures)
         {vazia, QStringLiteral("/nao/existe/porta"), false, {}},  // nothing to send: done
         {pasta, caminho(QStringLiteral("p")), true,
          {{QStringLiteral("Problemas ao acessar o arquivo de impressão \"") + pasta + QStringLiteral("\"!"), 20}}},
+        {link, caminho(QStringLiteral("p")), true,
+         {{QStringLiteral("Problemas ao ler o arquivo de impressão \"") + link + QStringLiteral("\"!"), 20}}},
         {etiqueta, QStringLiteral("/nao/existe/porta"), true,
          {{QStringLiteral("Problemas ao abrir a porta /nao/existe/porta da impressora !"), 20}}},
         {etiqueta, QStringLiteral("COM7"), true, {{QStringLiteral("Problemas ao abrir a porta COM7 da impressora !"), 20}}},
@@ -220,6 +225,7 @@ TEST_F(Estacao, ImprimePortaFailures)
         EXPECT_EQ(ImprimePorta(c.arquivo, c.porta, registrar()), c.falhou);
         EXPECT_EQ(m_mensagens, c.mensagens);
     }
+    EXPECT_EQ(lerArquivo(caminho(QStringLiteral("p"))), QByteArray("<missing>"));
 }
 
 TEST_F(Estacao, ImprimeSpoolQueuesTheFileAsItIs)

@@ -11,7 +11,9 @@
 #include "tests/platform/print/SaidaImpressora.h"
 #include "tests/support/TestDatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QThread>
 #include <QLabel>
@@ -28,6 +30,8 @@
 #include <set>
 
 #include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::DialogScript;
 
@@ -448,6 +452,118 @@ TEST_F(GeraEtiqueta, UmLayoutQueNaoComporDesfazACaixaComOErro)
     EXPECT_EQ(caixas(), QStringList());
     EXPECT_EQ(noServidor(QStringLiteral("SELECT left(motivo, 4) FROM norva_pcp.lote_entrada_excluido")), QStringLiteral("03-E"));
     EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
+}
+
+// The system's temporary folder of one case, given back when the case ends.
+class TemporariaDoCaso
+{
+public:
+    TemporariaDoCaso() { qputenv("TMPDIR", QFile::encodeName(m_pasta.path())); }
+    ~TemporariaDoCaso() { qputenv("TMPDIR", m_antes); }
+    QString caminho(const QString &nome) const { return m_pasta.filePath(nome); }
+
+private:
+    QTemporaryDir m_pasta;
+    QByteArray m_antes = qgetenv("TMPDIR");
+};
+
+QStringList conteudo(const QString &pasta)
+{
+    return QDir(pasta).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+QByteArray lido(const QString &caminho)
+{
+    QFile arquivo(caminho);
+    return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll() : QByteArray("<nenhum>");
+}
+
+// An old-style label file is never opened through a link that another user planted, be it in the
+// shared folder of older versions or at the label's name in the user's own: what the link points to is
+// never made, the link stays as it was, and the label prints.
+TEST_F(GeraEtiqueta, UmLinkPlantadoNaoRecebeAEtiquetaEElaSaiMesmoAssim)
+{
+    Mensagens mensagens;
+    QTemporaryDir fora;
+    const QString propria = QStringLiteral("NORVA-%1").arg(::geteuid());
+    struct Caso
+    {
+        const char *nome;
+        QString pasta;
+        QStringList naPropria;  // what the user's own folder holds after the label
+    };
+    const Caso casos[] = {
+        {"a pasta comum que outro preparou", QStringLiteral("NORVA"), {}},
+        {"um link sem destino na pasta do usuário", propria, {QStringLiteral("etiqueta_L1")}},
+    };
+    int n = 0;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TemporariaDoCaso temporaria;
+        const QString pasta = temporaria.caminho(c.pasta);
+        ASSERT_TRUE(QDir().mkpath(pasta));
+        const QString alvo = fora.filePath(QStringLiteral("alvo%1").arg(++n));
+        const QString link = pasta + QStringLiteral("/etiqueta_L1");
+        ASSERT_TRUE(QFile::link(alvo, link));
+        if (c.pasta != propria && ::geteuid() == 0) {
+            ASSERT_EQ(::chmod(QFile::encodeName(pasta).constData(), 0777), 0);
+            ASSERT_EQ(::lchown(QFile::encodeName(link).constData(), 65534, 65534), 0);
+            ASSERT_EQ(::chown(QFile::encodeName(pasta).constData(), 65534, 65534), 0);
+        }
+        const QString porta = temporaria.caminho(QStringLiteral("porta.prn"));
+        TEtiqueta e = pedido(1);
+        e.geraLoteEntrada = false;
+        e.imprimeTesteira = true;
+        e.numeroCaixa = QStringLiteral("L1");
+        e.idLayoutImpressao = 20;
+        e.portaImpressora = porta;
+        const size_t antes = terminadas.size();
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        ASSERT_TRUE(esperaTerminar(antes + 1));
+        EXPECT_EQ(lido(porta), QByteArray("CX:L1PICANHA\r\n"));
+        EXPECT_TRUE(terminadas.back().retornoValidacaoTesteira);
+        EXPECT_FALSE(QFileInfo::exists(alvo)) << lido(alvo).toStdString();
+        EXPECT_TRUE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(conteudo(temporaria.caminho(propria)), c.naPropria);
+    }
+    EXPECT_EQ(mensagens.textos, QStringList());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The user's label folder made first by another user is refused with what to do, and left as it was;
+// the label is not printed and its box is undone.
+TEST_F(GeraEtiqueta, UmaPastaDeEtiquetasDeOutroUsuarioERecusada)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving a folder to another user needs root";
+    Mensagens mensagens;
+    TemporariaDoCaso temporaria;
+    const QString pasta = temporaria.caminho(QStringLiteral("NORVA-%1").arg(::geteuid()));
+    const QByteArray caminho = QFile::encodeName(pasta);
+    ASSERT_EQ(::mkdir(caminho.constData(), 0700), 0);
+    ASSERT_EQ(::chmod(caminho.constData(), 0777), 0);
+    ASSERT_EQ(::chown(caminho.constData(), 65534, 65534), 0);
+    const QString porta = temporaria.caminho(QStringLiteral("porta.prn"));
+    TEtiqueta e = pedido(1);
+    e.imprimeTesteira = true;
+    e.numeroCaixa = QStringLiteral("R1");
+    e.idLayoutImpressao = 20;
+    e.portaImpressora = porta;
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    EXPECT_EQ(mensagens.textos,
+              QStringList{QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r20 - CAIXA TEXTO!\r\r"
+                                         "A pasta das etiquetas %1/ não pertence a este usuário. Remova-a ou peça ao "
+                                         "administrador que a remova, e tente de novo.").arg(pasta)});
+    EXPECT_FALSE(QFileInfo::exists(porta));
+    EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
+    EXPECT_EQ(caixas(), QStringList());
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT left(motivo, 4) FROM norva_pcp.lote_entrada_excluido")), QStringLiteral("03-E"));
+    struct stat info;
+    ASSERT_EQ(::lstat(caminho.constData(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_mode & 07777, 0777u);
+    EXPECT_EQ(conteudo(pasta), QStringList());
 }
 
 // A box of automatic production writes its production row with the reading of the pre-label, the
