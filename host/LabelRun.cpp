@@ -93,24 +93,34 @@ void LabelRun::finish(int result)
     std::_Exit(result);
 }
 
-// The run's layout made the company's classification label, one copy, keyed by the carcass weighing.
+// The run is that of the company's classification layout, one copy keyed by the carcass weighing: the
+// plant's parameters are the enterprise system's, so whoever starts the run makes the layout the company's.
 bool LabelRun::useLayout()
 {
-    const QByteArray name = kLayouts[m_run].name;
-    const char *values[] = {name.constData()};
-    PGresult *r = PQexecParams(m_conn,
-                               "UPDATE norva_pec.parametros p SET layout_etiqueta_classificacao = l.id_layout_exp,"
-                               "       quantidade_etiquetas = 1, local_imp_etq_rastreabilidade = 1"
-                               "  FROM norva_ven.layout_exp l WHERE l.descricao = $1 AND p.codigo_empresa = 1",
-                               1, nullptr, values, nullptr, nullptr, 0);
-    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK && QByteArray(PQcmdTuples(r)) == "1";
+    PGresult *r = PQexec(m_conn,
+                         "SELECT l.descricao FROM norva_pec.parametros p"
+                         "  JOIN norva_ven.layout_exp l ON l.id_layout_exp = p.layout_etiqueta_classificacao"
+                         " WHERE p.codigo_empresa = 1 AND p.quantidade_etiquetas = 1 AND p.local_imp_etq_rastreabilidade = 1");
+    const bool read = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const QString name = read && PQntuples(r) == 1 ? QString::fromUtf8(PQgetvalue(r, 0, 0)) : QString();
     const QString error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
     PQclear(r);
-    if (!ok)
-        fail(QStringLiteral("the layout \"%1\" cannot be made the company's: %2").arg(QString::fromUtf8(name), error));
+    if (!read) {
+        fail(QStringLiteral("the company's classification layout cannot be read: ") + error);
+        return false;
+    }
+    m_run = -1;
+    for (int i = 0; i < int(std::size(kLayouts)); ++i)
+        if (name == QString::fromUtf8(kLayouts[i].name))
+            m_run = i;
+    if (m_run < 0) {
+        fail(QStringLiteral("the company's classification layout is not one of the demo's, printed once by the carcass"
+                             " weighing (\"%1\"); scripts/run --label sets it").arg(name));
+        return false;
+    }
     const QStringList existing = QDir(m_settings.jobs).entryList({QStringLiteral("*.job")}, QDir::Files);
     m_before = QSet<QString>(existing.begin(), existing.end());
-    return ok;
+    return true;
 }
 
 QStringList LabelRun::newJobs() const
@@ -309,23 +319,7 @@ void LabelRun::step()
             return;
         if (!copyJobs())
             return;
-        if (++m_run == int(std::size(kLayouts))) {
-            finish(0);
-            return;
-        }
-        if (QWidget *detail = visibleWindow(QStringLiteral("F_DigitacaoPHDetalhe")))
-            clickLater(detail, "B_Sair");
-        m_stage = Stage::WaitDetailClosed;
-        m_ticks = 0;
-        return;
-    }
-    case Stage::WaitDetailClosed: {
-        if (visibleWindow(QStringLiteral("F_DigitacaoPHDetalhe")))
-            return;
-        if (!useLayout())
-            return;
-        m_stage = Stage::WaitList;
-        m_ticks = 0;
+        finish(0);
         return;
     }
     }

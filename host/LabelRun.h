@@ -10,12 +10,11 @@
 
 class QWidget;
 
-// The inspector's second copies, played without a display: for each of the company's two
-// classification layouts (the new-style one, then the old-style one) the layout is made the
-// company's, the pH entry of the first chamber opening is opened, two halves of band A are ticked,
+// The inspector's second copies, played without a display, with the company's classification layout
+// (the demo's new-style or old-style one): the pH entry of the first chamber opening is opened, two halves of band A are ticked,
 // F3 is pressed, the login dialog is answered by the second login (INSPETOR), and the label dialog
 // prints band A of every piece on the current printer ("TSPRN"). What the printer sink received is
-// copied into a folder, one file per job, with one line per file; the runs fail when a job is
+// copied into a folder, one file per job, with one line per file; the run fails when a job is
 // missing or is not the layout's kind.
 class LabelRun : public QObject
 {
@@ -41,7 +40,7 @@ private:
     QStringList newJobs() const;
     bool copyJobs();
 
-    enum class Stage { WaitList, WaitDetail, WaitLogin, WaitDialog, WaitMessage, WaitJobs, WaitDetailClosed };
+    enum class Stage { WaitList, WaitDetail, WaitLogin, WaitDialog, WaitMessage, WaitJobs };
     Settings m_settings;
     PGconn *m_conn;
     QTimer m_timer;

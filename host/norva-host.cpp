@@ -72,8 +72,8 @@ int main(int argc, char *argv[])
                                                    " first two chamber openings as PDF files into a folder."),
                                     QStringLiteral("folder"));
     const QCommandLineOption label(QStringLiteral("label"),
-                                   QStringLiteral("Print second copies of two halves' labels with the new-style and the"
-                                                  " old-style layout on the current printer, and copy what the printer sink"
+                                   QStringLiteral("Print second copies of two halves' labels with the company's classification"
+                                                  " layout on the current printer, and copy what the printer sink"
                                                   " received (NORVA_SINK_TRABALHOS) into a folder, one file per job."),
                                    QStringLiteral("folder"));
     parser.addOptions({modeless, library, language, company, screenshot, barcodeFifo, phFifo, weighing, sheets, label});

@@ -53,3 +53,20 @@ demo_load() {
   rm -f "$vars"
   return $rc
 }
+
+# demo_label_layout DBNAME KIND: makes the demo's new-style ("novo") or old-style ("antigo") classification
+# layout the company's, one copy keyed by the carcass weighing, as the enterprise system's own screens would;
+# the label run of norva-host (--label) prints with it.
+demo_label_layout() {
+  local db=$1 description
+  case $2 in
+    novo) description='ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (ZPL)' ;;
+    antigo) description='ETIQUETA CLASSIFICAÇÃO MEIA CARCAÇA (TEXTO)' ;;
+    *) echo "demo_label_layout: novo or antigo, not $2" >&2; return 2 ;;
+  esac
+  pg_superuser_psql -d "$db" -v descricao="$description" >/dev/null <<'SQL'
+UPDATE norva_pec.parametros p SET layout_etiqueta_classificacao = l.id_layout_exp,
+       quantidade_etiquetas = 1, local_imp_etq_rastreabilidade = 1
+  FROM norva_ven.layout_exp l WHERE l.descricao = :'descricao' AND p.codigo_empresa = 1;
+SQL
+}

@@ -622,11 +622,6 @@ UPDATE norva.config_norva SET mostra_painel_camara = 1;
 -- Second copies of the carcass labels show the label before it is printed.
 UPDATE norva.config_norva SET mostra_previa_etiqueta = 1;
 
--- The demo's label run (norva-host --label) makes each of its layouts the company's classification
--- layout in turn, from the station's own session. The system never writes the plant's parameters: this
--- right is the demo database's alone, not the schema's.
-GRANT UPDATE (layout_etiqueta_classificacao, quantidade_etiquetas, local_imp_etq_rastreabilidade)
-    ON norva_pec.parametros TO norva_user;
 
 COMMIT;
 

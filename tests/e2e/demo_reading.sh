@@ -70,9 +70,13 @@ fi
 
 if [[ $mode == label ]]; then
   [[ -n ${NORVA_SINK_TRABALHOS:-} ]] || { echo "run through scripts/test: the private print system is needed" >&2; exit 1; }
-  (unset NORVA_SERVER NORVA_USER_NAME
-   QT_QPA_PLATFORM=offscreen timeout 180 "${without_secrets[@]}" "$build/bin/norva-host" --label "$work/etiquetas") \
-    | tee "$work/host.out"
+  : > "$work/host.out"
+  for kind in novo antigo; do
+    demo_label_layout "$db" "$kind"
+    (unset NORVA_SERVER NORVA_USER_NAME
+     QT_QPA_PLATFORM=offscreen timeout 180 "${without_secrets[@]}" "$build/bin/norva-host" --label "$work/etiquetas") \
+      | tee -a "$work/host.out"
+  done
   # Two halves of band A, three pieces each: six new-style labels, then one old-style label per half.
   [[ $(ls "$work/etiquetas" | grep -c '^segunda-via-novo-0[1-6]\.zpl$') -eq 6 ]] || { echo "expected six new-style labels" >&2; exit 1; }
   [[ $(ls "$work/etiquetas" | grep -c '^segunda-via-antigo-0[12]\.txt$') -eq 2 ]] || { echo "expected two old-style labels" >&2; exit 1; }
