@@ -611,25 +611,31 @@ void AvisarLeitorDesconectado(const serial::SerialPort &porta, bool leitorPH)
         avisarLeitorInexistente(porta.portName());
 }
 
-QString PastaTemporaria()
+QString PastaDoUsuario(const QString &base, const QString &nome, const QString &descricao)
 {
-    // One folder per user, as the workstation's temporary folder is: on a shared machine another user
-    // must not be able to make it first and hand the station a PORT.INI of his own.
-    const QString temporaria = QDir::tempPath();
-    const QString base = temporaria.isEmpty() ? QStringLiteral("/tmp") : temporaria;
-    const QString nome = (temporaria.isEmpty() ? QStringLiteral("NORVA-") : QStringLiteral("QUINTARA-")) + QString::number(::geteuid());
+    // On a shared machine another user must not be able to make the folder first and plant names,
+    // links or contents in it: it is made 0700 and refused when it is not this user's own.
     const QString pasta = QDir(base).filePath(nome) + u'/';
     QDir().mkpath(base);
     const QByteArray caminho = QFile::encodeName(QDir(base).filePath(nome));
     if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
-        throw core::Exception(QStringLiteral("Não foi possível criar a pasta de trabalho %1: %2").arg(pasta, qt_error_string(errno)));
+        throw core::Exception(QStringLiteral("Não foi possível criar a %1 %2: %3").arg(descricao, pasta, qt_error_string(errno)));
     struct stat info;
     if (::lstat(caminho.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        throw core::Exception(QStringLiteral("A pasta de trabalho %1 não pertence a este usuário. Remova-a ou peça ao "
-                                             "administrador que a remova, e tente de novo.").arg(pasta));
+        throw core::Exception(QStringLiteral("A %1 %2 não pertence a este usuário. Remova-a ou peça ao "
+                                             "administrador que a remova, e tente de novo.").arg(descricao, pasta));
     if ((info.st_mode & 077) != 0 && ::chmod(caminho.constData(), 0700) != 0)
-        throw core::Exception(QStringLiteral("Não foi possível proteger a pasta de trabalho %1: %2").arg(pasta, qt_error_string(errno)));
+        throw core::Exception(QStringLiteral("Não foi possível proteger a %1 %2: %3").arg(descricao, pasta, qt_error_string(errno)));
     return pasta;
+}
+
+QString PastaTemporaria()
+{
+    // One folder per user, as the workstation's temporary folder is.
+    const QString temporaria = QDir::tempPath();
+    const QString base = temporaria.isEmpty() ? QStringLiteral("/tmp") : temporaria;
+    const QString nome = (temporaria.isEmpty() ? QStringLiteral("NORVA-") : QStringLiteral("QUINTARA-")) + QString::number(::geteuid());
+    return PastaDoUsuario(base, nome, QStringLiteral("pasta de trabalho"));
 }
 
 QString SomenteDigitos(const QString &texto)

@@ -159,6 +159,9 @@ bool PHPossivel(double ph);
 // Warns that a reader's port went away while it was open (a cable or adapter pulled out): the
 // barcode reader with W2, the pH meter with W1, as when it cannot be opened.
 void AvisarLeitorDesconectado(const serial::SerialPort &porta, bool leitorPH);
+// The folder `nome` under `base`, this user's own (0700), created if missing and refused when another
+// user's; it ends with a separator. `descricao` names it in the messages ("pasta de trabalho").
+QString PastaDoUsuario(const QString &base, const QString &nome, const QString &descricao);
 // The station's working folder, created if missing; it ends with a separator.
 QString PastaTemporaria();
 // The characters 0 to 9 of the text, in order.

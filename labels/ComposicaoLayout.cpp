@@ -1,5 +1,6 @@
 #include "ComposicaoLayout.h"
 
+#include "devices/Rotinas.h"
 #include "platform/core/DateTime.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Format.h"
@@ -156,20 +157,8 @@ QString TextoEtiquetaLayout(const db::Query &consulta)
 
 QString PastaEtiquetas()
 {
-    // As the station's working folder: on a shared machine another user must not be able to make the
-    // folder first and plant links, names or contents in it.
-    const QString pasta = QDir(QDir::tempPath()).filePath(QStringLiteral("NORVA-") + QString::number(::geteuid())) + u'/';
-    const QByteArray caminho = QFile::encodeName(pasta.chopped(1));
-    QDir().mkpath(QDir::tempPath());
-    if (::mkdir(caminho.constData(), 0700) != 0 && errno != EEXIST)
-        throw core::Exception(QStringLiteral("Não foi possível criar a pasta das etiquetas %1: %2").arg(pasta, qt_error_string(errno)));
-    struct stat info;
-    if (::lstat(caminho.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid())
-        throw core::Exception(QStringLiteral("A pasta das etiquetas %1 não pertence a este usuário. Remova-a ou peça ao "
-                                             "administrador que a remova, e tente de novo.").arg(pasta));
-    if ((info.st_mode & 077) != 0 && ::chmod(caminho.constData(), 0700) != 0)
-        throw core::Exception(QStringLiteral("Não foi possível proteger a pasta das etiquetas %1: %2").arg(pasta, qt_error_string(errno)));
-    return pasta;
+    return PastaDoUsuario(QDir::tempPath(), QStringLiteral("NORVA-") + QString::number(::geteuid()),
+                          QStringLiteral("pasta das etiquetas"));
 }
 
 TArquivoEtiqueta::TArquivoEtiqueta(const QString &numeroCaixa)
