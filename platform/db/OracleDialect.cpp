@@ -879,10 +879,14 @@ bool translateBlock(Tokens &v, const QString &text, Translation &tr)
     if (last == SIZE_MAX || !isWord(v[last], QLatin1StringView("end")) || last <= first)
         return false;
 
-    structuralPasses(v);
-    last = prevSig(v, v.size());
-    while (last != SIZE_MAX && !isWord(v[last], QLatin1StringView("end")))
-        last = prevSig(v, last);
+    // The rewrites see the block short of its END: a statement they rewrite whole (an outer join of
+    // the last statement, written without its ";") would otherwise take the END into its text.
+    Tokens inside(v.begin(), v.begin() + qsizetype(last));
+    structuralPasses(inside);
+    const size_t endAt = inside.size();
+    inside.insert(inside.end(), v.begin() + qsizetype(last), v.end());
+    v = std::move(inside);
+    last = endAt;
 
     // A block that only calls routines (and commits) is one SELECT of the calls.
     if (isWord(v[first], QLatin1StringView("begin"))) {

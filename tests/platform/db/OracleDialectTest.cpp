@@ -460,7 +460,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "if v = 0 then p_res := 'none'; else p_res := CASE WHEN v IS NOT DISTINCT FROM 1 THEN 'one' "
                   "ELSE 'many' END; end if; end;\n$body1$",
                   {"res"},
-                  {"res"}}),
+                  {"res"}},
+        // The outer join of the block's last statement reaches its END: the join is rewritten inside
+        // the block, and the END stays the block's.
+        BlockCase{"OuterJoinRunningIntoTheEnd", "BEGIN SELECT 1 FROM a, t WHERE a.x = t.x(+) END",
+                  "CREATE OR REPLACE PROCEDURE <proc>() LANGUAGE plpgsql AS $body$\n"
+                  "BEGIN SELECT 1 FROM a LEFT JOIN t ON a.x = t.x WHERE 1 = 1 END\n$body$",
+                  {},
+                  {}}),
     [](const testing::TestParamInfo<BlockCase> &info) { return std::string(info.param.name); });
 
 TEST(DialectBlockName, FollowsTheTextAndIsStable)
