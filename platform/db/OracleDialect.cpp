@@ -676,12 +676,23 @@ bool outerJoinsOf(Tokens &v, size_t select)
     if (order.size() != items.size())
         return false;
 
+    // A join condition on one line: the (+) and the comments go, each leaving a blank so that the
+    // words beside them stay apart, and each run of blanks between tokens becomes one; the tokens
+    // themselves, quoted texts with their blanks, stay as written.
     auto conditionText = [&](const Condition &c) {
         QString s;
-        for (size_t k = c.from; k < c.to; ++k)
-            if (v[k].type != Tok::Outer && v[k].type != Tok::Comment)
-                s += v[k].type == Tok::Space ? QStringLiteral(" ") : v[k].text;
-        return s.simplified();
+        bool blank = false;
+        for (size_t k = c.from; k < c.to; ++k) {
+            if (v[k].type == Tok::Space || v[k].type == Tok::Outer || v[k].type == Tok::Comment) {
+                blank = !s.isEmpty();
+                continue;
+            }
+            if (blank)
+                s += u' ';
+            blank = false;
+            s += v[k].text;
+        }
+        return s;
     };
 
     Tokens out;
@@ -716,11 +727,15 @@ bool outerJoinsOf(Tokens &v, size_t select)
     bool firstKept = true;
     for (const Condition &c : conds) {
         if (c.outerItem >= 0) {
+            // A line comment keeps its line end, so that what follows it is not commented out.
             for (size_t k = c.from; k < c.to; ++k)
                 if (v[k].type == Tok::Comment)
-                    out.push_back(raw(u' ' + v[k].text));
+                    out.push_back(raw(u' ' + v[k].text + (v[k].text.startsWith(QLatin1String("--")) ? QStringLiteral("\n") : QString())));
+            // What follows the WHERE (the next clause) stays apart from it.
             if (&c == &conds.back() && c.to > c.from && v[c.to - 1].type == Tok::Space)
                 out.push_back(v[c.to - 1]);
+            else if (&c == &conds.back() && end < v.size())
+                out.push_back(raw(QStringLiteral(" ")));
             continue;
         }
         if (firstKept) {

@@ -256,7 +256,18 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"OrAtTopLevelIsLeftToTheServer", "SELECT * FROM a, b WHERE a.id = b.id(+) OR a.k = 1",
                  "SELECT * FROM a, b WHERE a.id = b.id(+) OR a.k = 1"},
         TextCase{"UnqualifiedColumnIsLeftToTheServer", "SELECT * FROM a, b WHERE a.id = id(+)",
-                 "SELECT * FROM a, b WHERE a.id = id(+)"}),
+                 "SELECT * FROM a, b WHERE a.id = id(+)"},
+        // What the rewrite moves keeps its meaning: a quoted text its blanks, the words on either side of
+        // a (+) written without blanks their places, and the conditions after a line comment their line.
+        TextCase{"QuotedTextInAJoinConditionKeepsItsBlanks",
+                 "SELECT a.x FROM a, b WHERE a.id = b.id(+) AND b.n(+) = 'x  y'",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id AND b.n = 'x  y' WHERE 1 = 1"},
+        TextCase{"OuterMarkBeforeAWord", "SELECT a.x FROM a, b WHERE a.id = b.id(+) AND b.k(+)BETWEEN 1 AND 2",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id AND b.k BETWEEN 1 AND 2 WHERE 1 = 1"},
+        TextCase{"OuterMarkBeforeTheNextClause", "SELECT a.x FROM a, b WHERE a.id = b.id(+)ORDER BY a.x",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id WHERE 1 = 1 ORDER BY a.x"},
+        TextCase{"LineCommentOfAMovedCondition", "SELECT * FROM a, b WHERE a.id = b.id(+) -- nota\n AND a.k = 1",
+                 "SELECT * FROM a LEFT JOIN b ON a.id = b.id WHERE -- nota\n a.k = 1"}),
     caseName);
 
 // ---------------------------------------------------------------------------------------------
