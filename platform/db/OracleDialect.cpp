@@ -676,38 +676,41 @@ bool outerJoinsOf(Tokens &v, size_t select)
     if (order.size() != items.size())
         return false;
 
-    // A join condition on one line: the (+) and the comments go, each leaving a blank so that the
-    // words beside them stay apart, and each run of blanks between tokens becomes one; the tokens
-    // themselves, quoted texts with their blanks, stay as written.
-    auto conditionText = [&](const Condition &c) {
-        QString s;
-        bool blank = false;
+    // A join condition on one line, appended to `to` as tokens (its parameters stay parameters): the
+    // (+) and the comments go, each leaving a blank so that the words beside them stay apart, and
+    // each run of blanks between tokens becomes one; the tokens themselves stay as written.
+    const Token blank{Tok::Space, QStringLiteral(" ")};
+    auto appendCondition = [&](Tokens &to, const Condition &c) {
+        bool apart = false;
+        bool any = false;
         for (size_t k = c.from; k < c.to; ++k) {
             if (v[k].type == Tok::Space || v[k].type == Tok::Outer || v[k].type == Tok::Comment) {
-                blank = !s.isEmpty();
+                apart = any;
                 continue;
             }
-            if (blank)
-                s += u' ';
-            blank = false;
-            s += v[k].text;
+            if (apart)
+                to.push_back(blank);
+            apart = false;
+            any = true;
+            to.push_back(v[k]);
         }
-        return s;
     };
 
     Tokens out;
     out.push_back(v[fromAt]);
-    out.push_back(raw(QStringLiteral(" ")));
+    out.push_back(blank);
     for (size_t n = 0; n < order.size(); ++n) {
         const FromItem &item = items[size_t(order[n])];
         if (n > 0)
             out.push_back(raw(item.outer ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" CROSS JOIN ")));
         out.insert(out.end(), v.begin() + qsizetype(item.from), v.begin() + qsizetype(item.to));
         if (item.outer) {
-            QStringList on;
-            for (int c : item.conditions)
-                on << conditionText(conds[size_t(c)]);
-            out.push_back(raw(QLatin1String(" ON ") + on.join(QLatin1String(" AND "))));
+            out.push_back(raw(QStringLiteral(" ON ")));
+            for (qsizetype c = 0; c < item.conditions.size(); ++c) {
+                if (c > 0)
+                    out.push_back(raw(QStringLiteral(" AND ")));
+                appendCondition(out, conds[size_t(item.conditions[c])]);
+            }
         }
     }
     // Between FROM list and WHERE: what separated them (a line break, a marker comment).
@@ -729,13 +732,17 @@ bool outerJoinsOf(Tokens &v, size_t select)
         if (c.outerItem >= 0) {
             // A line comment keeps its line end, so that what follows it is not commented out.
             for (size_t k = c.from; k < c.to; ++k)
-                if (v[k].type == Tok::Comment)
-                    out.push_back(raw(u' ' + v[k].text + (v[k].text.startsWith(QLatin1String("--")) ? QStringLiteral("\n") : QString())));
-            // What follows the WHERE (the next clause) stays apart from it.
+                if (v[k].type == Tok::Comment) {
+                    out.push_back(blank);
+                    out.push_back(v[k]);
+                    if (v[k].text.startsWith(QLatin1String("--")))
+                        out.push_back({Tok::Space, QStringLiteral("\n")});
+                }
+            // The word that follows the WHERE (the next clause) stays apart from it.
             if (&c == &conds.back() && c.to > c.from && v[c.to - 1].type == Tok::Space)
                 out.push_back(v[c.to - 1]);
-            else if (&c == &conds.back() && end < v.size())
-                out.push_back(raw(QStringLiteral(" ")));
+            else if (&c == &conds.back() && end < v.size() && (v[end].type == Tok::Ident || v[end].type == Tok::Number))
+                out.push_back(blank);
             continue;
         }
         if (firstKept) {

@@ -472,6 +472,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "ELSE 'many' END; end if; end;\n$body1$",
                   {"res"},
                   {"res"}},
+        // The parameters of a join condition moved into ON stay the procedure's arguments.
+        BlockCase{"OuterJoinWithAParameter",
+                  "begin select count(*) into :n from a, b where a.id = b.id(+) and b.k(+) = :k; end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(INOUT p_n {{TYPE:n}}, p_k {{TYPE:k}}) LANGUAGE plpgsql AS $body$\n"
+                  "begin select count(*) into p_n from a LEFT JOIN b ON a.id = b.id AND b.k = p_k where 1 = 1; end;\n$body$",
+                  {"n", "k"},
+                  {"n"}},
         // The outer join of the block's last statement reaches its END: the join is rewritten inside
         // the block, and the END stays the block's.
         BlockCase{"OuterJoinRunningIntoTheEnd", "BEGIN SELECT 1 FROM a, t WHERE a.x = t.x(+) END",
