@@ -713,10 +713,13 @@ bool outerJoinsOf(Tokens &v, size_t select)
             }
         }
     }
-    // Between FROM list and WHERE: what separated them (a line break, a marker comment).
+    // Between FROM list and WHERE: what separated them (a line break, a marker comment), and a blank
+    // where nothing did, now that another item may come last.
     size_t lastItemEnd = 0;
     for (const FromItem &item : items)
         lastItemEnd = std::max(lastItemEnd, item.to);
+    if (v[lastItemEnd].type != Tok::Space)
+        out.push_back(blank);
     out.insert(out.end(), v.begin() + qsizetype(lastItemEnd), v.begin() + qsizetype(whereAt + 1));
 
     // The remaining conditions keep their place and text; the moved ones leave their comments.

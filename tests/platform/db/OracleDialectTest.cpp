@@ -266,6 +266,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id AND b.k BETWEEN 1 AND 2 WHERE 1 = 1"},
         TextCase{"OuterMarkBeforeTheNextClause", "SELECT a.x FROM a, b WHERE a.id = b.id(+)ORDER BY a.x",
                  "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id WHERE 1 = 1 ORDER BY a.x"},
+        TextCase{"LastFromItemWithoutBlankBeforeWhere", "SELECT b.x FROM b, \"A\"WHERE \"A\".id = b.id(+)",
+                 "SELECT b.x FROM \"A\" LEFT JOIN b ON \"A\".id = b.id WHERE 1 = 1"},
         TextCase{"LineCommentOfAMovedCondition", "SELECT * FROM a, b WHERE a.id = b.id(+) -- nota\n AND a.k = 1",
                  "SELECT * FROM a LEFT JOIN b ON a.id = b.id WHERE -- nota\n a.k = 1"}),
     caseName);
