@@ -676,33 +676,50 @@ bool outerJoinsOf(Tokens &v, size_t select)
     if (order.size() != items.size())
         return false;
 
-    auto conditionText = [&](const Condition &c) {
-        QString s;
-        for (size_t k = c.from; k < c.to; ++k)
-            if (v[k].type != Tok::Outer && v[k].type != Tok::Comment)
-                s += v[k].type == Tok::Space ? QStringLiteral(" ") : v[k].text;
-        return s.simplified();
+    // A join condition on one line, appended to `to` as tokens (its parameters stay parameters): the
+    // (+) and the comments go, each leaving a blank so that the words beside them stay apart, and
+    // each run of blanks between tokens becomes one; the tokens themselves stay as written.
+    const Token blank{Tok::Space, QStringLiteral(" ")};
+    auto appendCondition = [&](Tokens &to, const Condition &c) {
+        bool apart = false;
+        bool any = false;
+        for (size_t k = c.from; k < c.to; ++k) {
+            if (v[k].type == Tok::Space || v[k].type == Tok::Outer || v[k].type == Tok::Comment) {
+                apart = any;
+                continue;
+            }
+            if (apart)
+                to.push_back(blank);
+            apart = false;
+            any = true;
+            to.push_back(v[k]);
+        }
     };
 
     Tokens out;
     out.push_back(v[fromAt]);
-    out.push_back(raw(QStringLiteral(" ")));
+    out.push_back(blank);
     for (size_t n = 0; n < order.size(); ++n) {
         const FromItem &item = items[size_t(order[n])];
         if (n > 0)
             out.push_back(raw(item.outer ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" CROSS JOIN ")));
         out.insert(out.end(), v.begin() + qsizetype(item.from), v.begin() + qsizetype(item.to));
         if (item.outer) {
-            QStringList on;
-            for (int c : item.conditions)
-                on << conditionText(conds[size_t(c)]);
-            out.push_back(raw(QLatin1String(" ON ") + on.join(QLatin1String(" AND "))));
+            out.push_back(raw(QStringLiteral(" ON ")));
+            for (qsizetype c = 0; c < item.conditions.size(); ++c) {
+                if (c > 0)
+                    out.push_back(raw(QStringLiteral(" AND ")));
+                appendCondition(out, conds[size_t(item.conditions[c])]);
+            }
         }
     }
-    // Between FROM list and WHERE: what separated them (a line break, a marker comment).
+    // Between FROM list and WHERE: what separated them (a line break, a marker comment), and a blank
+    // where nothing did, now that another item may come last.
     size_t lastItemEnd = 0;
     for (const FromItem &item : items)
         lastItemEnd = std::max(lastItemEnd, item.to);
+    if (v[lastItemEnd].type != Tok::Space)
+        out.push_back(blank);
     out.insert(out.end(), v.begin() + qsizetype(lastItemEnd), v.begin() + qsizetype(whereAt + 1));
 
     // The remaining conditions keep their place and text; the moved ones leave their comments.
@@ -716,11 +733,19 @@ bool outerJoinsOf(Tokens &v, size_t select)
     bool firstKept = true;
     for (const Condition &c : conds) {
         if (c.outerItem >= 0) {
+            // A line comment keeps its line end, so that what follows it is not commented out.
             for (size_t k = c.from; k < c.to; ++k)
-                if (v[k].type == Tok::Comment)
-                    out.push_back(raw(u' ' + v[k].text));
+                if (v[k].type == Tok::Comment) {
+                    out.push_back(blank);
+                    out.push_back(v[k]);
+                    if (v[k].text.startsWith(QLatin1String("--")))
+                        out.push_back({Tok::Space, QStringLiteral("\n")});
+                }
+            // The word that follows the WHERE (the next clause) stays apart from it.
             if (&c == &conds.back() && c.to > c.from && v[c.to - 1].type == Tok::Space)
                 out.push_back(v[c.to - 1]);
+            else if (&c == &conds.back() && end < v.size() && (v[end].type == Tok::Ident || v[end].type == Tok::Number))
+                out.push_back(blank);
             continue;
         }
         if (firstKept) {
@@ -879,10 +904,14 @@ bool translateBlock(Tokens &v, const QString &text, Translation &tr)
     if (last == SIZE_MAX || !isWord(v[last], QLatin1StringView("end")) || last <= first)
         return false;
 
-    structuralPasses(v);
-    last = prevSig(v, v.size());
-    while (last != SIZE_MAX && !isWord(v[last], QLatin1StringView("end")))
-        last = prevSig(v, last);
+    // The rewrites see the block short of its END: a statement they rewrite whole (an outer join of
+    // the last statement, written without its ";") would otherwise take the END into its text.
+    Tokens inside(v.begin(), v.begin() + qsizetype(last));
+    structuralPasses(inside);
+    const size_t endAt = inside.size();
+    inside.insert(inside.end(), v.begin() + qsizetype(last), v.end());
+    v = std::move(inside);
+    last = endAt;
 
     // A block that only calls routines (and commits) is one SELECT of the calls.
     if (isWord(v[first], QLatin1StringView("begin"))) {

@@ -50,8 +50,24 @@ const Param *findIn(const std::vector<const Param *> &list, const QString &name)
     return nullptr;
 }
 
+// libpq ends a text at a null character, so the server would keep what comes before it without a
+// word: a statement or a text value that holds one is refused before anything of it is sent.
+void refuseNullCharacters(const StatementText &bound, const std::vector<const Param *> &values)
+{
+    if (bound.sql.contains('\0'))
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Params", "O texto da instrução contém um caractere nulo, que não pode ser enviado ao banco de dados. "
+                          "Digite novamente o texto informado."));
+    for (const Param *p : values)
+        if (p->effectiveType() != FieldType::Blob && p->value().isString() && p->value().stringValue().contains(QChar(0)))
+            throw EDatabaseError(QCoreApplication::translate(
+                "db::Params", "O texto informado (%1) contém um caractere nulo, que não pode ser gravado. "
+                              "Digite o texto novamente.").arg(p->name()));
+}
+
 // The values of a statement's parameters in the order of its placeholders: the query's own, or those
-// the translation took out of the text (kept in `taken`).
+// the translation took out of the text (kept in `taken`). Raises, before anything is sent, when one
+// cannot be sent as it is.
 std::vector<const Param *> statementValues(const StatementText &bound, Params &params, std::deque<Param> &taken)
 {
     for (const auto &[name, value] : bound.translation.boundValues)
@@ -67,6 +83,7 @@ std::vector<const Param *> statementValues(const StatementText &bound, Params &p
             throw EDatabaseError(QCoreApplication::translate("db::Params", "Parâmetro '%1' não encontrado").arg(name));
         values.push_back(p);
     }
+    refuseNullCharacters(bound, values);
     return values;
 }
 

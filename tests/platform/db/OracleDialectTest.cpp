@@ -256,7 +256,20 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"OrAtTopLevelIsLeftToTheServer", "SELECT * FROM a, b WHERE a.id = b.id(+) OR a.k = 1",
                  "SELECT * FROM a, b WHERE a.id = b.id(+) OR a.k = 1"},
         TextCase{"UnqualifiedColumnIsLeftToTheServer", "SELECT * FROM a, b WHERE a.id = id(+)",
-                 "SELECT * FROM a, b WHERE a.id = id(+)"}),
+                 "SELECT * FROM a, b WHERE a.id = id(+)"},
+        // What the rewrite moves keeps its meaning: a quoted text its blanks, the words on either side of
+        // a (+) written without blanks their places, and the conditions after a line comment their line.
+        TextCase{"QuotedTextInAJoinConditionKeepsItsBlanks",
+                 "SELECT a.x FROM a, b WHERE a.id = b.id(+) AND b.n(+) = 'x  y'",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id AND b.n = 'x  y' WHERE 1 = 1"},
+        TextCase{"OuterMarkBeforeAWord", "SELECT a.x FROM a, b WHERE a.id = b.id(+) AND b.k(+)BETWEEN 1 AND 2",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id AND b.k BETWEEN 1 AND 2 WHERE 1 = 1"},
+        TextCase{"OuterMarkBeforeTheNextClause", "SELECT a.x FROM a, b WHERE a.id = b.id(+)ORDER BY a.x",
+                 "SELECT a.x FROM a LEFT JOIN b ON a.id = b.id WHERE 1 = 1 ORDER BY a.x"},
+        TextCase{"LastFromItemWithoutBlankBeforeWhere", "SELECT b.x FROM b, \"A\"WHERE \"A\".id = b.id(+)",
+                 "SELECT b.x FROM \"A\" LEFT JOIN b ON \"A\".id = b.id WHERE 1 = 1"},
+        TextCase{"LineCommentOfAMovedCondition", "SELECT * FROM a, b WHERE a.id = b.id(+) -- nota\n AND a.k = 1",
+                 "SELECT * FROM a LEFT JOIN b ON a.id = b.id WHERE -- nota\n a.k = 1"}),
     caseName);
 
 // ---------------------------------------------------------------------------------------------
@@ -460,7 +473,21 @@ INSTANTIATE_TEST_SUITE_P(
                   "if v = 0 then p_res := 'none'; else p_res := CASE WHEN v IS NOT DISTINCT FROM 1 THEN 'one' "
                   "ELSE 'many' END; end if; end;\n$body1$",
                   {"res"},
-                  {"res"}}),
+                  {"res"}},
+        // The parameters of a join condition moved into ON stay the procedure's arguments.
+        BlockCase{"OuterJoinWithAParameter",
+                  "begin select count(*) into :n from a, b where a.id = b.id(+) and b.k(+) = :k; end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(INOUT p_n {{TYPE:n}}, p_k {{TYPE:k}}) LANGUAGE plpgsql AS $body$\n"
+                  "begin select count(*) into p_n from a LEFT JOIN b ON a.id = b.id AND b.k = p_k where 1 = 1; end;\n$body$",
+                  {"n", "k"},
+                  {"n"}},
+        // The outer join of the block's last statement reaches its END: the join is rewritten inside
+        // the block, and the END stays the block's.
+        BlockCase{"OuterJoinRunningIntoTheEnd", "BEGIN SELECT 1 FROM a, t WHERE a.x = t.x(+) END",
+                  "CREATE OR REPLACE PROCEDURE <proc>() LANGUAGE plpgsql AS $body$\n"
+                  "BEGIN SELECT 1 FROM a LEFT JOIN t ON a.x = t.x WHERE 1 = 1 END\n$body$",
+                  {},
+                  {}}),
     [](const testing::TestParamInfo<BlockCase> &info) { return std::string(info.param.name); });
 
 TEST(DialectBlockName, FollowsTheTextAndIsStable)

@@ -1038,6 +1038,88 @@ TEST_F(QueryTest, RepeatedStatementsArePreparedOnceAndOutliveWhatTheServerForget
 }
 
 // The role's password, bound or typed into the text, reaches the server as a parameter.
+// A text that holds a null character is refused before anything is sent: libpq ends a text at the
+// null, so the server would keep "abc" of "abc\0def" without a word. Bound, applied from the cache,
+// held for the commit, in a block that becomes a procedure, or written into the statement itself:
+// nothing runs on the server (the sequence stays unused), and a transaction around it goes on.
+TEST_F(QueryTest, ATextWithANullCharacterIsRefusedBeforeAnythingIsSent)
+{
+    server.execSuper(QStringLiteral("CREATE SEQUENCE enviados"));
+    const QString cut = QStringLiteral("abc") + QChar(0) + QStringLiteral("def");
+    struct Statements : db::UpdateSql
+    {
+        Statements() { modifySql << QStringLiteral("UPDATE item SET nome = :NOME, qtd = nextval('enviados') WHERE id = :OLD_ID"); }
+    } upd;
+    Query cached;
+    openCachedItems(cached, upd);
+    auto exec = [](const QString &sql, const QString &nome, bool atCommit = false) {
+        Query q;
+        q.setSql(sql);
+        if (!nome.isNull())
+            q.paramByName(QStringLiteral("nome")).setAsString(nome);
+        atCommit ? q.execSqlAtCommit() : q.execSql();
+    };
+    const QString insert = QStringLiteral("INSERT INTO item (id, nome) VALUES (nextval('enviados') + 10, :nome)");
+    const struct
+    {
+        const char *what;
+        bool inTransaction;
+        std::function<void()> run;
+    } cases[] = {
+        {"bound", false, [&] { exec(insert, cut); }},
+        {"bound in a transaction", true, [&] { exec(insert, cut); }},
+        {"held for the commit", true, [&] { exec(insert, cut, true); }},
+        {"a block made a procedure", false,
+         [&] { exec(QStringLiteral("begin update item set nome = :nome, qtd = nextval('enviados') where id = 1; end;"), cut); }},
+        {"written into the statement", false,
+         [&] { exec(QStringLiteral("UPDATE item SET qtd = nextval('enviados'), nome = '%1' WHERE id = 1").arg(cut), QString()); }},
+        {"a cached change applied", false,
+         [&] {
+             cached.edit();
+             cached.fieldByName(QStringLiteral("NOME")).setAsString(cut);
+             cached.post();
+             database.applyUpdates({&cached});
+         }},
+        {"a cached change applied in a transaction", true,
+         [&] {
+             db::Transaction nested(database);
+             nested.applyUpdates({&cached});
+             nested.commit();
+         }},
+    };
+    int qtd = 10;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<db::Transaction> transaction;
+        if (c.inTransaction) {
+            transaction.emplace(database);
+            exec(QStringLiteral("UPDATE item SET qtd = %1 WHERE id = 3").arg(++qtd), QString());
+        }
+        try {
+            c.run();
+            ADD_FAILURE() << "the text went through";
+        } catch (const db::EDatabaseError &e) {
+            EXPECT_TRUE(e.message().contains(QLatin1String("caractere nulo"))) << qPrintable(e.message());
+        }
+        EXPECT_EQ(database.heldForCommit(), 0);
+        if (transaction) {
+            ASSERT_TRUE(database.inTransaction());
+            transaction->commit();
+            EXPECT_EQ(scalar(QStringLiteral("SELECT qtd FROM item WHERE id = 3")), QString::number(qtd))
+                << "the transaction went on";
+        }
+        EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(nome, ',' ORDER BY id) FROM item")).toStdString(),
+                  "Alcatra,Picanha,Maminha");
+        EXPECT_EQ(scalar(QStringLiteral("SELECT is_called FROM enviados")).toStdString(), "f") << "nothing ran";
+        EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM pg_proc WHERE proname LIKE 'oracle_block_%'")).toStdString(),
+                  "0");
+    }
+    // The cached change stays as it was posted, to be typed again.
+    EXPECT_TRUE(cached.updatesPending());
+    EXPECT_EQ(cached.fieldByName(QStringLiteral("NOME")).asString(), cut);
+    EXPECT_EQ(cached.fieldByName(QStringLiteral("NOME")).oldValue().toString(), QStringLiteral("Alcatra"));
+}
+
 TEST_F(QueryTest, SetRoleIdentifiedByRunsWithThePasswordBound)
 {
     const QString password = testsupport::ClusterSettings::get().rolePassword;
