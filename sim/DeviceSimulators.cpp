@@ -193,8 +193,8 @@ void PrinterSink::finishJob(const QByteArray &job)
             // One picture at a time: a job of many labels never holds them all.
             int i = 0;
             print::renderZplLabels(job, m_dotsPerMm, [&](print::ZplLabel &&label) {
-                const QString file = number + (i == 0 ? QString() : QStringLiteral("-%1").arg(i + 1)) + QStringLiteral(".png");
                 ++i;
+                const QString file = number + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)) + QStringLiteral(".png");
                 const QString name = QDir(m_pngFolder).filePath(file);
                 // The same: a reader never sees half a picture.
                 if (label.image.save(name + QStringLiteral(".part"), "PNG"))

@@ -423,7 +423,9 @@ TEST(PrinterProgram, DrawsALabelPastThePrintersSizeCutToItWithANote)
     ASSERT_NO_FATAL_FAILURE(sendJob(program, "^XA^PW400^LL200^FO10,10^GB100,50,50^FS^XZ"));
     const QDir folder(pictures);
     QString errors;
-    const auto done = [&] { return folder.exists(QStringLiteral("0002.png")) && errors.contains(QStringLiteral("0001.png")); };
+    const auto done = [&] {
+        return folder.exists(QStringLiteral("0002.png")) && errors.contains(QStringLiteral("0001.png"));
+    };
     for (int i = 0; i < 200 && !done(); ++i) {
         QSignalSpy nothing(&program.process(), &QProcess::readyReadStandardError);
         nothing.wait(50); // lets the sink draw; the loop ends on the second picture and the note
