@@ -44,6 +44,13 @@ TF_PreviaEtiqueta::TF_PreviaEtiqueta(QWidget *parent)
     lblComandos->setVisible(false);
     layout->addWidget(lblComandos);
 
+    lblCortada = new QLabel(this);
+    lblCortada->setObjectName(QStringLiteral("lblCortada"));
+    lblCortada->setTextFormat(Qt::PlainText);
+    lblCortada->setWordWrap(true);
+    lblCortada->setVisible(false);
+    layout->addWidget(lblCortada);
+
     auto *botoes = new QHBoxLayout;
     btnImprimir = new QPushButton(this);
     btnImprimir->setObjectName(QStringLiteral("btnImprimir"));
@@ -64,6 +71,7 @@ void TF_PreviaEtiqueta::retranslate()
     setWindowTitle(QStringLiteral("Prévia da Etiqueta"));
     btnImprimir->setText(QStringLiteral("&Imprimir"));
     btnCancelar->setText(QStringLiteral("&Cancelar"));
+    lblCortada->setText(QStringLiteral("A etiqueta foi cortada ao tamanho da impressora."));
     if (!comandosDesconhecidos.isEmpty())
         lblComandos->setText(QStringLiteral("Comandos não desenhados: ") + comandosDesconhecidos.join(QLatin1Char(' ')));
 }
@@ -77,6 +85,7 @@ void TF_PreviaEtiqueta::MostraZPL(const QString &texto, int pontosPorMm)
     imgEtiqueta->adjustSize();
     comandosDesconhecidos = etiqueta.unknownCommands;
     lblComandos->setVisible(!comandosDesconhecidos.isEmpty());
+    lblCortada->setVisible(etiqueta.cut);
     sbxEtiqueta->setVisible(true);
     memLinhas->setVisible(false);
     retranslate();
@@ -87,6 +96,7 @@ void TF_PreviaEtiqueta::MostraLinhas(const QStringList &linhas)
     memLinhas->setPlainText(linhas.join(QLatin1Char('\n')));
     comandosDesconhecidos.clear();
     lblComandos->setVisible(false);
+    lblCortada->setVisible(false);
     sbxEtiqueta->setVisible(false);
     memLinhas->setVisible(true);
 }

@@ -11,7 +11,8 @@ class QScrollArea;
 
 // The look at a second copy's label before anything is sent: a new-style label drawn from the exact
 // printer text at the printer's resolution (unfilled placeholders in red, the commands the drawing
-// does not know listed under it), or an old-style label's text lines as the port gets them.
+// does not know listed under it, and a line when the label asked for more than the printer takes and
+// was drawn cut to it), or an old-style label's text lines as the port gets them.
 // "&Imprimir" answers mrOk, "&Cancelar" (or Esc) mrCancel.
 class TF_PreviaEtiqueta : public ui::Form
 {
@@ -28,6 +29,7 @@ public:
     QLabel *imgEtiqueta;          // the drawn label
     QPlainTextEdit *memLinhas;    // the old-style label's lines, in a fixed-width font
     QLabel *lblComandos;          // the commands not drawn; hidden when there are none
+    QLabel *lblCortada;           // the label was cut to the printer's size; hidden when it was not
     QPushButton *btnImprimir;
     QPushButton *btnCancelar;
 

@@ -190,14 +190,20 @@ void PrinterSink::finishJob(const QByteArray &job)
             }
         }
         if (!m_pngFolder.isEmpty()) {
-            const QList<print::ZplLabel> labels = print::renderZplLabels(job, m_dotsPerMm);
-            for (qsizetype i = 0; i < labels.size(); ++i) {
-                const QString name = QDir(m_pngFolder).filePath(
-                    number + (i == 0 ? QString() : QStringLiteral("-%1").arg(i + 1)) + QStringLiteral(".png"));
+            // One picture at a time: a job of many labels never holds them all.
+            int i = 0;
+            print::renderZplLabels(job, m_dotsPerMm, [&](print::ZplLabel &&label) {
+                ++i;
+                const QString file = number + (i == 1 ? QString() : QStringLiteral("-%1").arg(i)) + QStringLiteral(".png");
+                const QString name = QDir(m_pngFolder).filePath(file);
                 // The same: a reader never sees half a picture.
-                if (labels.at(i).image.save(name + QStringLiteral(".part"), "PNG"))
+                if (label.image.save(name + QStringLiteral(".part"), "PNG"))
                     QFile::rename(name + QStringLiteral(".part"), name);
-            }
+                if (label.cut)
+                    std::fprintf(stderr, "%s: label cut to the printer's size (%d x %d dots at %d dots a millimetre)\n",
+                                 qPrintable(file), label.image.width(), label.image.height(), m_dotsPerMm);
+                return true;
+            });
         }
     }
     emit jobReceived(job);

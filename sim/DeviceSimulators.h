@@ -107,8 +107,9 @@ public:
     // Also writes everything received to standard output.
     void setEcho(bool echo) { m_echo = echo; }
     // Also draws each finished ZPL job, as a printer of `dotsPerMm` dots a millimetre would print it,
-    // into this folder: 0001.png, a job's second label 0001-2.png... (numbered as its .job file). Needs
-    // a QGuiApplication.
+    // into this folder: 0001.png, a job's second label 0001-2.png... (numbered as its .job file); a
+    // label past the printer's size is drawn cut to it, with a line on standard error. Needs a
+    // QGuiApplication.
     bool setPngFolder(const QString &path, int dotsPerMm);
 
     QByteArray data() const { return m_data; }

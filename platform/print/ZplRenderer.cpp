@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace print {
 
@@ -26,13 +28,39 @@ const QRegularExpression &placeholder()
     return re;
 }
 
-int number(const QStringList &params, int index, int fallback)
+// The ZPL range of a position or a size in dots.
+constexpr int kMaxDots = 32000;
+// The most field data a printer takes for one field, in bytes.
+constexpr qsizetype kMaxFieldData = 3072;
+// Sums and products of dots saturate here: far past any label, and inside what Qt's fixed-point text
+// positions hold (2^25), so that no edge of a field overflows.
+constexpr qint64 kReach = qint64(1) << 24;
+
+int saturated(qint64 dots)
+{
+    return int(std::clamp(dots, -kReach, kReach));
+}
+
+// The resolutions drawn; anything else would only scale the arithmetic past its bounds.
+int resolution(int dotsPerMm)
+{
+    return std::clamp(dotsPerMm, 1, 24);
+}
+
+// A parameter as a whole number; one too long for 64 bits is still a number, saturated.
+std::optional<qint64> wholeNumber(const QStringList &params, int index)
 {
     if (index >= params.size())
-        return fallback;
+        return std::nullopt;
+    const QString text = params.at(index).trimmed();
     bool ok = false;
-    const int v = params.at(index).trimmed().toInt(&ok);
-    return ok ? v : fallback;
+    const qint64 v = text.toLongLong(&ok);
+    if (ok)
+        return v;
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    return text.startsWith(QLatin1Char('-')) ? std::numeric_limits<qint64>::min() : std::numeric_limits<qint64>::max();
 }
 
 QString letter(const QStringList &params, int index, const QString &fallback)
@@ -131,8 +159,8 @@ public:
     int advance(const QString &text) const
     {
         if (m_fixed)
-            return int(text.size()) * m_cell;
-        return QFontMetrics(m_font).horizontalAdvance(text);
+            return saturated(qint64(text.size()) * m_cell);
+        return saturated(QFontMetrics(m_font).horizontalAdvance(text));
     }
 
     // Draws the line with its top-left corner at (x, top).
@@ -222,66 +250,76 @@ Modules encode(int symbology, const QByteArray &data, bool utf8, int option1)
 class LabelBuilder
 {
 public:
-    explicit LabelBuilder(int dotsPerMm) : m_dotsPerMm(dotsPerMm) {}
+    explicit LabelBuilder(int dotsPerMm)
+        : m_dotsPerMm(resolution(dotsPerMm))
+        , m_limits(zplLimits(dotsPerMm))
+    {}
 
     void command(const QString &name, const QByteArray &rawParams, const QString &written)
     {
         const QString params = QString::fromLatin1(rawParams).trimmed();
         const QStringList p = params.split(QLatin1Char(','));
         if (name.size() == 2 && name.at(0) == QLatin1Char('A') && name != QLatin1String("A@")) {
-            m_field.font = FontChoice{name.at(1), number(p, 1, 0), number(p, 2, 0)};
+            m_field.font = FontChoice{name.at(1), number(p, 1, 0, 0, kMaxDots), number(p, 2, 0, 0, kMaxDots)};
             m_field.hasFont = true;
             rotated(letter(p, 0, QStringLiteral("N")), written);
         } else if (name == QLatin1String("FO") || name == QLatin1String("FT")) {
-            m_field.x = number(p, 0, 0) + m_homeX;
-            m_field.y = number(p, 1, 0) + m_homeY;
+            m_field.x = number(p, 0, 0, 0, kMaxDots) + m_homeX;
+            m_field.y = number(p, 1, 0, 0, kMaxDots) + m_homeY;
             m_field.baseline = name == QLatin1String("FT");
         } else if (name == QLatin1String("FD")) {
-            m_field.data += rawParams;
+            // Line breaks in the data are the program's layout, not data.
+            QByteArray data = rawParams;
+            data.replace('\r', QByteArray()).replace('\n', QByteArray());
+            const qsizetype room = kMaxFieldData - m_field.data.size();
+            if (data.size() > room)
+                m_label.cut = true;
+            m_field.data += data.left(std::max<qsizetype>(0, room));
             m_field.hasData = true;
         } else if (name == QLatin1String("FS")) {
             finishField();
         } else if (name == QLatin1String("FB")) {
             m_field.block = true;
-            m_field.blockWidth = number(p, 0, 0);
-            m_field.blockLines = std::max(1, number(p, 1, 1));
-            m_field.blockSpacing = number(p, 2, 0);
+            m_field.blockWidth = number(p, 0, 0, 0, kMaxDots);
+            m_field.blockLines = number(p, 1, 1, 1, 9999);
+            m_field.blockSpacing = number(p, 2, 0, -9999, 9999);
             m_field.justify = letter(p, 3, QStringLiteral("L"));
         } else if (name == QLatin1String("FH")) {
             m_field.hexIndicator = params.isEmpty() ? '_' : params.at(0).toLatin1();
         } else if (name == QLatin1String("CF")) {
-            m_default = FontChoice{params.isEmpty() ? QLatin1Char('0') : params.at(0), number(p, 1, m_default.height),
-                                   number(p, 2, m_default.width)};
+            m_default = FontChoice{params.isEmpty() ? QLatin1Char('0') : params.at(0),
+                                   number(p, 1, m_default.height, 0, kMaxDots),
+                                   number(p, 2, m_default.width, 0, kMaxDots)};
         } else if (name == QLatin1String("GB")) {
             m_field.kind = ZplField::Kind::Box;
-            const int t = std::max(1, number(p, 2, 1));
-            m_field.boxWidth = std::max(t, number(p, 0, t));
-            m_field.boxHeight = std::max(t, number(p, 1, t));
+            const int t = number(p, 2, 1, 1, kMaxDots);
+            m_field.boxWidth = std::max(t, number(p, 0, t, 0, kMaxDots));
+            m_field.boxHeight = std::max(t, number(p, 1, t, 0, kMaxDots));
             m_field.thickness = t;
             m_field.white = letter(p, 3, QStringLiteral("B")) == QLatin1String("W");
         } else if (name == QLatin1String("BY")) {
-            m_moduleWidth = std::clamp(number(p, 0, m_moduleWidth), 1, 10);
-            m_byHeight = std::max(1, number(p, 2, m_byHeight));
+            m_moduleWidth = number(p, 0, m_moduleWidth, 1, 10);
+            m_byHeight = number(p, 2, m_byHeight, 1, kMaxDots);
         } else if (name == QLatin1String("BC")) {
             m_field.kind = ZplField::Kind::Code128;
-            m_field.barHeight = std::max(1, number(p, 1, m_byHeight));
+            m_field.barHeight = number(p, 1, m_byHeight, 1, kMaxDots);
             m_field.interpretation = letter(p, 2, QStringLiteral("Y")) == QLatin1String("Y");
             m_field.interpretationAbove = letter(p, 3, QStringLiteral("N")) == QLatin1String("Y");
             rotated(letter(p, 0, QStringLiteral("N")), written);
         } else if (name == QLatin1String("BQ")) {
             m_field.kind = ZplField::Kind::QrCode;
             const int byResolution = m_dotsPerMm >= 24 ? 6 : m_dotsPerMm >= 12 ? 3 : 2;
-            m_field.magnification = std::clamp(number(p, 2, byResolution), 1, 10);
+            m_field.magnification = number(p, 2, byResolution, 1, 10);
             rotated(letter(p, 0, QStringLiteral("N")), written);
         } else if (name == QLatin1String("LH")) {
-            m_homeX = number(p, 0, 0);
-            m_homeY = number(p, 1, 0);
+            m_homeX = number(p, 0, 0, 0, kMaxDots);
+            m_homeY = number(p, 1, 0, 0, kMaxDots);
         } else if (name == QLatin1String("PW")) {
-            m_width = number(p, 0, 0);
+            m_width = number(p, 0, 0, 0, m_limits.width);
         } else if (name == QLatin1String("LL")) {
-            m_length = number(p, 0, 0);
+            m_length = number(p, 0, 0, 0, m_limits.length);
         } else if (name == QLatin1String("CI")) {
-            m_utf8 = number(p, 0, 0) == 28;
+            m_utf8 = wholeNumber(p, 0) == 28;
         } else if (name == QLatin1String("PQ") || name == QLatin1String("FX") || name == QLatin1String("FR")) {
             // Accepted: the quantity, a comment and the reverse print change nothing in the picture.
         } else {
@@ -293,14 +331,27 @@ public:
     {
         if (m_field.hasData || m_field.kind == ZplField::Kind::Box)
             finishField();
-        int right = 0, bottom = 0;
+        qint64 right = 0, bottom = 0;
         for (const Drawn &d : m_drawn) {
-            right = std::max(right, d.field.box.right() + 1);
-            bottom = std::max(bottom, d.field.box.bottom() + 1);
+            right = std::max(right, qint64(d.field.box.left()) + d.field.box.width());
+            bottom = std::max(bottom, qint64(d.field.box.top()) + d.field.box.height());
         }
-        const int width = m_width > 0 ? m_width : std::max(right, int(std::lround(m_dotsPerMm * 101.6)));
-        const int length = m_length > 0 ? m_length : std::max(bottom + 2 * m_dotsPerMm, 25 * m_dotsPerMm);
-        m_label.image = QImage(width, length, QImage::Format_ARGB32);
+        qint64 width = m_width > 0 ? m_width : std::max<qint64>(right, std::lround(m_dotsPerMm * 101.6));
+        qint64 length = m_length > 0 ? m_length : std::max<qint64>(bottom + 2 * m_dotsPerMm, 25 * m_dotsPerMm);
+        // What reaches past the printer's width or length, or past the picture's budget, is cut.
+        if (width > m_limits.width) {
+            width = m_limits.width;
+            m_label.cut = true;
+        }
+        if (length > m_limits.length) {
+            length = m_limits.length;
+            m_label.cut = true;
+        }
+        if (width * length > m_limits.pixels) {
+            length = m_limits.pixels / width;
+            m_label.cut = true;
+        }
+        m_label.image = QImage(int(width), int(length), QImage::Format_ARGB32);
         m_label.image.fill(Qt::white);
         QPainter painter(&m_label.image);
         for (const Drawn &d : m_drawn) {
@@ -338,6 +389,17 @@ private:
         std::function<void(QPainter &)> paint;
     };
 
+    // A number parameter brought into the command's range; one past it marks the label cut.
+    int number(const QStringList &params, int index, int fallback, int lowest, int highest)
+    {
+        const std::optional<qint64> v = wholeNumber(params, index);
+        if (!v)
+            return fallback;
+        if (*v < lowest || *v > highest)
+            m_label.cut = true;
+        return int(std::clamp<qint64>(*v, lowest, highest));
+    }
+
     void rotated(const QString &orientation, const QString &written)
     {
         if (orientation != QLatin1String("N"))
@@ -347,7 +409,6 @@ private:
     QString decoded(const Field &f) const
     {
         QByteArray bytes = f.data;
-        bytes.replace('\r', QByteArray()).replace('\n', QByteArray());
         if (f.hexIndicator) {
             QByteArray out;
             for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -448,7 +509,8 @@ private:
         if (f.block) {
             const QStringList lines = blockLines(f, *setter, text);
             const int pitch = setter->height() + f.blockSpacing;
-            d.field.box = QRect(f.x, top, f.blockWidth, f.blockLines * setter->height() + (f.blockLines - 1) * f.blockSpacing);
+            d.field.box = QRect(f.x, top, f.blockWidth,
+                                saturated(qint64(f.blockLines) * setter->height() + qint64(f.blockLines - 1) * f.blockSpacing));
             const QRect box = d.field.box;
             const QString justify = f.justify;
             d.paint = [setter, lines, pitch, box, justify](QPainter &p) {
@@ -457,7 +519,7 @@ private:
                     const int x = justify == QLatin1String("C") ? box.left() + free / 2
                                   : justify == QLatin1String("R") ? box.left() + free
                                                                   : box.left();
-                    setter->draw(p, x, box.top() + i * pitch, lines.at(i));
+                    setter->draw(p, x, saturated(box.top() + qint64(i) * pitch), lines.at(i));
                 }
             };
         } else {
@@ -501,7 +563,7 @@ private:
         bars.rows = {m.rows.value(m.height / 2)};
         bars.height = 1;
         const int w = m_moduleWidth;
-        const int barsWidth = bars.width * w;
+        const int barsWidth = saturated(qint64(bars.width) * w);
         const int top = f.baseline ? f.y - f.barHeight : f.y;
         TextSetter setter(FontChoice{QLatin1Char('0'), 10 * w, 8 * w}, m_dotsPerMm);
         const int gap = w;
@@ -548,6 +610,7 @@ private:
     }
 
     int m_dotsPerMm;
+    ZplLimits m_limits;
     ZplLabel m_label;
     QList<Drawn> m_drawn;
     Field m_field;
@@ -561,9 +624,18 @@ private:
 
 } // namespace
 
-QList<ZplLabel> renderZplLabels(const QByteArray &zpl, int dotsPerMm)
+ZplLimits zplLimits(int dotsPerMm)
 {
-    QList<ZplLabel> labels;
+    const int dpmm = resolution(dotsPerMm);
+    ZplLimits limits;
+    limits.width = (dpmm >= 24 ? 104 : 216) * dpmm;
+    limits.length = std::min(1000 * dpmm, kMaxDots);
+    limits.pixels = qint64(16) * 1024 * 1024;
+    return limits;
+}
+
+void renderZplLabels(const QByteArray &zpl, int dotsPerMm, const std::function<bool(ZplLabel &&)> &take)
+{
     std::unique_ptr<LabelBuilder> label;
     qsizetype at = 0;
     const auto isPrefix = [](char c) { return c == '^' || c == '~'; };
@@ -584,9 +656,12 @@ QList<ZplLabel> renderZplLabels(const QByteArray &zpl, int dotsPerMm)
         if (prefix == '^' && name == QLatin1String("XA")) {
             label = std::make_unique<LabelBuilder>(dotsPerMm);
         } else if (prefix == '^' && name == QLatin1String("XZ")) {
-            if (label)
-                labels.append(label->finish());
-            label.reset();
+            if (label) {
+                ZplLabel finished = label->finish();
+                label.reset();
+                if (!take(std::move(finished)))
+                    return;
+            }
         } else if (label) {
             if (prefix == '~')
                 label->command(QStringLiteral("~") + name, params, written);
@@ -595,16 +670,29 @@ QList<ZplLabel> renderZplLabels(const QByteArray &zpl, int dotsPerMm)
         }
     }
     if (label)
-        labels.append(label->finish());
+        take(label->finish());
+}
+
+QList<ZplLabel> renderZplLabels(const QByteArray &zpl, int dotsPerMm)
+{
+    QList<ZplLabel> labels;
+    renderZplLabels(zpl, dotsPerMm, [&labels](ZplLabel &&label) {
+        labels.append(std::move(label));
+        return true;
+    });
     return labels;
 }
 
 ZplLabel renderZpl(const QByteArray &zpl, int dotsPerMm)
 {
-    QList<ZplLabel> labels = renderZplLabels(zpl, dotsPerMm);
-    if (labels.isEmpty())
+    std::optional<ZplLabel> first;
+    renderZplLabels(zpl, dotsPerMm, [&first](ZplLabel &&label) {
+        first = std::move(label);
+        return false;
+    });
+    if (!first)
         return LabelBuilder(dotsPerMm).finish();
-    return labels.takeFirst();
+    return std::move(*first);
 }
 
 } // namespace print

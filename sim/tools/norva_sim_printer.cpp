@@ -36,7 +36,8 @@ int main(int argc, char **argv)
     const QCommandLineOption jobs("jobs", "Write each job (what one TCP connection brought) to a file of its own in "
                                           "FOLDER, named by its number: 0001.job, 0002.job...", "FOLDER");
     const QCommandLineOption png("png", "Also draw each ZPL job as a label printer would print it, into FOLDER: "
-                                        "0001.png, 0002.png... (a job's second label 0001-2.png).", "FOLDER");
+                                        "0001.png, 0002.png... (a job's second label 0001-2.png); a label past the "
+                                        "printer's size is drawn cut to it, with a note on standard error.", "FOLDER");
     const QCommandLineOption dpmm("dpmm", "The drawn printer's dots a millimetre: 8 (203 dpi, the default), 12 (300) "
                                           "or 24 (600).", "DOTS", QStringLiteral("8"));
     parser.addOptions({tcp, any, pty, fifo, output, echo, jobs, png, dpmm});

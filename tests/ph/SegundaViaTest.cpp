@@ -4,6 +4,7 @@
 #include "ph/U_MensagemEtiqueta.h"
 #include "ph/U_PreviaEtiqueta.h"
 #include "platform/db/Query.h"
+#include "platform/print/ZplRenderer.h"
 #include "tests/platform/print/SaidaImpressora.h"
 
 #include <QCheckBox>
@@ -332,6 +333,7 @@ TEST_F(SegundaVia, PreviewShowsTheFirstTickedHalfsLabelBeforePrinting)
                     previa = p->textoZPL + QStringLiteral("\r\n");
                     EXPECT_EQ(p->comandosDesconhecidos, QStringList{QStringLiteral("^MMT")});
                     EXPECT_FALSE(p->lblComandos->isHidden());
+                    EXPECT_TRUE(p->lblCortada->isHidden()) << "the layout's label fits the printer";
                     const QImage imagem = p->imgEtiqueta->pixmap().toImage();
                     int vermelhos = 0, pretos = 0;
                     for (int y = 0; y < imagem.height(); ++y)
@@ -372,6 +374,39 @@ TEST_F(SegundaVia, PreviewShowsTheFirstTickedHalfsLabelBeforePrinting)
                   c.imprime ? QStringLiteral("1") : QStringLiteral("0"));
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A label past the printer's size is shown cut to it, with a line that says so; one that fits, and an
+// old-style label, show no such line.
+TEST(PreviaEtiqueta, SaysWhenTheLabelWasCutToThePrinter)
+{
+    const struct
+    {
+        const char *nome;
+        const char *zpl;
+        int pontosPorMm;
+        bool cortada;
+    } casos[] = {
+        {"etiqueta do tamanho da impressora", "^XA^PW800^LL600^FO24,20^A0N,30,30^FDSIF 1234^FS^XZ", 8, false},
+        {"largura e comprimento de 32000 pontos", "^XA^PW32000^LL32000^FO24,20^A0N,30,30^FDSIF 1234^FS^XZ", 8, true},
+        {"um dígito a mais na posição", "^XA^FO24,690670^A0N,30,30^FDSIF 1234^FS^XZ", 12, true},
+        {"fonte de 60000 pontos", "^XA^FO0,0^A0N,60000,60000^FDW^FS^XZ", 24, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TF_PreviaEtiqueta previa;
+        previa.MostraZPL(QString::fromUtf8(c.zpl), c.pontosPorMm);
+        EXPECT_EQ(previa.lblCortada->isHidden(), !c.cortada);
+        EXPECT_EQ(previa.lblCortada->text(), QStringLiteral("A etiqueta foi cortada ao tamanho da impressora."));
+        const print::ZplLimits limite = print::zplLimits(c.pontosPorMm);
+        const QSize tamanho = previa.imgEtiqueta->pixmap().size();
+        EXPECT_GT(tamanho.width(), 0);
+        EXPECT_LE(tamanho.width(), limite.width);
+        EXPECT_LE(tamanho.height(), limite.length);
+        EXPECT_LE(qint64(tamanho.width()) * tamanho.height(), limite.pixels);
+        previa.MostraLinhas({QStringLiteral("PECA:   TRASEIRO")});
+        EXPECT_TRUE(previa.lblCortada->isHidden());
+    }
 }
 
 } // namespace

@@ -412,6 +412,36 @@ TEST(PrinterProgram, DrawsEachZplJobAsAPicture)
     EXPECT_EQ(QImage(folder.filePath(QStringLiteral("0002-2.png"))).size(), QSize(300, 120));
 }
 
+// A label past the printer's size is drawn cut to it, and standard error says which picture was cut.
+TEST(PrinterProgram, DrawsALabelPastThePrintersSizeCutToItWithANote)
+{
+    QTemporaryDir dir;
+    const QString pictures = dir.filePath(QStringLiteral("png"));
+    SimProgram program(QStringLiteral(SIM_PRINTER), {"--tcp", "0", "--png", pictures, "--dpmm", "8"});
+    ASSERT_TRUE(program.ok()) << program.stderrText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(sendJob(program, "^XA^PW32000^LL32000^FO10,10^GB100,50,50^FS^XZ"));
+    ASSERT_NO_FATAL_FAILURE(sendJob(program, "^XA^PW400^LL200^FO10,10^GB100,50,50^FS^XZ"));
+    const QDir folder(pictures);
+    QString errors;
+    const auto done = [&] {
+        return folder.exists(QStringLiteral("0002.png")) && errors.contains(QStringLiteral("0001.png"));
+    };
+    for (int i = 0; i < 200 && !done(); ++i) {
+        QSignalSpy nothing(&program.process(), &QProcess::readyReadStandardError);
+        nothing.wait(50); // lets the sink draw; the loop ends on the second picture and the note
+        errors += program.stderrText();
+    }
+    ASSERT_TRUE(folder.exists(QStringLiteral("0002.png")));
+    const QImage cut(folder.filePath(QStringLiteral("0001.png")));
+    EXPECT_EQ(cut.size(), QSize(1728, 8000));
+    EXPECT_EQ(qGray(cut.pixel(50, 30)), 0);
+    EXPECT_EQ(QImage(folder.filePath(QStringLiteral("0002.png"))).size(), QSize(400, 200));
+    EXPECT_TRUE(errors.contains(
+        QStringLiteral("0001.png: label cut to the printer's size (1728 x 8000 dots at 8 dots a millimetre)")))
+        << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("0002.png"))) << errors.toStdString();
+}
+
 TEST(PrinterSink, RecordsWhatAPortWritesOnAPseudoTerminal)
 {
     sim::DeviceEndpoints endpoints;

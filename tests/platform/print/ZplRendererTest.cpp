@@ -5,6 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+
+// Sizes in failures as width x height.
+void PrintTo(const QSize &size, std::ostream *os)
+{
+    *os << size.width() << " x " << size.height();
+}
 
 using print::ZplField;
 using print::ZplLabel;
@@ -109,6 +116,7 @@ TEST_P(ZplRendererTable, FieldBoxTextAndPixels)
     EXPECT_EQ(f.text, c.text);
     EXPECT_FALSE(f.unfilled);
     EXPECT_TRUE(label.unknownCommands.isEmpty()) << label.unknownCommands.join(u' ').toStdString();
+    EXPECT_FALSE(label.cut);
     EXPECT_GT(count(label.image, f.box, dark), 0) << "nothing printed in the box";
     EXPECT_EQ(strayPixels(label, 2), 0) << "print outside the box";
     EXPECT_EQ(count(label.image, label.image.rect(), red), 0);
@@ -196,6 +204,89 @@ TEST(ZplRenderer, LabelSizeAndSeveralLabelsOfAJob)
     // Without ^PW and ^LL the picture still holds everything printed.
     const ZplLabel open = renderZpl("^XA^FO900,700^ADN^FDZ^FS^XZ", 8);
     EXPECT_TRUE(open.image.rect().contains(open.fields.value(0).box));
+}
+
+// A label past what a printer takes: a size, a position or field data past its command's range, or a
+// picture wider or longer than the printer's; drawn cut to the printer's size and to the picture's budget.
+struct Oversized
+{
+    const char *name;
+    QByteArray zpl;
+    int dotsPerMm;
+    QSize size;  // of the picture
+};
+
+const Oversized oversized[] = {
+    {"width and length of 32000 dots", "^XA^PW32000^LL32000^XZ", 8, {1728, 8000}},
+    {"width and length of 32000 dots at 300 dpi", "^XA^PW32000^LL32000^XZ", 12, {2592, 6472}},
+    {"width and length of 32000 dots at 600 dpi", "^XA^PW32000^LL32000^XZ", 24, {2496, 6721}},
+    {"a printer's full width and length, past the picture's budget", "^XA^PW2496^LL24000^XZ", 24, {2496, 6721}},
+    {"a digit too many in a field's place", "^XA^FO24,690670^A0N,30,30^FDX^FS^XZ", 8, {813, 8000}},
+    {"a box of 100000 dots", "^XA^FO0,0^GB100000,100000^FS^XZ", 8, {1728, 8000}},
+    {"a font of 60000 dots", "^XA^FO0,0^A0N,60000,60000^FDW^FS^XZ", 8, {1728, 8000}},
+    {"200000 characters of field data", "^XA^FO0,0^A0N,30,30^FD" + QByteArray(200000, 'W') + "^FS^XZ", 8, {1728, 200}},
+    {"a field block of 200000 characters",
+     "^XA^FO0,0^A0N,30,30^FB800,9999,9999^FD" + QByteArray(100000, 'W').replace("W", "W ") + "^FS^XZ", 8, {813, 8000}},
+    {"the largest int as a field's place", "^XA^FO2147483647,2147483647^A0N,30,30^FDX^FS^XZ", 8, {1728, 8000}},
+    {"a place longer than 64 bits", "^XA^FO99999999999999999999,5^ADN^FDX^FS^XZ", 8, {1728, 200}},
+    {"a label home and a place at the end of the range", "^XA^LH32000,32000^FO32000,32000^ADN^FDX^FS^XZ", 24,
+     {2496, 6721}},
+    {"a negative place", "^XA^FO-5,-5^A0N,30,30^FDX^FS^XZ", 8, {813, 200}},
+    {"bars of 100000 dots", "^XA^BY2,3,100000^FO0,0^BCN,,N^FD12345678^FS^XZ", 8, {813, 8000}},
+};
+
+void PrintTo(const Oversized &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ZplOversized : public testing::TestWithParam<Oversized>
+{};
+
+TEST_P(ZplOversized, DrawnCutToThePrinter)
+{
+    const Oversized &c = GetParam();
+    const print::ZplLimits limits = print::zplLimits(c.dotsPerMm);
+    const ZplLabel label = renderZpl(c.zpl, c.dotsPerMm);
+    EXPECT_TRUE(label.cut) << c.name;
+    EXPECT_EQ(label.image.size(), c.size) << c.name;
+    EXPECT_LE(label.image.width(), limits.width);
+    EXPECT_LE(label.image.height(), limits.length);
+    EXPECT_LE(qint64(label.image.width()) * label.image.height(), limits.pixels);
+    EXPECT_EQ(label.image.format(), QImage::Format_ARGB32) << "no picture";
+    for (const ZplField &f : label.fields) {
+        EXPECT_LE(f.text.size(), 3072) << "more field data than a printer takes";
+        EXPECT_GE(f.origin.x(), 0);
+        EXPECT_GE(f.origin.y(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Labels, ZplOversized, testing::ValuesIn(oversized),
+                         [](const testing::TestParamInfo<Oversized> &info) { return "case" + std::to_string(info.index); });
+
+TEST(ZplRenderer, ALabelOfThePrintersSizeIsNotCut)
+{
+    const ZplLabel full = renderZpl("^XA^PW1728^LL8000^FO0,0^GB32000,100,100^FS^FO0,7900^ADN^FD12345^FS^XZ", 8);
+    EXPECT_FALSE(full.cut);
+    EXPECT_EQ(full.image.size(), QSize(1728, 8000));
+    const ZplLabel open = renderZpl("^XA^FO1600,7900^ADN^FD12345^FS^XZ", 8);
+    EXPECT_FALSE(open.cut);
+    EXPECT_EQ(open.image.size(), QSize(1650, 7934));
+    EXPECT_TRUE(renderZpl("^XA^FO1700,0^ADN^FD12345^FS^XZ", 8).cut) << "a field past the printer's width";
+}
+
+TEST(ZplRenderer, LabelsOfAJobArriveOneByOne)
+{
+    QByteArray job;
+    for (int i = 0; i < 5; ++i)
+        job += "^XA^FO0,0^ADN^FD" + QByteArray::number(i) + "^FS^XZ";
+    QStringList seen;
+    print::renderZplLabels(job, 8, [&seen](ZplLabel &&label) {
+        seen.append(label.fields.value(0).text);
+        return seen.size() < 3;
+    });
+    EXPECT_EQ(seen, (QStringList{"0", "1", "2"}));
+    EXPECT_EQ(renderZpl(job, 8).fields.value(0).text, QStringLiteral("0"));
 }
 
 TEST(ZplRenderer, FieldBlockWrapsAndJustifies)

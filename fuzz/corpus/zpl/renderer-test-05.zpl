@@ -1,0 +1,1 @@
+0^XA^FO0,0^A0N,20,20^FB100,3,4,C^FDone two three four five^FS^XZ
