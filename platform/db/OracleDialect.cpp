@@ -497,7 +497,8 @@ void deleteFrom(Tokens &v)
         if (next >= v.size() || !(v[next].type == Tok::Ident || v[next].type == Tok::QIdent)
             || oneOf(v[next], {"from", "where"}))
             continue;
-        v.insert(v.begin() + qsizetype(next), raw(QStringLiteral("FROM ")));
+        // A quoted name may be written against DELETE: the FROM keeps a blank on each side.
+        v.insert(v.begin() + qsizetype(next), raw(next == i + 1 ? QStringLiteral(" FROM ") : QStringLiteral("FROM ")));
     }
 }
 

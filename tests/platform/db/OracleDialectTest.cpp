@@ -176,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT (SELECT 1 FROM dual) x FROM t WHERE a IN (SELECT b FROM u)"},
         TextCase{"DeleteWithoutFrom", "DELETE NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE x = :x",
                  "DELETE FROM NORVA_FIS.INCONSISTENCIA_CONTABILIZACAO WHERE x = :x"},
-        TextCase{"DeleteWithFromStays", "delete from t where id = :OLD_ID", "delete from t where id = :OLD_ID"}),
+        TextCase{"DeleteWithFromStays", "delete from t where id = :OLD_ID", "delete from t where id = :OLD_ID"},
+        TextCase{"DeleteOfAQuotedNameWrittenAgainstIt", "delete\"T\" where id = :OLD_ID",
+                 "delete FROM \"T\" where id = :OLD_ID"}),
     caseName);
 
 // Quoted texts, comments and the parameter convention are never touched.
