@@ -169,6 +169,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         TextCase{"SubqueryWithoutAlias", "select count(*) from (select 1 from dual), (select 2 from dual) x where 1=1",
                  "select count(*) from (select 1 from dual) sq1, (select 2 from dual) x where 1=1"},
+        TextCase{"SubqueryWrittenAgainstTheNextClause", "SELECT * FROM (SELECT a FROM t)WHERE 1=1 AND EXISTS(SELECT 1 FROM (SELECT 2 FROM dual),u)",
+                 "SELECT * FROM (SELECT a FROM t) sq1 WHERE 1=1 AND EXISTS(SELECT 1 FROM (SELECT 2 FROM dual) sq2,u)"},
         TextCase{"SubqueryAtTheEnd", "SELECT * FROM (SELECT a FROM t ORDER BY a)",
                  "SELECT * FROM (SELECT a FROM t ORDER BY a) sq1"},
         TextCase{"SubqueryWithAsAlias", "SELECT * FROM (SELECT a FROM t) AS s", "SELECT * FROM (SELECT a FROM t) AS s"},
