@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QFileDialog>
-#include <QPrintDialog>
 #include <QPrinter>
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent)
@@ -74,9 +73,7 @@ void TF_Print_Form5::B_SairClick()
 void TF_Print_Form5::B_ConfiguraClick()
 {
     QPrinter printer;
-    QPrintDialog PrintDialog1(&printer, this);
-    PrintDialog1.setObjectName(QStringLiteral("PrintDialog1"));
-    ui::ShowModal(&PrintDialog1);
+    TF_Preview::ExecutaDialogoImpressao(printer, this);
 }
 
 void TF_Print_Form5::FormShow()

@@ -50,6 +50,9 @@ public:
 
     // Prints the report on the printer chosen in the system's print dialog (PrintDialog1), without a
     // preview; false when the dialog was cancelled.
+    // Shows the print dialog "PrintDialog1" for the printer, over the parent, and gives its result. Its
+    // file name field keeps a file system model, whose thread of Qt's own lives as long as the dialog.
+    static int ExecutaDialogoImpressao(QPrinter &printer, QWidget *parent);
     static bool Imprime(QWidget *parent, const Relatorio &relatorio);
     static bool Imprime(QWidget *parent, print::Report &report);
 
