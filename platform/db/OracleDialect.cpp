@@ -479,7 +479,7 @@ void aliasSubqueries(Tokens &v)
         const bool hasAlias = next < v.size()
                               && (v[next].type == Tok::QIdent || (v[next].type == Tok::Ident && !isClauseWord(v[next])));
         // The next clause may be written against the ")": the alias keeps a blank between them.
-        const bool against = close + 1 < v.size() && (v[close + 1].type == Tok::Ident || v[close + 1].type == Tok::Number);
+        const bool against = close + 1 < v.size() && !v[close + 1].text.isEmpty() && isNameChar(v[close + 1].text.front());
         if (!hasAlias)
             v.insert(v.begin() + qsizetype(close + 1), raw((against ? QStringLiteral(" sq%1 ") : QStringLiteral(" sq%1")).arg(++counter)));
     }

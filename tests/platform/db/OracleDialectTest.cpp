@@ -171,6 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "select count(*) from (select 1 from dual) sq1, (select 2 from dual) x where 1=1"},
         TextCase{"SubqueryWrittenAgainstTheNextClause", "SELECT * FROM (SELECT a FROM t)WHERE 1=1 AND EXISTS(SELECT 1 FROM (SELECT 2 FROM dual),u)",
                  "SELECT * FROM (SELECT a FROM t) sq1 WHERE 1=1 AND EXISTS(SELECT 1 FROM (SELECT 2 FROM dual) sq2,u)"},
+        TextCase{"SubqueryWrittenAgainstANameCharacter", "SELECT * FROM (SELECT a FROM t)$b", "SELECT * FROM (SELECT a FROM t) sq1 $b"},
         TextCase{"SubqueryAtTheEnd", "SELECT * FROM (SELECT a FROM t ORDER BY a)",
                  "SELECT * FROM (SELECT a FROM t ORDER BY a) sq1"},
         TextCase{"SubqueryWithAsAlias", "SELECT * FROM (SELECT a FROM t) AS s", "SELECT * FROM (SELECT a FROM t) AS s"},
