@@ -476,7 +476,8 @@ void FecharPorta(QObject *componente)
             porta->close();
         }
     } else if (auto *socket = qobject_cast<serial::ClientSocket *>(componente)) {
-        if (socket->isActive()) {
+        // A scale waiting to come back is let go too, or it would talk to a screen that chose another.
+        if (socket->isActive() || socket->isReconnecting()) {
             try {
                 socket->close();
             } catch (...) {

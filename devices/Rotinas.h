@@ -136,6 +136,7 @@ bool AbrirPortaBalanca(QObject *componente, const TParametrizacaoPeriferico &par
 bool AbrirPortaLeitor(QObject *porta, serial::DataPacket *pacote, const TParametrizacaoPeriferico &parametros);
 bool AbrirPortaLeitorPH(QObject *porta, serial::DataPacket *pacote, const TParametrizacaoPeriferico &parametros);
 // Closes a serial port (storing its settings) or an active client socket; anything else is left.
+// A client socket waiting for its lost peer to come back stops waiting.
 void FecharPorta(QObject *componente);
 // Stores the port's settings in pasta + arquivo; a blank folder means PastaTemporaria.
 void GravarConfiguracaoPorta(serial::SerialPort *porta, const QString &pasta, const QString &arquivo);

@@ -46,6 +46,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 TF_DigitacaoPHDetalhe *F_DigitacaoPHDetalhe = nullptr;
@@ -609,13 +610,25 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     ui::on(ClientSocketBalanca, &serial::ClientSocket::dataReceived, this,
            [this](const QByteArray &dados) { ProcessarLeituraBalanca(QString::fromLatin1(dados)); });
     // A scale that is gone leaves no weight to confirm: its last reading is not today's half.
-    auto balancaPerdida = [this] {
+    const QString desconectada = QStringLiteral("Balança desconectada! Verifique o cabo ou a rede da balança.");
+    auto coberta = std::make_shared<QString>();
+    auto balancaPerdida = [this, desconectada, coberta] {
         btnConfirma->setEnabled(false);
         Led(LedConfirma, false);
-        lblMensagem->setText(QStringLiteral("Balança desconectada! Verifique o cabo ou a rede da balança."));
+        if (lblMensagem->text() != desconectada)
+            *coberta = lblMensagem->text();
+        lblMensagem->setText(desconectada);
+    };
+    // Both connections come back by themselves; a scale that is back takes its warning away at once,
+    // and the prompt it covered returns (one written meanwhile stays).
+    auto balancaDeVolta = [this, desconectada, coberta] {
+        if (lblMensagem->text() == desconectada)
+            lblMensagem->setText(*coberta);
     };
     ui::on(ComPortBalanca, &serial::SerialPort::connectionLost, this, [balancaPerdida](const QString &) { balancaPerdida(); });
     ui::on(ClientSocketBalanca, &serial::ClientSocket::disconnected, this, balancaPerdida);
+    ui::on(ComPortBalanca, &serial::SerialPort::opened, this, balancaDeVolta);
+    ui::on(ClientSocketBalanca, &serial::ClientSocket::connected, this, balancaDeVolta);
 }
 
 void TF_DigitacaoPHDetalhe::montaAnomalias(QVBoxLayout *principal)
@@ -814,7 +827,7 @@ void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action)
     // save failed), or its readings would be lost without a word.
     const bool leitor = ComPortLeitor->isConnected() || ComPortLeitor->isReconnecting();
     const bool leitorPH = ComPortLeitorPH->isConnected() || ComPortLeitorPH->isReconnecting();
-    const bool balancaRede = ClientSocketBalanca->isActive();
+    const bool balancaRede = ClientSocketBalanca->isActive() || ClientSocketBalanca->isReconnecting();
     const bool balancaSerial = parametroPeriferico.TerminalSemPortaSerial == 0 && v_gerar_estoque_abate == QLatin1String("A")
                                && ComPortBalanca->isConnected();
     auto reabrir = [&] {

@@ -69,4 +69,10 @@ void TcpBroadcaster::disconnectClients()
         client->abort();
 }
 
+void TcpBroadcaster::close()
+{
+    m_server->close();
+    disconnectClients();
+}
+
 } // namespace sim

@@ -30,6 +30,8 @@ public:
     void send(const QByteArray &data);
     // Drops every client (the simulated device is unplugged).
     void disconnectClients();
+    // Drops every client and stops listening (the device is switched off); listen() starts it again.
+    void close();
 
 signals:
     void clientConnected();

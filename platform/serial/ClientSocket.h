@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reconnect.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -12,7 +14,9 @@ namespace serial {
 // A non-blocking TCP client. open() starts connecting and returns at once; the outcome arrives as
 // connected() or errorOccurred() (refused, unknown host, or no answer within connectTimeout).
 // An established connection that the peer closes or resets, or that keep-alive finds dead, ends
-// in errorOccurred() followed by disconnected(). Nothing here waits.
+// in errorOccurred() followed by disconnected(), once; the client then connects to the same host
+// and port again by itself, one attempt every reconnectInterval after the last one ended, quietly,
+// until it is back (connected()) or is closed or opened by its owner. Nothing here waits.
 class ClientSocket : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,11 @@ public:
     bool isActive() const;
     // Connecting or connected.
     bool isOpen() const;
+    // Waiting for a lost connection to come back.
+    bool isReconnecting() const { return m_reconnecting; }
+    // Milliseconds between attempts to reach a lost peer again; 0 does not try again.
+    int reconnectInterval() const { return m_reconnectInterval; }
+    void setReconnectInterval(int msecs);
 
     qint64 write(const QByteArray &data);
 
@@ -53,14 +62,19 @@ private:
     void onError();
     void onDisconnected();
     void onTimeout();
+    void reconnect();
+    void attemptFailed();
 
     QTcpSocket *m_socket;
     QTimer *m_timer;
+    QTimer *m_reconnectTimer;
     QString m_host;
     quint16 m_port = 0;
     int m_connectTimeout = 5000;
     QString m_errorString;
     bool m_closing = false;
+    bool m_reconnecting = false;
+    int m_reconnectInterval = DefaultReconnectInterval;
 };
 
 } // namespace serial

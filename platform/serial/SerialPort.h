@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Reconnect.h"
+
 #include "platform/core/Exception.h"
 
 #include <QByteArray>
@@ -157,7 +159,7 @@ private:
     int m_lockFd = -1;
     QByteArray *m_capture = nullptr;
     QTimer *m_reconnectTimer;
-    int m_reconnectInterval = 2000;
+    int m_reconnectInterval = DefaultReconnectInterval;
 };
 
 } // namespace serial

@@ -399,6 +399,8 @@ TEST_F(Estacao, BalancaTcpDePontaAPontaEQuedaAvisada)
     QObject::connect(&simulador, &sim::ScaleSimulator::transmit, &servidor, &sim::TcpBroadcaster::send);
 
     serial::ClientSocket socket;
+    // The connection dropped below is not made again while this test looks at it.
+    socket.setReconnectInterval(60000);
     serial::DataPacket pacote;
     pacote.setSocket(&socket);
     TBalanca balanca;
@@ -420,7 +422,11 @@ TEST_F(Estacao, BalancaTcpDePontaAPontaEQuedaAvisada)
     EXPECT_FALSE(ConexaoBalancaAtiva(&socket));
     EXPECT_EQ(script.seen(), QStringList{kAdvertencia + QStringLiteral(" | ") + aviso});
     simulador.stop();
+    // Closed while it waits to reach the scale again: it stops waiting.
+    EXPECT_TRUE(socket.isReconnecting());
     FecharPorta(&socket);
+    EXPECT_FALSE(socket.isReconnecting());
+    EXPECT_FALSE(socket.isOpen());
 }
 
 TEST_F(Estacao, BalancaTcpSemServidorOuPortaInvalida)

@@ -191,7 +191,7 @@ TEST_F(PesagemTest, TrocaParaABalancaDeRedeEConfirmaComF5)
 
 // An inspector's run, keys only: F1, ten halves in a row on automatic weighing, each read, hung,
 // settled and confirmed by itself; then the scale's cable is pulled with a half on the hook: the
-// confirm goes off and no reading can enable it again.
+// confirm goes off and F5 writes nothing until the cable is back.
 TEST_F(PesagemTest, DezMeiasCarcacasSeguidasEOCaboDaBalancaPuxado)
 {
     server.execSuper(QStringLiteral(
@@ -237,6 +237,65 @@ TEST_F(PesagemTest, DezMeiasCarcacasSeguidasEOCaboDaBalancaPuxado)
         EXPECT_TRUE(d.lblMensagem->text().startsWith(QStringLiteral("Balança desconectada!")));
         QTest::keyClick(&d, Qt::Key_F5);
         EXPECT_EQ(quartos(6, 2), QStringLiteral("0"));
+
+        // The cable plugged in again: the port opens by itself, the warning gives way to the prompt it
+        // covered, and the half on the hook is weighed.
+        ASSERT_TRUE(balancaSerial.open()) << balancaSerial.errorString().toStdString();
+        QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
+        mapa.setValue(QStringLiteral("Portas/COM3"), balancaSerial.slavePath());
+        mapa.sync();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.ComPortBalanca->isConnected(); }, 3 * testsupport::kWaitMs));
+        EXPECT_EQ(d.lblMensagem->text(), QStringLiteral("Aguardando Pesagem Carcaça..."));
+        pesaSerial(d, 125, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(quartos(6, 2), QStringLiteral("3"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The network scale switched off and on again on its port with a half on the hook: the warning
+// shows and the confirm goes off; the screen reaches the scale again by itself (no F1, no F6),
+// the warning gives way to the prompt it covered, and the half is weighed.
+TEST_F(PesagemTest, BalancaDeRedeReiniciadaVoltaSozinha)
+{
+    {
+        QSettings ini(PastaTemporaria() + ArquivoBalancaEstacao, QSettings::IniFormat);
+        ini.setValue(SecaoBalancaEstacao + QStringLiteral("/") + ChaveBalancaEstacao, QStringLiteral("2"));
+    }
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_EQ(d.balanca, QStringLiteral("2"));
+        abrePesagem(d);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return balancaRede.clientCount() == 1; }, testsupport::kWaitMs));
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        pesaRede(d, 0, true);
+        pesaRede(d, 125, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        const QString aguardando = d.lblMensagem->text();
+        EXPECT_EQ(aguardando, QStringLiteral("Aguardando Pesagem Carcaça..."));
+
+        const quint16 porta = balancaRede.port();
+        QSignalSpy perdida(d.ClientSocketBalanca, &serial::ClientSocket::disconnected);
+        balancaRede.close();
+        ASSERT_TRUE(testsupport::waitForCount(perdida, 1));
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        EXPECT_TRUE(d.lblMensagem->text().startsWith(QStringLiteral("Balança desconectada!")));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(quartos(2, 2), QStringLiteral("0"));
+
+        ASSERT_TRUE(balancaRede.listen(porta)) << balancaRede.errorString().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return d.ClientSocketBalanca->isActive() && balancaRede.clientCount() == 1; },
+                                    3 * testsupport::kWaitMs))
+            << "the network scale was not reached again";
+        EXPECT_EQ(d.lblMensagem->text(), aguardando);
+        pesaRede(d, 125, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("125.000/2.350/122.650/B"));
+        EXPECT_EQ(quartos(2, 2), QStringLiteral("3"));
     });
     EXPECT_EQ(script.pending(), 0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();

@@ -2,9 +2,12 @@
 #include "platform/serial/DataPacket.h"
 #include "tests/support/SignalWait.h"
 
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,81 @@ TEST_F(Connected, ClosingByTheCallerIsQuiet)
     ASSERT_TRUE(peerGone.wait(kWaitMs) || m_peer->state() == QAbstractSocket::UnconnectedState);
     EXPECT_EQ(errors.count(), 0);
     EXPECT_EQ(disconnected.count(), 0);
+}
+
+// A scale restarted on its port: the connection it dropped is reported once, made again by the
+// client itself (nobody calls open), and readings flow on the new connection.
+TEST_F(Connected, AServerRestartedOnTheSamePortIsReachedAgainByItself)
+{
+    QSignalSpy errors(&m_client, &ClientSocket::errorOccurred);
+    QSignalSpy disconnected(&m_client, &ClientSocket::disconnected);
+    QSignalSpy connected(&m_client, &ClientSocket::connected);
+    QSignalSpy data(&m_client, &ClientSocket::dataReceived);
+    const quint16 port = m_server.serverPort();
+    m_server.close();
+    m_peer->abort();
+    ASSERT_TRUE(waitForCount(disconnected, 1));
+    EXPECT_FALSE(m_client.isActive());
+
+    ASSERT_TRUE(m_server.listen(QHostAddress::LocalHost, port)) << m_server.errorString().toStdString();
+    // The return takes one interval between attempts; the deadline is generous.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_client.isActive(); }, 3 * kWaitMs));
+    ASSERT_TRUE(m_server.hasPendingConnections() || m_server.waitForNewConnection(kWaitMs));
+    QTcpSocket *peer = m_server.nextPendingConnection();
+    ASSERT_NE(peer, nullptr);
+    EXPECT_EQ(connected.count(), 1);
+    EXPECT_EQ(disconnected.count(), 1);
+    EXPECT_EQ(errors.count(), 1); // the loss, told once
+    peer->write("[131.400]");
+    ASSERT_TRUE(waitForCount(data, 1));
+    EXPECT_EQ(data.at(0).at(0).toByteArray(), QByteArray("[131.400]"));
+}
+
+// A scale that takes each connection and drops it at once (or a port that refuses) must not make
+// the client hammer it: each attempt waits one interval after the last one ended, the failed
+// attempts stay quiet, and closing by the caller ends the attempts.
+TEST(ClientSocketReconnect, AttemptsWaitTheIntervalAndStopWhenClosed)
+{
+    constexpr int interval = 100;
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    int accepts = 0;
+    QElapsedTimer sinceFirst;
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] {
+        while (QTcpSocket *peer = server.nextPendingConnection()) {
+            if (accepts++ == 0)
+                sinceFirst.start();
+            peer->abort();
+            peer->deleteLater();
+        }
+    });
+    ClientSocket client;
+    client.setHost(QStringLiteral("127.0.0.1"));
+    client.setPort(server.serverPort());
+    client.setReconnectInterval(interval);
+    QSignalSpy errors(&client, &ClientSocket::errorOccurred);
+    client.open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return accepts >= 5; }, 4 * kWaitMs));
+    // Four waits of one interval at least lie between the first and the fifth connection (the
+    // timer may fire a little early: coarse timers are allowed 5%).
+    EXPECT_GE(sinceFirst.elapsed(), 4 * interval * 9 / 10);
+
+    // Nobody listens any more: the refused attempts are not reported one by one (a connection
+    // already in the server's queue may still be taken and dropped once).
+    const quint16 port = server.serverPort();
+    server.close();
+    const int errorsBefore = int(errors.count());
+    QTest::qWait(5 * interval);
+    EXPECT_TRUE(client.isReconnecting());
+    EXPECT_LE(errors.count(), errorsBefore + 1);
+
+    client.close();
+    EXPECT_FALSE(client.isReconnecting());
+    EXPECT_FALSE(client.isOpen());
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, port));
+    const int acceptsClosed = accepts;
+    QTest::qWait(5 * interval);
+    EXPECT_EQ(accepts, acceptsClosed);
 }
 
 TEST(ClientSocketConnect, ARefusedConnectionIsAnErrorWithoutConnected)
