@@ -20,20 +20,87 @@ namespace {
 constexpr int FonteMensagemPorta = 20;
 constexpr int FonteMensagemSpool = 9;
 
-// The current printer's port names: every name but these is a file path.
-bool portaImpressoraAtual(const QString &porta, bool aceitaPRN)
+// COM1, LPT2... reach their devices through the station's port map; a name the map lacks opens nothing.
+bool nomeDispositivo(const QString &porta)
 {
-    return porta == QLatin1String("TSPRN") || (aceitaPRN && porta == QLatin1String("PRN"));
+    static const QRegularExpression nome(QStringLiteral("^(COM|LPT)[0-9]+$"), QRegularExpression::CaseInsensitiveOption);
+    return nome.match(porta.trimmed()).hasMatch();
 }
 
-// COM1, LPT2... reach their devices through the station's port map; a name the map lacks opens nothing.
-QString caminhoPorta(const QString &porta)
+// A path the station may write to: a whole path of its own, never one the program's current folder
+// would complete, nor one that a control character cuts short or a shell would read.
+QString caminhoProprio(const QString &caminho)
 {
-    static const QRegularExpression nomeDispositivo(QStringLiteral("^(COM|LPT)[0-9]+$"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-    if (nomeDispositivo.match(porta.trimmed()).hasMatch())
-        return serial::resolvePortName(porta, PastaTemporaria());
-    return porta;
+    if (!caminho.startsWith(u'/'))
+        return {};
+    for (const QChar c : caminho)
+        if (c.category() == QChar::Other_Control)
+            return {};
+    return caminho;
+}
+
+// Where a port sends. The current printer is the print system's default queue ("TSPRN", and "PRN" unless
+// the station's port map names its device); a queue may be named as the print system lists it; COM1,
+// LPT2... are devices of the port map; a path is a device or file. Anything else names nothing.
+struct DestinoPorta
+{
+    QString fila;     // empty for the current printer when there is none: its send then fails
+    QString caminho;
+    bool impressoraAtual = false;
+    bool nomeiaAlgo() const { return impressoraAtual || !fila.isEmpty() || !caminho.isEmpty(); }
+};
+
+DestinoPorta destinoPorta(const QString &porta)
+{
+    if (porta == QLatin1String("TSPRN"))
+        return {print::defaultPrinter(), {}, true};
+    if (porta == QLatin1String("PRN")) {
+        const QString mapeada = serial::resolvePortName(porta, PastaTemporaria());
+        if (mapeada.isEmpty())
+            return {print::defaultPrinter(), {}, true};
+        return {{}, caminhoProprio(mapeada)};
+    }
+    if (nomeDispositivo(porta))
+        return {{}, caminhoProprio(serial::resolvePortName(porta, PastaTemporaria()))};
+    if (!porta.startsWith(u'/')) {
+        const QStringList filas = print::printerNames();
+        for (const QString &fila : filas)
+            if (fila.compare(porta, Qt::CaseInsensitive) == 0)
+                return {fila, {}};
+        return {};
+    }
+    return {{}, caminhoProprio(porta)};
+}
+
+// The first printer whose upper-case name contains the upper-case filter, else the current printer.
+QString impressoraDoFiltro(const QString &filtro)
+{
+    const QString procurado = filtro.toUpper();
+    const QStringList nomes = print::printerNames();
+    for (const QString &nome : nomes)
+        if (nome.toUpper().contains(procurado))
+            return nome;
+    return print::defaultPrinter();
+}
+
+// After a send to a queue, the print system's word on it: a stopped queue keeps the labels unprinted,
+// one that rejects jobs refuses them, and neither shows on the station unless told.
+void avisaFila(const QString &fila, const TMostraMensagem &aviso)
+{
+    if (!aviso || fila.isEmpty())
+        return;
+    const std::optional<print::QueueStatus> estado = print::queueStatus(fila);
+    if (!estado || (!estado->stopped && estado->accepting))
+        return;
+    QString texto = QStringLiteral("Impressora ") + fila;
+    if (estado->stopped)
+        texto += QStringLiteral(" parada");
+    if (estado->stopped && !estado->accepting)
+        texto += QStringLiteral(" e");
+    if (!estado->accepting)
+        texto += QStringLiteral(" não está aceitando impressões");
+    texto += QStringLiteral("! Etiquetas aguardando na fila de impressão: ") + QString::number(estado->waiting);
+    aviso(texto, FonteMensagemPorta);
 }
 
 // What became of a write to a port path; the close is attempted also after a failed write.
@@ -80,10 +147,10 @@ QByteArray comQuebraDeLinha(const QString &texto)
     return texto.toUtf8() + QByteArrayLiteral("\r\n");
 }
 
-// The current printer's text output: the text as one raw job on the default destination.
-std::optional<print::JobError> imprimeImpressoraAtual(const QByteArray &dados)
+// A queue's text output: the text as one raw job (on the current printer when the name is empty).
+std::optional<print::JobError> imprimeFila(const QString &fila, const QByteArray &dados)
 {
-    return print::sendRaw(QString(), dados, QString::fromLatin1(NomeDocumentoSpool));
+    return print::sendRaw(fila, dados, QString::fromLatin1(NomeDocumentoSpool));
 }
 
 QString mensagemConexaoPorta(const QString &porta)
@@ -93,37 +160,37 @@ QString mensagemConexaoPorta(const QString &porta)
 
 } // namespace
 
-void EnviaImpressora(const QString &texto, const QString &porta)
+void EnviaImpressora(const QString &texto, const QString &porta, const TMostraMensagem &aviso)
 {
     if (texto.trimmed().isEmpty())
         return;
     if (porta.toUpper() == QLatin1String("GENERIC")) {
+        const QString fila = impressoraDoFiltro(QStringLiteral("Generic"));
         ImprimeRaw(QStringLiteral("Generic"), texto);
+        avisaFila(fila, aviso);
         return;
     }
     bool enviado = false;
+    QString fila;
     try {
         const QByteArray dados = comQuebraDeLinha(texto);
-        enviado = portaImpressoraAtual(porta, false) ? !imprimeImpressoraAtual(dados)
-                                                     : escrevePorta(caminhoPorta(porta), dados).ok();
+        const DestinoPorta destino = destinoPorta(porta);
+        fila = destino.fila;
+        if (!destino.caminho.isEmpty())
+            enviado = escrevePorta(destino.caminho, dados).ok();
+        else if (destino.nomeiaAlgo())
+            enviado = !imprimeFila(destino.fila, dados);
     } catch (const core::Exception &) {
         enviado = false;  // the station's working folder could not be used to look the port up
     }
+    avisaFila(fila, aviso);
     if (!enviado)
         throw core::Exception(mensagemConexaoPorta(porta));
 }
 
 void ImprimeRaw(const QString &filtro, const QString &texto)
 {
-    QString impressora = print::defaultPrinter();
-    const QString procurado = filtro.toUpper();
-    const QStringList nomes = print::printerNames();
-    for (const QString &nome : nomes) {
-        if (nome.toUpper().contains(procurado)) {
-            impressora = nome;
-            break;
-        }
-    }
+    const QString impressora = impressoraDoFiltro(filtro);
     if (impressora.isEmpty())
         return;
     // A raw document that fails just ends here: this path never reports.
@@ -169,19 +236,24 @@ bool ImprimePorta(const QString &arquivo, const QString &porta, const TMostraMen
     try {
         if (porta.toUpper() == QLatin1String("GENERIC")) {
             ImprimeRaw(porta, texto);
+            avisaFila(impressoraDoFiltro(porta), mostraMensagem);
             return false;
         }
         const QByteArray dados = comQuebraDeLinha(texto);
         EscritaPorta escrita;
-        if (portaImpressoraAtual(porta, true)) {
+        const DestinoPorta destino = destinoPorta(porta);
+        if (!destino.nomeiaAlgo()) {
+            escrita.abriu = false;
+        } else if (destino.caminho.isEmpty()) {
             // The job's steps stand for the port's: creating it opens, its document writes, finishing it closes.
-            const std::optional<print::JobError> erro = imprimeImpressoraAtual(dados);
+            const std::optional<print::JobError> erro = imprimeFila(destino.fila, dados);
+            avisaFila(destino.fila, mostraMensagem);
             const print::JobStep falha = erro ? erro->step : print::JobStep::Schedule;
             escrita.abriu = !erro || (falha != print::JobStep::Printer && falha != print::JobStep::Create);
             escrita.escreveu = escrita.abriu && falha != print::JobStep::Transfer;
             escrita.fechou = !erro || falha != print::JobStep::Schedule;
         } else {
-            escrita = escrevePorta(caminhoPorta(porta), dados);
+            escrita = escrevePorta(destino.caminho, dados);
         }
         if (!escrita.abriu) {
             mostra(QStringLiteral("Problemas ao abrir a porta ") + porta + QStringLiteral(" da impressora !"));
@@ -200,8 +272,10 @@ bool ImprimePorta(const QString &arquivo, const QString &porta, const TMostraMen
 
 int ImprimeSpool(const QString &arquivo, const QString &impressora, const TMostraMensagem &mostraMensagem)
 {
-    const std::optional<print::JobError> erro =
-        print::queueFile(impressora, arquivo, QString::fromLatin1(NomeDocumentoSpool));
+    const QString fila = impressora.isEmpty() ? print::defaultPrinter() : impressora;
+    const std::optional<print::JobError> erro = print::queueFile(fila, arquivo, QString::fromLatin1(NomeDocumentoSpool));
+    if (!erro || erro->step != print::JobStep::Printer)
+        avisaFila(fila, mostraMensagem);
     if (!erro)
         return 0;
     const QString codigo = QStringLiteral("\r\rCódigo Técnico do Erro => ") + erro->text;
@@ -225,18 +299,15 @@ int ImprimeSpool(const QString &arquivo, const QString &impressora, const TMostr
     return erro->code;
 }
 
-TSaidaTextoPorta::TSaidaTextoPorta(const QString &porta)
+TSaidaTextoPorta::TSaidaTextoPorta(const QString &porta, TMostraMensagem aviso)
     : m_porta(porta)
+    , m_aviso(std::move(aviso))
 {
-    if (porta == QLatin1String("TSPRN"))
-        return;
-    if (porta == QLatin1String("PRN")) {
-        m_caminho = serial::resolvePortName(porta, PastaTemporaria());
-        return;
-    }
-    m_caminho = caminhoPorta(porta);
-    if (m_caminho.isEmpty())
+    const DestinoPorta destino = destinoPorta(porta);
+    if (!destino.nomeiaAlgo())
         throw core::Exception(mensagemConexaoPorta(porta));
+    m_fila = destino.fila;
+    m_caminho = destino.caminho;
 }
 
 TSaidaTextoPorta::~TSaidaTextoPorta()
@@ -260,8 +331,13 @@ void TSaidaTextoPorta::Fecha()
     if (m_fechada)
         return;
     m_fechada = true;
-    const bool enviado = m_caminho.isEmpty() ? (m_texto.isEmpty() || !imprimeImpressoraAtual(m_texto))
-                                             : escrevePorta(m_caminho, m_texto).ok();
+    bool enviado = true;
+    if (!m_caminho.isEmpty()) {
+        enviado = escrevePorta(m_caminho, m_texto).ok();
+    } else if (!m_texto.isEmpty()) {
+        enviado = !imprimeFila(m_fila, m_texto);
+        avisaFila(m_fila, m_aviso);
+    }
     if (!enviado)
         throw core::Exception(mensagemConexaoPorta(m_porta));
 }

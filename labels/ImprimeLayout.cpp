@@ -176,7 +176,9 @@ bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout
                                                                dataBaseNameThread, quantidadeEtiquetasInternas);
     bool resultado = false;
     try {
-        resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout);
+        const auto aviso = [this](const QString &texto, int tamanhoFonte) { Mensagem(texto, tamanhoFonte); };
+        resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout,
+                                       [&aviso](const QString &texto, const QString &porta) { EnviaImpressora(texto, porta, aviso); });
     } catch (const core::EAbort &) {
         throw;
     } catch (const std::exception &e) {
@@ -263,7 +265,7 @@ bool TGeraEtiquetaTesteira::ImprimeLayoutAntigo(db::Query &layout, double idLayo
                 arquivo->saida().close();
                 if (Impressaodll) {
                     try {
-                        EnviaImpressora(texto, etiqueta.portaImpressora);
+                        EnviaImpressora(texto, etiqueta.portaImpressora, mostra);
                     } catch (const std::exception &) {
                         resultado = false;
                     }

@@ -196,5 +196,6 @@ QString PrimeiraEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString 
 bool ImprimeEtiquetaZPL(const TParametrosEtiquetaList &lista, const QString &porta, const QString &sqlFixa,
                         const QString &resolucao, double idLayout)
 {
-    return ImprimeEtiquetaZPL(lista, porta, sqlFixa, resolucao, idLayout, &EnviaImpressora);
+    return ImprimeEtiquetaZPL(lista, porta, sqlFixa, resolucao, idLayout,
+                              [](const QString &texto, const QString &p) { EnviaImpressora(texto, p); });
 }

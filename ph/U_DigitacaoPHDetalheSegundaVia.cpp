@@ -195,7 +195,7 @@ void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
         saida.reset();
         RegistraUsoLayout(QStringLiteral("Data_Base"), dados.layout);
     });
-    saida = std::make_unique<TSaidaTextoPorta>(porta);
+    saida = std::make_unique<TSaidaTextoPorta>(porta, [](const QString &aviso, int) { MensagemPadrao(aviso, 27, true); });
     ComporLayoutAntigo(dados, [&](const QString &linha) { saida->EscreveLinha(linha); });
     saida->Fecha();
 }

@@ -114,4 +114,31 @@ std::optional<JobError> queueFile(const QString &printer, const QString &path, c
     });
 }
 
+std::optional<QueueStatus> queueStatus(const QString &printer)
+{
+    const QByteArray name = printer.toUtf8();
+    if (name.isEmpty())
+        return std::nullopt;
+    // A named destination is asked afresh each time: its options carry the queue's current attributes.
+    cups_dest_t *dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest)
+        return std::nullopt;
+    const std::unique_ptr<cups_dest_t, DestsDeleter> owner(dest, DestsDeleter{1});
+    const char *state = cupsGetOption("printer-state", dest->num_options, dest->options);
+    const char *accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
+    if (!state || !accepting)
+        return std::nullopt;
+    QueueStatus status;
+    status.stopped = QByteArray(state).toInt() == int(IPP_PSTATE_STOPPED);
+    status.accepting = qstrcmp(accepting, "true") == 0;
+
+    cups_job_t *jobs = nullptr;
+    const int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, name.constData(), 0, CUPS_WHICHJOBS_ACTIVE);
+    if (count < 0)
+        return std::nullopt;
+    cupsFreeJobs(count, jobs);
+    status.waiting = count;
+    return status;
+}
+
 } // namespace print

@@ -40,4 +40,16 @@ std::optional<JobError> sendRaw(const QString &printer, const QByteArray &data, 
 // The same with the contents of a file, read as it is.
 std::optional<JobError> queueFile(const QString &printer, const QString &path, const QString &title);
 
+// What the print system says of a queue now. A stopped queue keeps the jobs it accepts until it is
+// started again; a queue that rejects jobs refuses new ones.
+struct QueueStatus
+{
+    bool stopped = false;
+    bool accepting = true;
+    int waiting = 0;  // its jobs not printed yet: pending, held or printing
+};
+
+// The queue's status; nothing when the print system cannot tell it (no such queue, no answer).
+std::optional<QueueStatus> queueStatus(const QString &printer);
+
 } // namespace print

@@ -98,8 +98,6 @@ TEST_F(Estacao, EnviaImpressoraRewritesAFilePortWithTheTextAndALineBreak)
         {caminho(QStringLiteral("porta.txt")), caminho(QStringLiteral("porta.txt"))},
         {QStringLiteral("COM3"), caminho(QStringLiteral("com3.dev"))},
         {QStringLiteral("lpt1"), caminho(QStringLiteral("lpt1.dev"))},
-        // Only "TSPRN" in capitals is the current printer; any other spelling is a file here.
-        {QStringLiteral("tsprn"), caminho(QStringLiteral("atual/tsprn"))},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.porta.toStdString());
@@ -109,15 +107,26 @@ TEST_F(Estacao, EnviaImpressoraRewritesAFilePortWithTheTextAndALineBreak)
     }
 }
 
+// Port names come from the station's configuration: one that names no device, queue or path of its
+// own is refused, never made a file in the program's current folder (nor a command).
 TEST_F(Estacao, EnviaImpressoraReportsEveryPortFailureWithOneMessage)
 {
     const QString fifo = caminho(QStringLiteral("ninguem.le"));
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    mapearPorta(QStringLiteral("COM4"), QStringLiteral("com4.dev"));  // a map entry that is no path
     const QString portas[] = {
         QStringLiteral("/nao/existe/porta"),
         QStringLiteral("COM9"),  // not in the station's map
+        QStringLiteral("COM4"),
         fifo,                    // nobody reads it: it cannot be opened, and nothing hangs
         QStringLiteral("/dev/full"),  // opens, but the write fails
+        // Only "TSPRN" and "PRN" in capitals are the current printer; other spellings name nothing.
+        QStringLiteral("tsprn"),
+        QStringLiteral("prn"),
+        QStringLiteral("etiqueta.txt"),
+        QStringLiteral("../fora.txt"),
+        QStringLiteral("|lpr"),
+        caminho(QStringLiteral("antes")) + QChar(0) + QStringLiteral("depois"),
     };
     for (const QString &porta : portas) {
         SCOPED_TRACE(porta.toStdString());
@@ -128,6 +137,9 @@ TEST_F(Estacao, EnviaImpressoraReportsEveryPortFailureWithOneMessage)
             EXPECT_EQ(e.message(), mensagemPorta(porta));
         }
     }
+    EXPECT_EQ(QDir(caminho(QStringLiteral("atual"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("fora.txt"))));
+    EXPECT_FALSE(QFile::exists(caminho(QStringLiteral("antes"))));
 }
 
 TEST_F(Estacao, EnviaImpressoraSendsABlankTextNowhere)
@@ -147,6 +159,10 @@ TEST_F(Estacao, EnviaImpressoraToThePrinters)
         {QStringLiteral("GENERIC"), kTexto, kTexto.toUtf8()},  // raw: exactly the text
         {QStringLiteral("generic"), kTexto, kTexto.toUtf8()},
         {QStringLiteral("TSPRN"), kTexto, kTexto.toUtf8() + "\r\n"},
+        // The label dialog's first port: the current printer, as the device of that name was.
+        {QStringLiteral("PRN"), kTexto, kTexto.toUtf8() + "\r\n"},
+        // A queue of the print system by its name.
+        {filaImpressao(), kTexto, kTexto.toUtf8() + "\r\n"},
         {QStringLiteral("GENERIC"), QStringLiteral("   "), QByteArray()},
         {QStringLiteral("TSPRN"), QStringLiteral("\r\n"), QByteArray()},
     };
@@ -154,6 +170,7 @@ TEST_F(Estacao, EnviaImpressoraToThePrinters)
         SCOPED_TRACE((c.porta + u' ' + c.texto).toStdString());
         EXPECT_EQ(recebidoPelaImpressora([&] { EnviaImpressora(c.texto, c.porta); }), c.esperado);
     }
+    EXPECT_EQ(QDir(caminho(QStringLiteral("atual"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 TEST_F(Estacao, ImprimeRawFallsBackToTheCurrentPrinter)
@@ -180,7 +197,7 @@ TEST_F(Estacao, ImprimePortaJoinsTheFileLinesAndSendsThemToThePort)
         {QStringLiteral("PRN"), juntas + "\r\n", {}},
         {QStringLiteral("Generic"), juntas, {}},
         {QStringLiteral("LPT2"), {}, caminho(QStringLiteral("lpt2.dev"))},
-        {QStringLiteral("prn"), {}, caminho(QStringLiteral("atual/prn"))},
+        {filaImpressao(), juntas + "\r\n", {}},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.porta.toStdString());
@@ -217,6 +234,8 @@ TEST_F(Estacao, ImprimePortaFailures)
         {etiqueta, QStringLiteral("/nao/existe/porta"), true,
          {{QStringLiteral("Problemas ao abrir a porta /nao/existe/porta da impressora !"), 20}}},
         {etiqueta, QStringLiteral("COM7"), true, {{QStringLiteral("Problemas ao abrir a porta COM7 da impressora !"), 20}}},
+        // A name of no device, queue or path is not a file in the current folder.
+        {etiqueta, QStringLiteral("prn"), true, {{QStringLiteral("Problemas ao abrir a porta prn da impressora !"), 20}}},
         {etiqueta, QStringLiteral("/dev/full"), true, {{QStringLiteral("Problemas ao enviar dados para a impressora !"), 20}}},
     };
     for (const Caso &c : casos) {
@@ -226,6 +245,7 @@ TEST_F(Estacao, ImprimePortaFailures)
         EXPECT_EQ(m_mensagens, c.mensagens);
     }
     EXPECT_EQ(lerArquivo(caminho(QStringLiteral("p"))), QByteArray("<missing>"));
+    EXPECT_EQ(QDir(caminho(QStringLiteral("atual"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 TEST_F(Estacao, ImprimeSpoolQueuesTheFileAsItIs)
@@ -291,6 +311,50 @@ TEST_F(Estacao, ImprimeSpoolWithoutACurrentPrinter)
     EXPECT_EQ(m_mensagens, (std::vector<Mensagem>{{kSemImpressora, 9}}));
 }
 
+// A queue that will not print what it gets is told after each send, with the labels waiting in it:
+// stopped, the label is queued all the same; rejecting too, it is refused after that word.
+TEST_F(Estacao, AStoppedOrRejectingQueueIsToldAfterTheSend)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    testsupport::FilaDeTeste fila;
+    fila.para();
+    const QString arquivo = caminho(QStringLiteral("etiqueta_58"));
+    escreverArquivo(arquivo, "^XA^XZ");
+    const auto aviso = [&](const char *estado, int aguardando) {
+        return Mensagem{QStringLiteral("Impressora ") + fila.nome() + QString::fromUtf8(estado)
+                            + QStringLiteral("! Etiquetas aguardando na fila de impressão: ") + QString::number(aguardando),
+                        20};
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::function<bool()> envia;  // true when the send failed
+        std::vector<Mensagem> mensagens;
+    };
+    const Caso parada[] = {
+        {"EnviaImpressora", [&] { EnviaImpressora(kTexto, fila.nome(), registrar()); return false; }, {aviso(" parada", 1)}},
+        {"ImprimePorta", [&] { return ImprimePorta(arquivo, fila.nome(), registrar()); }, {aviso(" parada", 2)}},
+        {"ImprimeSpool", [&] { return ImprimeSpool(arquivo, fila.nome(), registrar()) != 0; }, {aviso(" parada", 3)}},
+    };
+    for (const Caso &c : parada) {
+        SCOPED_TRACE(c.nome);
+        m_mensagens.clear();
+        EXPECT_FALSE(c.envia());
+        EXPECT_EQ(m_mensagens, c.mensagens);
+    }
+
+    fila.recusa();
+    m_mensagens.clear();
+    EXPECT_THROW(EnviaImpressora(kTexto, fila.nome(), registrar()), core::Exception);
+    EXPECT_EQ(m_mensagens, std::vector<Mensagem>{aviso(" parada e não está aceitando impressões", 3)});
+    m_mensagens.clear();
+    EXPECT_NE(ImprimeSpool(arquivo, fila.nome(), registrar()), 0);
+    ASSERT_EQ(m_mensagens.size(), 2u);
+    EXPECT_EQ(m_mensagens[0], aviso(" parada e não está aceitando impressões", 3));
+    EXPECT_TRUE(m_mensagens[1].texto.startsWith(QStringLiteral("Problemas ao adicionar a impressão na fila de Impressão!")))
+        << m_mensagens[1].texto.toStdString();
+}
+
 } // namespace
 
 namespace {
@@ -314,7 +378,7 @@ TEST_F(Estacao, TSaidaTextoPortaRoutesEachPortName)
         {"PRN sem mapa", QStringLiteral("PRN"), {}, {}, true},
         {"PRN mapeada", QStringLiteral("PRN"), caminho(QStringLiteral("prn.dev")), caminho(QStringLiteral("prn.dev")), false},
         {"LPT1 mapeada", QStringLiteral("LPT1"), {}, caminho(QStringLiteral("lpt1.dev")), false},
-        {"arquivo", QStringLiteral("etiqueta.txt"), {}, caminho(QStringLiteral("atual/etiqueta.txt")), false},
+        {"arquivo", caminho(QStringLiteral("etiqueta.txt")), {}, caminho(QStringLiteral("etiqueta.txt")), false},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -338,13 +402,16 @@ TEST_F(Estacao, TSaidaTextoPortaRoutesEachPortName)
             EXPECT_EQ(lerArquivo(c.arquivo), linhas);
         }
     }
-    // An unmapped device name cannot be opened.
-    try {
-        TSaidaTextoPorta saida(QStringLiteral("COM7"));
-        ADD_FAILURE() << "COM7 was opened";
-    } catch (const core::Exception &e) {
-        EXPECT_EQ(QString::fromUtf8(e.what()), mensagemPorta(QStringLiteral("COM7")));
+    // An unmapped device name cannot be opened, nor a name that is no path.
+    for (const QString &porta : {QStringLiteral("COM7"), QStringLiteral("etiqueta.txt")}) {
+        try {
+            TSaidaTextoPorta saida(porta);
+            ADD_FAILURE() << porta.toStdString() << " was opened";
+        } catch (const core::Exception &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), mensagemPorta(porta));
+        }
     }
+    EXPECT_EQ(QDir(caminho(QStringLiteral("atual"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
     // A file that cannot be written fails when the lines go out.
     TSaidaTextoPorta saida(caminho(QStringLiteral("pasta/que/nao/ha/etiqueta.txt")));
     saida.EscreveLinha(QStringLiteral("X"));

@@ -267,6 +267,7 @@ TEST_F(GeraEtiqueta, ImprimeCadaEtiquetaNoSeuDestino)
     Mensagens mensagens;
     QTemporaryDir pasta;
     const QString porta = pasta.filePath(QStringLiteral("porta.prn"));
+    QFile::remove(QStringLiteral("PRN"));  // left in the current folder by an earlier build
     struct Caso
     {
         const char *nome;
@@ -280,6 +281,8 @@ TEST_F(GeraEtiqueta, ImprimeCadaEtiquetaNoSeuDestino)
     const Caso casos[] = {
         {"novo layout, três etiquetas", 10, QStringLiteral("generic"), false, 3,
          "^XA^FO20,20^FDA1^FS^XZ^XA^FO20,20^FD00000001^FS^XZ^XA^FO20,20^FD00000002^FS^XZ", {}},
+        // The label dialog's first port is the current printer, never a file "PRN" in the current folder.
+        {"novo layout na PRN", 10, QStringLiteral("PRN"), false, 1, "^XA^FO20,20^FDA1^FS^XZ\r\n", {}},
         {"layout antigo na porta", 20, porta, false, 1, {}, "CX:A1PICANHA\r\n"},
         {"layout antigo no spool", 20, QString(), true, 1, "CX:A1\r\nPICANHA\r\n", {}},
     };
@@ -307,7 +310,71 @@ TEST_F(GeraEtiqueta, ImprimeCadaEtiquetaNoSeuDestino)
                                  .arg(c.layout)),
                   QStringLiteral("1"));
     }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("PRN")));
     EXPECT_EQ(mensagens.textos, QStringList());
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The current printer's queue stopped: each label waits there, and the run says so after each one,
+// naming the printer and the labels waiting. Once the queue also rejects jobs, the next label is
+// refused with the port's message after the same word on the queue.
+TEST_F(GeraEtiqueta, UmaFilaParadaOuQueRecusaEAvisada)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    Mensagens mensagens;
+    testsupport::FilaDeTeste fila;
+    fila.para();
+    const QByteArray lpdestAntes = qgetenv("LPDEST");
+    qputenv("LPDEST", fila.nome().toUtf8());
+    const auto volta = qScopeGuard([&] {
+        if (lpdestAntes.isNull())
+            qunsetenv("LPDEST");
+        else
+            qputenv("LPDEST", lpdestAntes);
+    });
+    const auto aviso = [&](const QString &estado, int aguardando) {
+        return QStringLiteral("Impressora ") + fila.nome() + estado
+               + QStringLiteral("! Etiquetas aguardando na fila de impressão: ") + QString::number(aguardando);
+    };
+    struct Caso
+    {
+        const char *nome;
+        double layout;
+        QString porta;
+        bool recusa;
+        QStringList mensagens;
+        bool impressa;
+    };
+    const Caso casos[] = {
+        {"novo layout, duas etiquetas", 10, QStringLiteral("PRN"), false,
+         {aviso(QStringLiteral(" parada"), 1), aviso(QStringLiteral(" parada"), 2)}, true},
+        {"layout antigo", 20, QStringLiteral("TSPRN"), false, {aviso(QStringLiteral(" parada"), 3)}, true},
+        {"novo layout, fila que recusa", 10, QStringLiteral("TSPRN"), true,
+         {aviso(QStringLiteral(" parada e não está aceitando impressões"), 3),
+          QStringLiteral("Problemas ao abrir conexão com a porta TSPRN da impressora !")},
+         false},
+        {"layout antigo, fila que recusa", 20, QStringLiteral("PRN"), true,
+         {aviso(QStringLiteral(" parada e não está aceitando impressões"), 3),
+          QStringLiteral("Problemas ao abrir a porta PRN da impressora !")},
+         false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.recusa)
+            fila.recusa();
+        mensagens.textos.clear();
+        TEtiqueta e = pedido(c.layout == 10 && !c.recusa ? 2 : 1);
+        e.geraLoteEntrada = false;
+        e.imprimeTesteira = true;
+        e.numeroCaixa = QStringLiteral("P1");
+        e.idLayoutImpressao = c.layout;
+        e.portaImpressora = c.porta;
+        const size_t antes = terminadas.size();
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        ASSERT_TRUE(esperaTerminar(antes + 1));
+        EXPECT_EQ(mensagens.textos, c.mensagens);
+        EXPECT_EQ(terminadas.back().retornoValidacaoTesteira, c.impressa);
+    }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 
 using testsupport::DialogScript;
@@ -232,6 +233,7 @@ TEST_F(SegundaVia, APortThatCannotBeOpenedStopsWithTheError)
 TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
 {
     NORVA_REQUIRE_PRINT_SYSTEM();
+    QFile::remove(QStringLiteral("PRN"));  // left in the current folder by an earlier build
     struct Caso
     {
         const char *nome;
@@ -239,9 +241,13 @@ TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
         int porPesagem;
         QByteArray impresso;
         QByteArray ouAssim;  // the runs of the new layout take the print lock in either order, never interleaved
+        QString porta = QStringLiteral("TSPRN");
     } casos[] = {
         {"novo layout", 100, 1, "^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n",
          "^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n"},
+        // The dialog's first port, "PRN", is the current printer too.
+        {"novo layout na PRN", 100, 1, "^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n",
+         "^XA^FD3-2-1^FS^XZ\r\n^XA^FD3-2-3^FS^XZ\r\n^XA^FD1-2-1^FS^XZ\r\n^XA^FD1-2-3^FS^XZ\r\n", QStringLiteral("PRN")},
         {"layout antigo", 200, 0,
          "PECA:   TRASEIRO\r\n0001  0001\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0001  0001\r\nBANDA B\r\n"
          "PECA:   TRASEIRO\r\n0003  0003\r\nBANDA B\r\nPECA:   DIANTEIRO\r\n0003  0003\r\nBANDA B\r\n", {}},
@@ -264,7 +270,7 @@ TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
             ASSERT_NO_FATAL_FAILURE(marca(d, 1, 1));
             const QByteArray impresso = testsupport::recebidoPelaImpressora([&] {
                 login(script, QStringLiteral("INSPETOR"));
-                dialogoEtiqueta(script, QStringLiteral("TSPRN"), {QStringLiteral("chkPontaAgulha"), QStringLiteral("chkBandaA")});
+                dialogoEtiqueta(script, c.porta, {QStringLiteral("chkPontaAgulha"), QStringLiteral("chkBandaA")});
                 mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
                 QTest::keyClick(&d, Qt::Key_F3);
                 EXPECT_EQ(script.pending(), 0);
@@ -275,6 +281,40 @@ TEST_F(SegundaVia, TSPRNReachesTheCurrentPrinterForBothLayouts)
             EXPECT_TRUE(impresso == c.impresso || (!c.ouAssim.isEmpty() && impresso == c.ouAssim)) << impresso.toStdString();
         });
     }
+    EXPECT_FALSE(QFile::exists(QStringLiteral("PRN")));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// An old layout written to a current printer whose queue is stopped: after each label the screen says
+// that the printer is stopped and how many labels wait in it, before it tells the labels were sent.
+TEST_F(SegundaVia, AStoppedQueueIsToldAfterEachLabel)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    testsupport::FilaDeTeste fila;
+    fila.para();
+    const QByteArray lpdestAntes = qgetenv("LPDEST");
+    qputenv("LPDEST", fila.nome().toUtf8());
+    const auto volta = qScopeGuard([&] {
+        if (lpdestAntes.isNull())
+            qunsetenv("LPDEST");
+        else
+            qputenv("LPDEST", lpdestAntes);
+    });
+    planta(1, 200, 1, 0);
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ASSERT_NO_FATAL_FAILURE(marca(d, 3, 2));
+        ASSERT_NO_FATAL_FAILURE(marca(d, 1, 1));
+        login(script, QStringLiteral("INSPETOR"));
+        dialogoEtiqueta(script, QStringLiteral("TSPRN"));
+        for (int aguardando : {1, 2})
+            mensagemPadrao(script, QStringLiteral("Impressora ") + fila.nome()
+                                       + QStringLiteral(" parada! Etiquetas aguardando na fila de impressão: ")
+                                       + QString::number(aguardando));
+        mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+    });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 

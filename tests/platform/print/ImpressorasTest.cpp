@@ -72,4 +72,37 @@ TEST(Impressoras, FailedJobsTellTheirStepAndPrintNothing)
     }
 }
 
+// A queue that is stopped keeps what it accepts; one that rejects jobs refuses new ones. The print
+// system tells both, with the jobs not printed yet; a queue it does not have tells nothing.
+TEST(Impressoras, AQueueTellsWhetherItIsStoppedOrRejectingAndWhatWaitsInIt)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    const std::optional<print::QueueStatus> imprimindo = print::queueStatus(filaImpressao());
+    ASSERT_TRUE(imprimindo.has_value());
+    EXPECT_FALSE(imprimindo->stopped);
+    EXPECT_TRUE(imprimindo->accepting);
+
+    testsupport::FilaDeTeste fila;
+    fila.para();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_FALSE(print::sendRaw(fila.nome(), "^XA^XZ", QStringLiteral("t")).has_value());
+    std::optional<print::QueueStatus> estado = print::queueStatus(fila.nome());
+    ASSERT_TRUE(estado.has_value());
+    EXPECT_TRUE(estado->stopped);
+    EXPECT_TRUE(estado->accepting);
+    EXPECT_EQ(estado->waiting, 2);
+
+    fila.recusa();
+    const std::optional<print::JobError> recusado = print::sendRaw(fila.nome(), "^XA^XZ", QStringLiteral("t"));
+    ASSERT_TRUE(recusado.has_value());
+    EXPECT_EQ(recusado->step, print::JobStep::Create);
+    estado = print::queueStatus(fila.nome());
+    ASSERT_TRUE(estado.has_value());
+    EXPECT_TRUE(estado->stopped);
+    EXPECT_FALSE(estado->accepting);
+    EXPECT_EQ(estado->waiting, 2);
+
+    EXPECT_FALSE(print::queueStatus(QStringLiteral("NAO_EXISTE")).has_value());
+}
+
 } // namespace

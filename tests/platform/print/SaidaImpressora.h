@@ -7,7 +7,9 @@
 
 #include "platform/print/Impressoras.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTest>
 #include <QUuid>
@@ -54,5 +56,38 @@ inline QByteArray recebidoPelaImpressora(const std::function<void()> &envia)
     EXPECT_TRUE(chegou) << "the sink did not receive the marker; it has: " << recebido.toStdString();
     return recebido.left(recebido.size() - marca.size());
 }
+
+// A queue of the test's own on the private print system, stopped and/or rejecting jobs as an operator's
+// cupsdisable and cupsreject leave it. Its device is a port nobody listens on: the queue is never
+// started, so nothing it holds reaches the shared sink. Removed with its jobs at the end.
+class FilaDeTeste
+{
+public:
+    FilaDeTeste() : m_nome(QStringLiteral("ETIQUETAS_TESTE_%1").arg(QCoreApplication::applicationPid()))
+    {
+        executa(QStringLiteral("lpadmin"), {QStringLiteral("-p"), m_nome, QStringLiteral("-E"), QStringLiteral("-v"),
+                                            QStringLiteral("socket://127.0.0.1:9")});
+    }
+    ~FilaDeTeste() { executa(QStringLiteral("lpadmin"), {QStringLiteral("-x"), m_nome}); }
+    FilaDeTeste(const FilaDeTeste &) = delete;
+    FilaDeTeste &operator=(const FilaDeTeste &) = delete;
+
+    const QString &nome() const { return m_nome; }
+    void para() { executa(QStringLiteral("cupsdisable"), {m_nome}); }
+    void recusa() { executa(QStringLiteral("cupsreject"), {m_nome}); }
+
+private:
+    static void executa(const QString &comando, const QStringList &argumentos)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(comando, argumentos);
+        const bool terminou = p.waitForFinished(30000);
+        EXPECT_TRUE(terminou && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
+            << comando.toStdString() << ": " << p.readAll().toStdString();
+    }
+
+    QString m_nome;
+};
 
 } // namespace testsupport
