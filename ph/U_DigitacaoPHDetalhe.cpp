@@ -1355,7 +1355,7 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
         if (cxGrid1DBTableView1->isEnabled() && cxGrid1DBTableView1->isVisible())
             cxGrid1DBTableView1->setFocus();
         TocarSomLeitura();
-        regrasPesagem.EtiquetaLocalizada();
+        regrasPesagem.EtiquetaLocalizada(meiaAtual());
         if (vFuncionamentoColetorPH == 1) {
             itens.edit();
             const QModelIndex celula =
@@ -1630,6 +1630,9 @@ void TF_DigitacaoPHDetalhe::btnAbrirPesagemClick()
         mostraPainel(QString(), QString(), QString(), false);
         cxGrid1DBTableView1->setEnabled(true);
     }
+    // Opened or closed, no half is read: the confirm waits for the next label.
+    Led(LedConfirma, false);
+    btnConfirma->setEnabled(false);
     Label28->setText(QStringLiteral("Código Barras"));
 }
 
@@ -1715,6 +1718,19 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         regrasPesagem.setV_erro(true);
         regrasPesagem.setPesando(false);
     };
+    // A weight belongs to the half whose label was read in this weighing, and is written on its row only.
+    if (!regrasPesagem.MeiaLida(meiaAtual())) {
+        MensagemPadrao(QStringLiteral("Leia a etiqueta da carcaça antes de confirmar a pesagem!"), 27, true);
+        recusa();
+        return;
+    }
+    // Kept evidence is the scale's frames the weight was read from: a confirm without any has none.
+    if (v_guarda_evidencia_pesagem && !m_confirmaPesoAbate && leiturasConfirmacao.empty()) {
+        MensagemPadrao(QStringLiteral("Nenhuma leitura da balança no último segundo! Leia a etiqueta da carcaça e pese novamente."),
+                       27, true);
+        recusa();
+        return;
+    }
     if (!buscarOPTendalAtiva()) {
         recusa();
         return;
@@ -1833,6 +1849,8 @@ void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)
     if (Q_PesoAbate.isEmpty())
         return;
     regrasPesagem.setPeso_Gravar(Q_PesoAbate.fieldByName(QStringLiteral("PESO_ABATE")).asFloat());
+    m_confirmaPesoAbate = true;
+    const auto fim = core::finally([this] { m_confirmaPesoAbate = false; });
     btnConfirmaClick();
 }
 
@@ -1873,6 +1891,14 @@ bool TF_DigitacaoPHDetalhe::PermiteBaixaManual(const QString &usuario)
 
 // ---------------------------------------------------------------------------------------------
 // Keys
+
+QString TF_DigitacaoPHDetalhe::meiaAtual() const
+{
+    const db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!itens.active() || itens.isEmpty())
+        return QString();
+    return itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).asString();
+}
 
 void TF_DigitacaoPHDetalhe::clicaSeHabilitado(QPushButton *botao)
 {

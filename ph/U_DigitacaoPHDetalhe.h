@@ -365,6 +365,9 @@ private:
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
+    // The current item's key, as the weighing remembers the half read.
+    QString meiaAtual() const;
+    bool m_confirmaPesoAbate = false;  // the confirm running weighs the slaughter weight, not the scale's
     void mostraPainel(const QString &bruto, const QString &tara, const QString &liquido, bool rotulos);
     std::deque<QString> m_leiturasPH;  // pH readings waiting for the one being recorded
     bool m_registrandoPH = false;

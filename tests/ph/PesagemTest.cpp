@@ -298,6 +298,66 @@ TEST_F(PesagemTest, ConexaoPerdidaDentroDaConfirmacaoNaoDeixaPesagemPelaMetade)
     EXPECT_EQ(script.pending(), 0);
 }
 
+// A weight belongs to the half read in this weighing: F1 closing the weighing with a settled half
+// takes the confirm away, and F1 opening it again starts with no half read (the first row current),
+// so that no key or reading writes a weight onto a half nobody read.
+TEST_F(PesagemTest, ConfirmacaoNaoSobreviveAPesagem)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+
+        QTest::keyClick(&d, Qt::Key_F1);
+        ASSERT_EQ(d.lblPesagemDesativada->text(), QStringLiteral("Pesagem Desativada"));
+        EXPECT_FALSE(d.btnConfirma->isEnabled()) << "closed with the half still settled";
+        EXPECT_FALSE(d.regrasPesagem.leuEtiqueta());
+        script.message(QStringLiteral("É Necessário Abrir a Pesagem!"));
+        QTest::keyClick(&d, Qt::Key_F6);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+        QTest::keyClick(&d, Qt::Key_F5);
+        pesaSerial(d, 131.4, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("-/-/-/-"));
+
+        // Opened again: the first row is current and no half is read; the scale's readings are ignored.
+        abrePesagem(d);
+        EXPECT_EQ(atualDe(d), QStringLiteral("1/1"));
+        EXPECT_FALSE(d.btnConfirma->isEnabled()) << "opened again with the old half's weight";
+        QTest::keyClick(&d, Qt::Key_F5);
+        pesaSerial(d, 131.4, true);
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio")), QStringLiteral("0"));
+
+        // A half read and settled whose row is no longer the current one is not weighed on another row.
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        vaiPara(d, 3, 1);
+        mensagemPadrao(script, QStringLiteral("Leia a etiqueta da carcaça antes de confirmar a pesagem!"));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(3, 1), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("-/-/-/-"));
+
+        // And the sound sequence still weighs the half that was read.
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("131.400/2.350/129.050/B"));
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
 // once with its slaughter weight.
 TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
