@@ -507,8 +507,9 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     txtOrdemProducao->setStyleSheet(QStringLiteral("font-weight:bold;"));
     gp->addWidget(txtOrdemProducao, 2, 1);
     gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 3, 0);
-    edtTara = new QLineEdit(grbPesagem);
+    edtTara = new TNumEdit(grbPesagem);
     edtTara->setObjectName(QStringLiteral("edtTara"));
+    edtTara->setDecimals(3);
     edtTara->setText(core::FormatFloat(kFormatoTara, 0));
     gp->addWidget(edtTara, 3, 1);
 
@@ -1740,6 +1741,12 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         recusa();
         return;
     }
+    const std::optional<double> taraLida = TRegrasPesagem::LerTara(edtTara->text());
+    if (!taraLida) {
+        MensagemPadrao(QStringLiteral("Tara inválida! Informe a tara da carcaça <F8> e leia a etiqueta novamente."), 27, true);
+        recusa();
+        return;
+    }
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     if (itens.isEmpty() || itens.fieldByName(QStringLiteral("PESO_LIQUIDO")).asFloat() != 0) {
         MensagemPadrao(QStringLiteral("Carcaça já Pesada, É necessário Fazer o estorno da Mesma!"), 27, true);
@@ -1757,7 +1764,7 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
     }
 
     const double pesoGravar = regrasPesagem.Peso_Gravar();
-    const double tara = TRegrasPesagem::LerTara(edtTara->text()).value_or(0);
+    const double tara = *taraLida;
     db::Transaction transacao(itens.database());
     try {
         if (itens.state() != db::DataSetState::Edit)

@@ -2,6 +2,7 @@
 
 #include "devices/Rotinas.h"
 #include "framework/C_DetailGrid5.h"
+#include "framework/NumEdit.h"
 #include "ph/EvidenciaPesagem.h"
 #include "ph/RegrasPesagem.h"
 #include "platform/core/Variant.h"
@@ -143,7 +144,7 @@ public:
     QGroupBox *grbPesagem;
     ui::DBLookupComboBox *cmbLinha;  // rail line, list Q_Linha
     QLabel *txtOrdemProducao;        // the active rail production order
-    QLineEdit *edtTara;
+    TNumEdit *edtTara;  // three decimals in the workstation's format
     QFrame *pnlPesagem;
     QLabel *lblPesoBruto;
     QLabel *lblTara;

@@ -1,5 +1,6 @@
 #include "tests/ph/PlantaPesagem.h"
 
+#include "framework/NumEdit.h"
 #include "ph/U_DigitacaoPHDetalheBalanca.h"
 #include "platform/core/Format.h"
 #include "platform/serial/SerialPort.h"
@@ -353,6 +354,75 @@ TEST_F(PesagemTest, ConfirmacaoNaoSobreviveAPesagem)
         QTest::keyClick(&d, Qt::Key_F5);
         EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("131.400/2.350/129.050/B"));
         EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The tare takes only a number in the workstation's format: letters are refused as they are typed,
+// the point types the decimal separator, and the value shows with three decimals. A tare that cannot
+// be read refuses the confirm with a message instead of weighing the hook.
+TEST_F(PesagemTest, TaraSoAceitaNumeroEConfirmacaoSemTaraLegivelERecusada)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        QApplication::setActiveWindow(&d);
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,350"));
+        const struct
+        {
+            QList<QPair<Qt::Key, QString>> teclas;
+            const char *texto;
+        } digitados[] = {
+            {{{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_B, QStringLiteral("b")}, {Qt::Key_C, QStringLiteral("c")}}, ""},
+            {{{Qt::Key_2, QStringLiteral("2")}, {Qt::Key_Period, QStringLiteral(".")}, {Qt::Key_5, QStringLiteral("5")}}, "2,5"},
+            {{{Qt::Key_3, QStringLiteral("3")}, {Qt::Key_Comma, QStringLiteral(",")}, {Qt::Key_1, QStringLiteral("1")}}, "3,1"},
+        };
+        for (const auto &caso : digitados) {
+            SCOPED_TRACE(caso.texto);
+            QTest::keyClick(&d, Qt::Key_F8);
+            ASSERT_EQ(QApplication::focusWidget(), d.edtTara);
+            d.edtTara->selectAll();
+            QTest::keyClick(d.edtTara, Qt::Key_Backspace);
+            for (const auto &[tecla, texto] : caso.teclas)
+                QTest::sendKeyEvent(QTest::KeyAction::Click, d.edtTara, tecla, texto, Qt::NoModifier);
+            EXPECT_EQ(d.edtTara->text(), QString::fromUtf8(caso.texto));
+        }
+        // The numeric keypad's point.
+        d.edtTara->selectAll();
+        QTest::keyClick(d.edtTara, Qt::Key_Backspace);
+        QTest::keyClick(d.edtTara, Qt::Key_2, Qt::KeypadModifier);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, d.edtTara, Qt::Key_Period, QStringLiteral("."), Qt::KeypadModifier);
+        QTest::keyClick(d.edtTara, Qt::Key_5, Qt::KeypadModifier);
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,5"));
+        // Left, it reads 2,5 and shows three decimals.
+        QTest::keyClick(d.edtTara, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), d.edtTara);
+        auto *tara = qobject_cast<TNumEdit *>(d.edtTara);
+        ASSERT_NE(tara, nullptr) << "the tare is a numeric edit";
+        EXPECT_EQ(tara->displayLayout().text, QStringLiteral("2,500"));
+
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        EXPECT_EQ(d.txtTara->text(), QStringLiteral("-2,500"));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("131.400/2.500/128.900/B"));
+
+        // A tare emptied: the confirm is refused and the hook is not weighed.
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        QTest::keyClick(&d, Qt::Key_F8);
+        d.edtTara->selectAll();
+        QTest::keyClick(d.edtTara, Qt::Key_Backspace);
+        ASSERT_EQ(d.edtTara->text(), QString());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 128.6, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        mensagemPadrao(script, QStringLiteral("Tara inválida! Informe a tara da carcaça <F8> e leia a etiqueta novamente."));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pesoNoServidor(1, 2), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(quartos(1, 2), QStringLiteral("0"));
     });
     EXPECT_EQ(script.pending(), 0);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
