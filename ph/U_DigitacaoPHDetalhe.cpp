@@ -891,8 +891,9 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
         phServidor.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
         phServidor.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
         phServidor.open();
+        // Also what the write is compared with: the pH this station has now read from the server.
         if (!phServidor.isEmpty())
-            ph.setValue(phServidor.fieldByName(QStringLiteral("VALOR_PH")).value());
+            ph.setServerValue(phServidor.fieldByName(QStringLiteral("VALOR_PH")).value());
     }
 
     if (Diferentes(ph.oldValue(), ph.newValue())) {
@@ -941,6 +942,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
     const double phAnterior = ph.oldValue().isNullOrEmpty() ? 0 : ph.oldValue().toDouble();
+    const core::Variant phRecusado = ph.value();
 
     try {
         itens.database().applyUpdates({&itens});
@@ -949,7 +951,17 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
         // items show what the server holds, so that the next reading is written over it.
         itens.cancelUpdates();
         AtualizarItens();
-        throw;
+        const db::Field &phServidor = itens.fieldByName(QStringLiteral("VALOR_PH"));
+        if (itens.isEmpty() || !(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value() == m_itemSalvo)
+            || phServidor.isNull() || phRecusado.isNullOrEmpty())
+            throw;
+        MensagemPadrao(QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: %1.")
+                               .arg(core::FormatFloat(QStringLiteral("0.00"), phServidor.asFloat()))
+                           + u'\r'
+                           + QStringLiteral("Esta leitura (%1) não foi gravada. Leia o pH novamente para substituí-lo.")
+                                 .arg(core::FormatFloat(QStringLiteral("0.00"), phRecusado.toDouble())),
+                       27, true);
+        core::Abort();
     }
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)

@@ -428,6 +428,61 @@ TEST_F(PesagemTest, TaraSoAceitaNumeroEConfirmacaoSemTaraLegivelERecusada)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Two stations on one half: station 2 types the pH of the half station 1 has read and is weighing.
+// Station 1's confirm writes the weight over the pH it read again from the server and keeps station
+// 2's pH; a later reading of station 1's meter over a pH it never saw is refused in the plant's words,
+// and the row shows the server's value.
+TEST_F(PesagemTest, PHDeOutraEstacaoDuranteAPesagemSobreviveAConfirmacao)
+{
+    server.execSuper(QStringLiteral("UPDATE norva_pcp.parametro_balanca SET posicao_inicio_medicao_ph = 4,"
+                                    " tamanho_medicao_ph = 4, numero_decimais_medicao_ph = 2"));
+    auto outraEstacao = [this](const char *ph) {
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = %1"
+                                        " WHERE id_registro_abate = 1 AND banda = 1")
+                             .arg(QLatin1String(ph)));
+    };
+    auto phNoServidor = [this] {
+        return noServidor(QStringLiteral("SELECT valor_ph FROM norva_pec.historico_abertura_camara_item"
+                                         " WHERE id_registro_abate = 1 AND banda = 1"));
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        outraEstacao("5.95");
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("131.400/2.350/129.050/B"));
+        EXPECT_EQ(quartos(1, 1), QStringLiteral("3"));
+        EXPECT_EQ(phNoServidor(), QStringLiteral("5.95"));
+        ASSERT_EQ(atualDe(d), QStringLiteral("1/1"));
+        EXPECT_EQ(itens(d).fieldByName(QStringLiteral("VALOR_PH")).asString(), QStringLiteral("5,95"));
+
+        // The pH this station saw is replaced by its meter.
+        d.DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
+        d.DataPacketLeitorPH->feed("pH 5.71 22.0C\r\n");
+        EXPECT_EQ(phNoServidor(), QStringLiteral("5.71"));
+
+        // One it never saw is not.
+        outraEstacao("6.1");
+        mensagemPadrao(script, QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: 6,10.\r"
+                                              "Esta leitura (5,72) não foi gravada. Leia o pH novamente para substituí-lo."));
+        d.DataPacketLeitorPH->feed("pH 5.72 22.0C\r\n");
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(), QStringLiteral("6.10"));
+        EXPECT_EQ(atualDe(d), QStringLiteral("1/1"));
+        EXPECT_EQ(itens(d).fieldByName(QStringLiteral("VALOR_PH")).asFloat(), 6.1);
+        EXPECT_FALSE(itens(d).updatesPending());
+        d.DataPacketLeitorPH->feed("pH 5.73 22.0C\r\n");
+        EXPECT_EQ(phNoServidor(), QStringLiteral("5.73"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
 // once with its slaughter weight.
 TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
