@@ -1282,11 +1282,22 @@ void TF_DigitacaoPHDetalhe::DataPacketLeitorPacket(const QString &texto)
         PesarComPesoAbate(banda, idRegistroAbate);
 }
 
-void TF_DigitacaoPHDetalhe::edtCodBarExit()
+void TF_DigitacaoPHDetalhe::edtCodBarExit(Qt::FocusReason motivo)
 {
     const QString texto = edtCodBar->text();
-    if (!texto.trimmed().isEmpty())
-        DataPacketLeitorPacket(texto);
+    if (texto.trimmed().isEmpty())
+        return;
+    DataPacketLeitorPacket(texto);
+    // With the weighing open the items cannot take the focus: after Enter (or Tab) the next code is
+    // typed into the barcode edit again, not onto the panel's buttons. A click elsewhere goes there.
+    if (pesagemAberta() && (motivo == Qt::TabFocusReason || motivo == Qt::OtherFocusReason))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (pesagemAberta() && edtCodBar->isVisible() && edtCodBar->isEnabled())
+                    edtCodBar->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
 }
 
 bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda)
@@ -1911,6 +1922,11 @@ bool TF_DigitacaoPHDetalhe::PermiteBaixaManual(const QString &usuario)
 // ---------------------------------------------------------------------------------------------
 // Keys
 
+bool TF_DigitacaoPHDetalhe::pesagemAberta() const
+{
+    return btnAbrirPesagem->isVisible() && btnAbrirPesagem->text() != QLatin1String("F1-&Abrir Pesagem");
+}
+
 QString TF_DigitacaoPHDetalhe::meiaAtual() const
 {
     const db::Query &itens = Q_Historico_Abertura_Camara_Item;
@@ -1979,7 +1995,7 @@ bool TF_DigitacaoPHDetalhe::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
         if (watched == edtCodBar)
-            ui::guard(edtCodBar, [this] { edtCodBarExit(); });
+            ui::guard(edtCodBar, [this, event] { edtCodBarExit(static_cast<QFocusEvent *>(event)->reason()); });
         else if (watched == cxDBDateEditFimColeta) {
             // Going back with Shift+Tab, a click elsewhere, the calendar pop-up or another window go
             // where the user chose.

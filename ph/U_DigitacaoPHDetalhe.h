@@ -262,7 +262,8 @@ public:
     void AbrirLeitorPH();
     void PermitirDigitarPH(bool permitir);
     void DataPacketLeitorPacket(const QString &texto);
-    void edtCodBarExit();
+    // `motivo`: how the focus left the barcode edit.
+    void edtCodBarExit(Qt::FocusReason motivo = Qt::OtherFocusReason);
     // Checks a barcode and locates its item; false after a failed read.
     bool LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda);
     void RegistrarPH(const QString &texto);
@@ -366,6 +367,7 @@ private:
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
+    bool pesagemAberta() const;
     // The current item's key, as the weighing remembers the half read.
     QString meiaAtual() const;
     bool m_confirmaPesoAbate = false;  // the confirm running weighs the slaughter weight, not the scale's

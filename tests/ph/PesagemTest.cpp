@@ -483,6 +483,37 @@ TEST_F(PesagemTest, PHDeOutraEstacaoDuranteAPesagemSobreviveAConfirmacao)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Codes typed with the weighing open, each ended by Enter: the focus stays in the barcode edit, so
+// that a second code typed before the confirm is read (and weighed), not typed onto a button.
+TEST_F(PesagemTest, CodigoDigitadoComPesagemAbertaDeixaOFocoNoCodigo)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        QApplication::setActiveWindow(&d);
+        abrePesagem(d);
+        ASSERT_TRUE(d.edtCodBar->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), d.edtCodBar);
+        for (const char *codigo : {"R0000000000001A1", "R0000000000002A1"}) {
+            SCOPED_TRACE(codigo);
+            QWidget *foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            QTest::keyClicks(foco, QString::fromLatin1(codigo));
+            QTest::keyClick(foco, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.edtCodBar; }, 2000))
+                << "the focus is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+            EXPECT_EQ(d.edtCodBar->text(), QString());
+        }
+        EXPECT_EQ(atualDe(d), QStringLiteral("2/1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 122.35, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 1), QStringLiteral("122.350/2.350/120.000/B"));
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("-/-/-/-"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
 // once with its slaughter weight.
 TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
