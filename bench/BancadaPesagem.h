@@ -126,7 +126,7 @@ struct Bancada : bancada::Ambiente
                                                         {core::Variant(registro), core::Variant(banda)}))
             return false;
         d.regrasPesagem.setV_erro(false);
-        d.regrasPesagem.EtiquetaLocalizada();
+        d.regrasPesagem.EtiquetaLocalizada(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).asString());
         d.regrasPesagem.setPeso_Gravar(peso);
         return true;
     }

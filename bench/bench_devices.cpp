@@ -65,7 +65,7 @@ void BM_LeituraBalancaComRegrasPesagem(benchmark::State &state)
     TBalanca b = balancaDoTrilho();
     TRegrasPesagem regras;
     regras.AbrirPesagem();
-    regras.EtiquetaLocalizada();
+    regras.EtiquetaLocalizada(QStringLiteral("1"));
     const QString tara = QStringLiteral("1,500");
     size_t i = 0;
     for (auto _ : state) {
@@ -73,7 +73,7 @@ void BM_LeituraBalancaComRegrasPesagem(benchmark::State &state)
         const std::optional<TPainelPesagem> painel = regras.ProcessarLeituraBalanca(b.Peso(), b.PesoEstavel(), tara, true);
         if (painel->ConfirmarAgora) {
             regras.LimparPesagem();
-            regras.EtiquetaLocalizada();
+            regras.EtiquetaLocalizada(QStringLiteral("1"));
         }
         benchmark::DoNotOptimize(painel);
     }

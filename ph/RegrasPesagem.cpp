@@ -13,26 +13,35 @@ void TRegrasPesagem::AbrirPesagem()
 {
     FNova_Pesagem = true;
     FPesando = false;
+    esquecerMeia();
 }
 
 void TRegrasPesagem::EncerrarPesagem()
 {
     FNova_Pesagem = false;
     FPesando = false;
+    esquecerMeia();
 }
 
 void TRegrasPesagem::LimparPesagem()
 {
     Fv_erro = false;
     FNova_Pesagem = false;
-    desligarConfirma();
-    FleuEtiqueta = false;
+    esquecerMeia();
 }
 
-void TRegrasPesagem::EtiquetaLocalizada()
+void TRegrasPesagem::EtiquetaLocalizada(const QString &meia)
 {
     FPesando = true;
     FleuEtiqueta = true;
+    FMeiaLida = meia;
+}
+
+void TRegrasPesagem::esquecerMeia()
+{
+    desligarConfirma();
+    FleuEtiqueta = false;
+    FMeiaLida.clear();
 }
 
 std::optional<TPainelPesagem> TRegrasPesagem::ProcessarLeituraBalanca(double pesoBruto, bool pesoEstavel,

@@ -41,13 +41,18 @@ public:
     bool btnConfirmaHabilitado() const { return FbtnConfirmaHabilitado; }
     bool LedConfirmaLigado() const { return FLedConfirmaLigado; }
 
-    // F1 opening the weighing: the scale counts as empty until the first half is confirmed.
+    // F1 opening the weighing: the scale counts as empty until the first half is confirmed. Opening
+    // and closing both forget the half read and take the confirm away: a weight belongs to the half
+    // read in this weighing.
     void AbrirPesagem();
     void EncerrarPesagem();
     // The panel's reset as far as the rules go; the screen resets its captions itself.
     void LimparPesagem();
-    // A barcode read that found its half among the items: the scale readings now weigh that half.
-    void EtiquetaLocalizada();
+    // A barcode read that found its half (`meia`, the item's key) among the items: the scale readings
+    // now weigh that half.
+    void EtiquetaLocalizada(const QString &meia);
+    // Whether `meia` is the half whose label was read and is being weighed.
+    bool MeiaLida(const QString &meia) const { return FleuEtiqueta && !meia.isEmpty() && meia == FMeiaLida; }
 
     // One reading of the scale: gross weight and stability as the parser left them, the tare edit's
     // text. Ignored (no value) while no half is being weighed; otherwise Peso_Gravar becomes the net
@@ -64,9 +69,11 @@ public:
 
 private:
     void desligarConfirma();
+    void esquecerMeia();
 
     bool FPesando = false;
     bool FleuEtiqueta = false;
+    QString FMeiaLida;
     bool FNova_Pesagem = false;
     bool Fv_erro = false;
     bool Festorno = false;

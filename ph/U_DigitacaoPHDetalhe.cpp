@@ -508,8 +508,9 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     txtOrdemProducao->setStyleSheet(QStringLiteral("font-weight:bold;"));
     gp->addWidget(txtOrdemProducao, 2, 1);
     gp->addWidget(Rotulo(QStringLiteral("Tara <F8>:"), grbPesagem), 3, 0);
-    edtTara = new QLineEdit(grbPesagem);
+    edtTara = new TNumEdit(grbPesagem);
     edtTara->setObjectName(QStringLiteral("edtTara"));
+    edtTara->setDecimals(3);
     edtTara->setText(core::FormatFloat(kFormatoTara, 0));
     gp->addWidget(edtTara, 3, 1);
 
@@ -903,8 +904,9 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
         phServidor.paramByName(QStringLiteral("id_registro_abate")).setValue(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value());
         phServidor.paramByName(QStringLiteral("banda")).setValue(itens.fieldByName(QStringLiteral("BANDA")).value());
         phServidor.open();
+        // Also what the write is compared with: the pH this station has now read from the server.
         if (!phServidor.isEmpty())
-            ph.setValue(phServidor.fieldByName(QStringLiteral("VALOR_PH")).value());
+            ph.setServerValue(phServidor.fieldByName(QStringLiteral("VALOR_PH")).value());
     }
 
     if (Diferentes(ph.oldValue(), ph.newValue())) {
@@ -953,6 +955,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     db::Field &ph = itens.fieldByName(QStringLiteral("VALOR_PH"));
     const double phAnterior = ph.oldValue().isNullOrEmpty() ? 0 : ph.oldValue().toDouble();
+    const core::Variant phRecusado = ph.value();
 
     try {
         itens.database().applyUpdates({&itens});
@@ -961,7 +964,17 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
         // items show what the server holds, so that the next reading is written over it.
         itens.cancelUpdates();
         AtualizarItens();
-        throw;
+        const db::Field &phServidor = itens.fieldByName(QStringLiteral("VALOR_PH"));
+        if (itens.isEmpty() || !(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value() == m_itemSalvo)
+            || phServidor.isNull() || phRecusado.isNullOrEmpty())
+            throw;
+        MensagemPadrao(QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: %1.")
+                               .arg(core::FormatFloat(QStringLiteral("0.00"), phServidor.asFloat()))
+                           + u'\r'
+                           + QStringLiteral("Esta leitura (%1) não foi gravada. Leia o pH novamente para substituí-lo.")
+                                 .arg(core::FormatFloat(QStringLiteral("0.00"), phRecusado.toDouble())),
+                       27, true);
+        core::Abort();
     }
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
@@ -1282,11 +1295,22 @@ void TF_DigitacaoPHDetalhe::DataPacketLeitorPacket(const QString &texto)
         PesarComPesoAbate(banda, idRegistroAbate);
 }
 
-void TF_DigitacaoPHDetalhe::edtCodBarExit()
+void TF_DigitacaoPHDetalhe::edtCodBarExit(Qt::FocusReason motivo)
 {
     const QString texto = edtCodBar->text();
-    if (!texto.trimmed().isEmpty())
-        DataPacketLeitorPacket(texto);
+    if (texto.trimmed().isEmpty())
+        return;
+    DataPacketLeitorPacket(texto);
+    // With the weighing open the items cannot take the focus: after Enter (or Tab) the next code is
+    // typed into the barcode edit again, not onto the panel's buttons. A click elsewhere goes there.
+    if (pesagemAberta() && (motivo == Qt::TabFocusReason || motivo == Qt::OtherFocusReason))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (pesagemAberta() && edtCodBar->isVisible() && edtCodBar->isEnabled())
+                    edtCodBar->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
 }
 
 bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda)
@@ -1368,7 +1392,7 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
         if (cxGrid1DBTableView1->isEnabled() && cxGrid1DBTableView1->isVisible())
             cxGrid1DBTableView1->setFocus();
         TocarSomLeitura();
-        regrasPesagem.EtiquetaLocalizada();
+        regrasPesagem.EtiquetaLocalizada(meiaAtual());
         if (vFuncionamentoColetorPH == 1) {
             itens.edit();
             const QModelIndex celula =
@@ -1643,6 +1667,9 @@ void TF_DigitacaoPHDetalhe::btnAbrirPesagemClick()
         mostraPainel(QString(), QString(), QString(), false);
         cxGrid1DBTableView1->setEnabled(true);
     }
+    // Opened or closed, no half is read: the confirm waits for the next label.
+    Led(LedConfirma, false);
+    btnConfirma->setEnabled(false);
     Label28->setText(QStringLiteral("Código Barras"));
 }
 
@@ -1728,12 +1755,31 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         regrasPesagem.setV_erro(true);
         regrasPesagem.setPesando(false);
     };
+    // A weight belongs to the half whose label was read in this weighing, and is written on its row only.
+    if (!regrasPesagem.MeiaLida(meiaAtual())) {
+        MensagemPadrao(QStringLiteral("Leia a etiqueta da carcaça antes de confirmar a pesagem!"), 27, true);
+        recusa();
+        return;
+    }
+    // Kept evidence is the scale's frames the weight was read from: a confirm without any has none.
+    if (v_guarda_evidencia_pesagem && !m_confirmaPesoAbate && leiturasConfirmacao.empty()) {
+        MensagemPadrao(QStringLiteral("Nenhuma leitura da balança no último segundo! Leia a etiqueta da carcaça e pese novamente."),
+                       27, true);
+        recusa();
+        return;
+    }
     if (!buscarOPTendalAtiva()) {
         recusa();
         return;
     }
     if (regrasPesagem.Peso_Gravar() <= 0) {
         MensagemPadrao(QStringLiteral("É Necessário Informar o Peso!"), 27, true);
+        recusa();
+        return;
+    }
+    const std::optional<double> taraLida = TRegrasPesagem::LerTara(edtTara->text());
+    if (!taraLida) {
+        MensagemPadrao(QStringLiteral("Tara inválida! Informe a tara da carcaça <F8> e leia a etiqueta novamente."), 27, true);
         recusa();
         return;
     }
@@ -1754,7 +1800,7 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
     }
 
     const double pesoGravar = regrasPesagem.Peso_Gravar();
-    const double tara = TRegrasPesagem::LerTara(edtTara->text()).value_or(0);
+    const double tara = *taraLida;
     db::Transaction transacao(itens.database());
     try {
         if (itens.state() != db::DataSetState::Edit)
@@ -1846,6 +1892,8 @@ void TF_DigitacaoPHDetalhe::PesarComPesoAbate(int banda, int idRegistroAbate)
     if (Q_PesoAbate.isEmpty())
         return;
     regrasPesagem.setPeso_Gravar(Q_PesoAbate.fieldByName(QStringLiteral("PESO_ABATE")).asFloat());
+    m_confirmaPesoAbate = true;
+    const auto fim = core::finally([this] { m_confirmaPesoAbate = false; });
     btnConfirmaClick();
 }
 
@@ -1886,6 +1934,19 @@ bool TF_DigitacaoPHDetalhe::PermiteBaixaManual(const QString &usuario)
 
 // ---------------------------------------------------------------------------------------------
 // Keys
+
+bool TF_DigitacaoPHDetalhe::pesagemAberta() const
+{
+    return btnAbrirPesagem->isVisible() && btnAbrirPesagem->text() != QLatin1String("F1-&Abrir Pesagem");
+}
+
+QString TF_DigitacaoPHDetalhe::meiaAtual() const
+{
+    const db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    if (!itens.active() || itens.isEmpty())
+        return QString();
+    return itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).asString();
+}
 
 void TF_DigitacaoPHDetalhe::clicaSeHabilitado(QPushButton *botao)
 {
@@ -1947,7 +2008,7 @@ bool TF_DigitacaoPHDetalhe::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut) {
         if (watched == edtCodBar)
-            ui::guard(edtCodBar, [this] { edtCodBarExit(); });
+            ui::guard(edtCodBar, [this, event] { edtCodBarExit(static_cast<QFocusEvent *>(event)->reason()); });
         else if (watched == cxDBDateEditFimColeta) {
             // Going back with Shift+Tab, a click elsewhere, the calendar pop-up or another window go
             // where the user chose.

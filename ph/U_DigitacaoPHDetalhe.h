@@ -2,6 +2,7 @@
 
 #include "devices/Rotinas.h"
 #include "framework/C_DetailGrid5.h"
+#include "framework/NumEdit.h"
 #include "ph/EvidenciaPesagem.h"
 #include "ph/RegrasPesagem.h"
 #include "platform/core/Variant.h"
@@ -143,7 +144,7 @@ public:
     QGroupBox *grbPesagem;
     ui::DBLookupComboBox *cmbLinha;  // rail line, list Q_Linha
     QLabel *txtOrdemProducao;        // the active rail production order
-    QLineEdit *edtTara;
+    TNumEdit *edtTara;  // three decimals in the workstation's format
     QFrame *pnlPesagem;
     QLabel *lblPesoBruto;
     QLabel *lblTara;
@@ -261,7 +262,8 @@ public:
     void AbrirLeitorPH();
     void PermitirDigitarPH(bool permitir);
     void DataPacketLeitorPacket(const QString &texto);
-    void edtCodBarExit();
+    // `motivo`: how the focus left the barcode edit.
+    void edtCodBarExit(Qt::FocusReason motivo = Qt::OtherFocusReason);
     // Checks a barcode and locates its item; false after a failed read.
     bool LerCodigoBarras(const QString &codigo, int &idRegistroAbate, int &banda);
     void RegistrarPH(const QString &texto);
@@ -365,6 +367,10 @@ private:
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
+    bool pesagemAberta() const;
+    // The current item's key, as the weighing remembers the half read.
+    QString meiaAtual() const;
+    bool m_confirmaPesoAbate = false;  // the confirm running weighs the slaughter weight, not the scale's
     void mostraPainel(const QString &bruto, const QString &tara, const QString &liquido, bool rotulos);
     std::deque<QString> m_leiturasPH;  // pH readings waiting for the one being recorded
     bool m_registrandoPH = false;

@@ -37,6 +37,11 @@ void Field::setValue(const core::Variant &value)
     m_dataSet->writeValue(*this, coerce(value));
 }
 
+void Field::setServerValue(const core::Variant &value)
+{
+    m_dataSet->writeServerValue(*this, coerce(value));
+}
+
 core::Variant Field::oldValue() const
 {
     return m_dataSet->originalValue(m_index);

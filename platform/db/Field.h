@@ -49,6 +49,10 @@ public:
     // The value as the server holds it (before any change of the record), and the value being written.
     core::Variant oldValue() const;
     core::Variant newValue() const;
+    // While the record is edited: the value the server holds now, read again by the caller, becomes
+    // the old value as well as the new one, so that what is written is compared with it and does not
+    // change it.
+    void setServerValue(const core::Variant &value);
 
     QString asString() const;
     void setAsString(const QString &text);

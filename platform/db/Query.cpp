@@ -667,6 +667,20 @@ void Query::writeValue(Field &field, const core::Variant &value)
     notify([&field](DataLink *l) { l->recordChanged(&field); });
 }
 
+void Query::writeServerValue(Field &field, const core::Variant &value)
+{
+    if (m_state != DataSetState::Edit)
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "O conjunto de dados não está em modo de edição ou inclusão"));
+    if (field.index() < 0)
+        throw EDatabaseError(QCoreApplication::translate(
+            "db::Query", "Campo '%1' não encontrado").arg(field.fieldName()));
+    // A row not changed yet keeps the server's values as its values; a changed one in its original.
+    Row &row = m_rows[size_t(m_editRow)];
+    (row.original.empty() ? row.values : row.original)[size_t(field.index())] = value;
+    writeValue(field, value);
+}
+
 void Query::edit()
 {
     checkActive();

@@ -177,6 +177,7 @@ public:
     core::Variant currentValue(int index) const;
     core::Variant originalValue(int index) const;
     void writeValue(Field &field, const core::Variant &value);
+    void writeServerValue(Field &field, const core::Variant &value);
 
 private:
     friend class UpdateSql;

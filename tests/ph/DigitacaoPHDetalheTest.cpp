@@ -902,9 +902,12 @@ TEST_F(DigitacaoPHDetalheTest, PHDeOutraEstacaoNaoESobrescritoSemSerVisto)
         server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 5.95"
                                         " WHERE id_registro_abate = 1"));
         barcode(d, QStringLiteral("R0000000000001A1"));
+        // Told in the plant's words, with the other station's pH and what to do.
+        mensagemPadrao(script, QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: 5,95.\r"
+                                              "Esta leitura (5,70) não foi gravada. Leia o pH novamente para substituí-lo."));
         leituraPH(d, QStringLiteral("pH 5.70 22.0C"));
-        ASSERT_EQ(erros.size(), 1);
-        EXPECT_TRUE(erros.first().contains(QStringLiteral("alterado ou excluído por outro usuário"))) << erros.first().toStdString();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
         EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("5.95"));
         EXPECT_EQ(atual(d, QStringLiteral("VALOR_PH")), QStringLiteral("5,95")) << "what the server holds";
         EXPECT_FALSE(itens.updatesPending());
@@ -913,7 +916,7 @@ TEST_F(DigitacaoPHDetalheTest, PHDeOutraEstacaoNaoESobrescritoSemSerVisto)
         barcode(d, QStringLiteral("R0000000000001A1"));
         leituraPH(d, QStringLiteral("pH 5.80 22.0C"));
         EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("5.80"));
-        EXPECT_EQ(erros.size(), 1);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 
         // A tick of "Conferir" on a half whose pH another station changed is written: it leaves the pH alone.
         barcode(d, QStringLiteral("R0000000000001B1"));
@@ -925,8 +928,9 @@ TEST_F(DigitacaoPHDetalheTest, PHDeOutraEstacaoNaoESobrescritoSemSerVisto)
         EXPECT_EQ(noServidor(QStringLiteral("SELECT conferir_pesagem || '/' || valor_ph FROM norva_pec.historico_abertura_camara_item"
                                             " WHERE id_registro_abate = 1 AND banda = 2")),
                   QStringLiteral("1/6.05"));
-
+        EXPECT_EQ(script.pending(), 0);
     });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // The server stops while a pH is being saved, on the host's own connection lent to the library.

@@ -168,6 +168,32 @@ TEST_F(EvidenciaPesagemTest, ConfirmacaoGuardaAsLeiturasDoUltimoSegundo)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A confirm with no frame of the scale in its last second has nothing to show for its weight: it is
+// refused and writes neither the weight nor an empty evidence; the scale's next frames allow it again.
+TEST_F(EvidenciaPesagemTest, ConfirmacaoSemLeiturasNoUltimoSegundoERecusada)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        usaRelogio(d);
+        abrePesagem(d);
+        pesaMeia11(d);
+        mensagemPadrao(script, QStringLiteral("Nenhuma leitura da balança no último segundo! Leia a etiqueta da carcaça"
+                                              " e pese novamente."));
+        confirma(d, 3500);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(quartos(1, 1), QStringLiteral("0"));
+        EXPECT_EQ(evidencias(), QStringLiteral("0"));
+
+        const std::vector<TLeituraBalanca> esperadas = pesaMeia11(d, 10000);
+        confirma(d, 12000);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("131.400/2.350/129.050/B"));
+        EXPECT_EQ(leiturasNoServidor(QStringLiteral("true")), esperadas);
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // A confirm that fails stores no evidence, and evidence that cannot be written fails the confirm:
 // neither the weight nor the quarters stay. Afterwards the half is weighed once, with its evidence.
 TEST_F(EvidenciaPesagemTest, ConfirmacaoQueFalhaNaoGuardaNada)

@@ -1,5 +1,6 @@
 #include "tests/ph/PlantaPesagem.h"
 
+#include "framework/NumEdit.h"
 #include "ph/U_DigitacaoPHDetalheBalanca.h"
 #include "platform/core/Format.h"
 #include "platform/serial/SerialPort.h"
@@ -355,6 +356,221 @@ TEST_F(PesagemTest, ConexaoPerdidaDentroDaConfirmacaoNaoDeixaPesagemPelaMetade)
         EXPECT_FALSE(d.regrasPesagem.leuEtiqueta());
     });
     EXPECT_EQ(script.pending(), 0);
+}
+
+// A weight belongs to the half read in this weighing: F1 closing the weighing with a settled half
+// takes the confirm away, and F1 opening it again starts with no half read (the first row current),
+// so that no key or reading writes a weight onto a half nobody read.
+TEST_F(PesagemTest, ConfirmacaoNaoSobreviveAPesagem)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+
+        QTest::keyClick(&d, Qt::Key_F1);
+        ASSERT_EQ(d.lblPesagemDesativada->text(), QStringLiteral("Pesagem Desativada"));
+        EXPECT_FALSE(d.btnConfirma->isEnabled()) << "closed with the half still settled";
+        EXPECT_FALSE(d.regrasPesagem.leuEtiqueta());
+        script.message(QStringLiteral("É Necessário Abrir a Pesagem!"));
+        QTest::keyClick(&d, Qt::Key_F6);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &d, Qt::Key_Return);
+        QTest::keyClick(&d, Qt::Key_F5);
+        pesaSerial(d, 131.4, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("-/-/-/-"));
+
+        // Opened again: the first row is current and no half is read; the scale's readings are ignored.
+        abrePesagem(d);
+        EXPECT_EQ(atualDe(d), QStringLiteral("1/1"));
+        EXPECT_FALSE(d.btnConfirma->isEnabled()) << "opened again with the old half's weight";
+        QTest::keyClick(&d, Qt::Key_F5);
+        pesaSerial(d, 131.4, true);
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pcp.quarteio")), QStringLiteral("0"));
+
+        // A half read and settled whose row is no longer the current one is not weighed on another row.
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        vaiPara(d, 3, 1);
+        mensagemPadrao(script, QStringLiteral("Leia a etiqueta da carcaça antes de confirmar a pesagem!"));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(3, 1), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("-/-/-/-"));
+
+        // And the sound sequence still weighs the half that was read.
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 2), QStringLiteral("131.400/2.350/129.050/B"));
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The tare takes only a number in the workstation's format: letters are refused as they are typed,
+// the point types the decimal separator, and the value shows with three decimals. A tare that cannot
+// be read refuses the confirm with a message instead of weighing the hook.
+TEST_F(PesagemTest, TaraSoAceitaNumeroEConfirmacaoSemTaraLegivelERecusada)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        QApplication::setActiveWindow(&d);
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,350"));
+        const struct
+        {
+            QList<QPair<Qt::Key, QString>> teclas;
+            const char *texto;
+        } digitados[] = {
+            {{{Qt::Key_A, QStringLiteral("a")}, {Qt::Key_B, QStringLiteral("b")}, {Qt::Key_C, QStringLiteral("c")}}, ""},
+            {{{Qt::Key_2, QStringLiteral("2")}, {Qt::Key_Period, QStringLiteral(".")}, {Qt::Key_5, QStringLiteral("5")}}, "2,5"},
+            {{{Qt::Key_3, QStringLiteral("3")}, {Qt::Key_Comma, QStringLiteral(",")}, {Qt::Key_1, QStringLiteral("1")}}, "3,1"},
+        };
+        for (const auto &caso : digitados) {
+            SCOPED_TRACE(caso.texto);
+            QTest::keyClick(&d, Qt::Key_F8);
+            ASSERT_EQ(QApplication::focusWidget(), d.edtTara);
+            d.edtTara->selectAll();
+            QTest::keyClick(d.edtTara, Qt::Key_Backspace);
+            for (const auto &[tecla, texto] : caso.teclas)
+                QTest::sendKeyEvent(QTest::KeyAction::Click, d.edtTara, tecla, texto, Qt::NoModifier);
+            EXPECT_EQ(d.edtTara->text(), QString::fromUtf8(caso.texto));
+        }
+        // The numeric keypad's point.
+        d.edtTara->selectAll();
+        QTest::keyClick(d.edtTara, Qt::Key_Backspace);
+        QTest::keyClick(d.edtTara, Qt::Key_2, Qt::KeypadModifier);
+        QTest::sendKeyEvent(QTest::KeyAction::Click, d.edtTara, Qt::Key_Period, QStringLiteral("."), Qt::KeypadModifier);
+        QTest::keyClick(d.edtTara, Qt::Key_5, Qt::KeypadModifier);
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,5"));
+        // Left, it reads 2,5 and shows three decimals.
+        QTest::keyClick(d.edtTara, Qt::Key_Tab);
+        ASSERT_NE(QApplication::focusWidget(), d.edtTara);
+        auto *tara = qobject_cast<TNumEdit *>(d.edtTara);
+        ASSERT_NE(tara, nullptr) << "the tare is a numeric edit";
+        EXPECT_EQ(tara->displayLayout().text, QStringLiteral("2,500"));
+
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        EXPECT_EQ(d.txtTara->text(), QStringLiteral("-2,500"));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("131.400/2.500/128.900/B"));
+
+        // A tare emptied: the confirm is refused and the hook is not weighed.
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        QTest::keyClick(&d, Qt::Key_F8);
+        d.edtTara->selectAll();
+        QTest::keyClick(d.edtTara, Qt::Key_Backspace);
+        ASSERT_EQ(d.edtTara->text(), QString());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 128.6, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        mensagemPadrao(script, QStringLiteral("Tara inválida! Informe a tara da carcaça <F8> e leia a etiqueta novamente."));
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pesoNoServidor(1, 2), QStringLiteral("-/-/-/-"));
+        EXPECT_EQ(quartos(1, 2), QStringLiteral("0"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Two stations on one half: station 2 types the pH of the half station 1 has read and is weighing.
+// Station 1's confirm writes the weight over the pH it read again from the server and keeps station
+// 2's pH; a later reading of station 1's meter over a pH it never saw is refused in the plant's words,
+// and the row shows the server's value.
+TEST_F(PesagemTest, PHDeOutraEstacaoDuranteAPesagemSobreviveAConfirmacao)
+{
+    server.execSuper(QStringLiteral("UPDATE norva_pcp.parametro_balanca SET posicao_inicio_medicao_ph = 4,"
+                                    " tamanho_medicao_ph = 4, numero_decimais_medicao_ph = 2"));
+    auto outraEstacao = [this](const char *ph) {
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = %1"
+                                        " WHERE id_registro_abate = 1 AND banda = 1")
+                             .arg(QLatin1String(ph)));
+    };
+    auto phNoServidor = [this] {
+        return noServidor(QStringLiteral("SELECT valor_ph FROM norva_pec.historico_abertura_camara_item"
+                                         " WHERE id_registro_abate = 1 AND banda = 1"));
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        outraEstacao("5.95");
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("131.400/2.350/129.050/B"));
+        EXPECT_EQ(quartos(1, 1), QStringLiteral("3"));
+        EXPECT_EQ(phNoServidor(), QStringLiteral("5.95"));
+        ASSERT_EQ(atualDe(d), QStringLiteral("1/1"));
+        EXPECT_EQ(itens(d).fieldByName(QStringLiteral("VALOR_PH")).asString(), QStringLiteral("5,95"));
+
+        // The pH this station saw is replaced by its meter.
+        d.DataPacketLeitorPH->setStopString(QByteArrayLiteral("\r\n"));
+        d.DataPacketLeitorPH->feed("pH 5.71 22.0C\r\n");
+        EXPECT_EQ(phNoServidor(), QStringLiteral("5.71"));
+
+        // One it never saw is not.
+        outraEstacao("6.1");
+        mensagemPadrao(script, QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: 6,10.\r"
+                                              "Esta leitura (5,72) não foi gravada. Leia o pH novamente para substituí-lo."));
+        d.DataPacketLeitorPH->feed("pH 5.72 22.0C\r\n");
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(), QStringLiteral("6.10"));
+        EXPECT_EQ(atualDe(d), QStringLiteral("1/1"));
+        EXPECT_EQ(itens(d).fieldByName(QStringLiteral("VALOR_PH")).asFloat(), 6.1);
+        EXPECT_FALSE(itens(d).updatesPending());
+        d.DataPacketLeitorPH->feed("pH 5.73 22.0C\r\n");
+        EXPECT_EQ(phNoServidor(), QStringLiteral("5.73"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Codes typed with the weighing open, each ended by Enter: the focus stays in the barcode edit, so
+// that a second code typed before the confirm is read (and weighed), not typed onto a button.
+TEST_F(PesagemTest, CodigoDigitadoComPesagemAbertaDeixaOFocoNoCodigo)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        QApplication::setActiveWindow(&d);
+        abrePesagem(d);
+        ASSERT_TRUE(d.edtCodBar->isVisible());
+        ASSERT_EQ(QApplication::focusWidget(), d.edtCodBar);
+        for (const char *codigo : {"R0000000000001A1", "R0000000000002A1"}) {
+            SCOPED_TRACE(codigo);
+            QWidget *foco = QApplication::focusWidget();
+            ASSERT_NE(foco, nullptr);
+            QTest::keyClicks(foco, QString::fromLatin1(codigo));
+            QTest::keyClick(foco, Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == d.edtCodBar; }, 2000))
+                << "the focus is on " << (QApplication::focusWidget() ? qPrintable(QApplication::focusWidget()->objectName()) : "nothing");
+            EXPECT_EQ(d.edtCodBar->text(), QString());
+        }
+        EXPECT_EQ(atualDe(d), QStringLiteral("2/1"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 122.35, true);
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(2, 1), QStringLiteral("122.350/2.350/120.000/B"));
+        EXPECT_EQ(pesoNoServidor(1, 1), QStringLiteral("-/-/-/-"));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 // With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at

@@ -64,7 +64,7 @@ void aplicar(TRegrasPesagem &regras, const Passo &p)
         break;
     case Passo::Etiqueta:
         regras.setV_erro(false);
-        regras.EtiquetaLocalizada();
+        regras.EtiquetaLocalizada(QStringLiteral("1"));
         break;
     case Passo::Confirmar:
         if (!regras.ConfirmacaoBloqueada())
@@ -172,7 +172,7 @@ TEST(RegrasPesagem, ErroDeLeituraBloqueiaConfirmacaoAteLimpar)
 {
     TRegrasPesagem regras;
     regras.AbrirPesagem();
-    regras.EtiquetaLocalizada();
+    regras.EtiquetaLocalizada(QStringLiteral("1"));
     ASSERT_TRUE(regras.ProcessarLeituraBalanca(100, true, QStringLiteral("0,000"), false)->btnConfirmaHabilitado);
     regras.setV_erro(true);
     EXPECT_TRUE(regras.ConfirmacaoBloqueada());
@@ -213,7 +213,7 @@ TEST_P(TextosDoPainel, BrutoTaraLiquido)
 
     TRegrasPesagem regras;
     regras.AbrirPesagem();
-    regras.EtiquetaLocalizada();
+    regras.EtiquetaLocalizada(QStringLiteral("1"));
     const std::optional<TPainelPesagem> painel = regras.ProcessarLeituraBalanca(c.bruto, false, c.tara, false);
     ASSERT_TRUE(painel.has_value());
     EXPECT_EQ(painel->txtPesoBruto, c.txtPesoBruto);

@@ -349,6 +349,47 @@ TEST_F(QueryTest, AnUpdateThatFindsNoRowIsAnError)
     EXPECT_TRUE(q.updatesPending());
 }
 
+// A value read again from the server while the record is edited is the base the write is compared
+// with: a guard on the old value passes, and the column is not written, since it did not change.
+TEST_F(QueryTest, AValueReadAgainWhileEditingIsTheOldValueOfTheWrite)
+{
+    Query q;
+    db::UpdateSql upd;
+    upd.modifySql << QStringLiteral("UPDATE item SET nome = :NOME, qtd = :QTD")
+                  << QStringLiteral("WHERE id = :OLD_ID AND qtd = :OLD_QTD");
+    openCachedItems(q, upd);
+    std::unique_ptr<PGconn, testsupport::PgConnCloser> outra(server.connectAsSuperuser());
+    PQclear(PQexec(outra.get(), "UPDATE item SET qtd = 7"));
+
+    // Row 1 already changed in the cache, row 2 not.
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Fraldinha"));
+    q.post();
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(q.locate(QStringLiteral("ID"), Variant(id)));
+        q.edit();
+        q.fieldByName(QStringLiteral("QTD")).setServerValue(Variant(7));
+        EXPECT_EQ(q.fieldByName(QStringLiteral("QTD")).oldValue().toInt(), 7);
+        EXPECT_EQ(q.fieldByName(QStringLiteral("QTD")).newValue().toInt(), 7);
+        if (id == 2)
+            q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Fralda"));
+        q.post();
+    }
+    database.applyUpdates({&q});
+    EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(nome || ' ' || qtd, ', ' ORDER BY id) FROM item")),
+              QStringLiteral("Fraldinha 7, Fralda 7, Maminha 7"));
+
+    // Row 3 not read again: the guard finds the server's value changed.
+    PQclear(PQexec(outra.get(), "UPDATE item SET qtd = 70 WHERE id = 3"));
+    ASSERT_TRUE(q.locate(QStringLiteral("ID"), Variant(3)));
+    q.edit();
+    q.fieldByName(QStringLiteral("NOME")).setAsString(QStringLiteral("Nunca"));
+    q.post();
+    EXPECT_THROW(database.applyUpdates({&q}), db::ERecordChanged);
+    EXPECT_THROW(q.fieldByName(QStringLiteral("QTD")).setServerValue(Variant(1)), db::EDatabaseError) << "not in edit";
+}
+
 TEST_F(QueryTest, LocateAndBookmarks)
 {
     Query q;
