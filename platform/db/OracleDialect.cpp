@@ -346,8 +346,10 @@ QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx
                 out += t.text;
                 continue;
             }
+            // A parameter or word written against the quotes stays apart from the NULL.
+            if (i > from && (v[i - 1].type == Tok::Param || v[i - 1].type == Tok::Colon2))
+                out += u' ';
             out += QLatin1String("NULL");
-            // A word written against the quotes stays apart from the NULL.
             if (i + 1 < to && (v[i + 1].type == Tok::Ident || v[i + 1].type == Tok::Number))
                 out += u' ';
             continue;
