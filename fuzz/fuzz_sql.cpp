@@ -1,7 +1,7 @@
 // Feeds the SQL translator any text, as a layout row of the database may hold one, and checks what
 // holds of every translation: it ends without an error; it is the same every time and through the
 // statement cache; a text with no Oracle form goes out as written; and what the text binds, quotes
-// and names reaches the server (a typed password aside, which leaves the text for a parameter).
+// (an empty text aside, Oracle's null) and names reaches the server (a typed password aside, which leaves the text for a parameter).
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Params.h"
 #include "platform/db/SqlScanner.h"
@@ -41,6 +41,7 @@ struct Reading
     QString firstWord;            // the first word, when nothing but blanks and comments comes before it
     bool renderedForms = false;   // a word that a rule of the expressions rewrites
     bool structuralForms = false; // (+), FROM (subquery), DELETE
+    bool emptyTexts = false;      // '', Oracle's null, which may go out as NULL
     QHash<QString, int> words;    // outside comments, as written
     QStringList strings;
     QStringList parameters;
@@ -88,6 +89,8 @@ Reading read(const QString &text)
                 r.structuralForms = true;
         } else if (span.kind == db::SqlSpan::OuterJoin) {
             r.structuralForms = true;
+        } else if (span.kind == db::SqlSpan::String && piece == u"''") {
+            r.emptyTexts = true;
         } else if (span.kind == db::SqlSpan::String) {
             r.strings << piece.toString();
         } else if (span.kind == db::SqlSpan::Parameter) {
@@ -140,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 
     const Reading in = read(text);
     const bool block = oneOf(in.firstWord, {"begin", "declare", "set"});
-    if (!block && !in.renderedForms && !in.structuralForms
+    if (!block && !in.renderedForms && !in.structuralForms && !in.emptyTexts
         && (tr.sql != text || !tr.setup.isEmpty() || !tr.boundValues.isEmpty()))
         fail("a text without Oracle forms was changed", text);
 

@@ -321,12 +321,38 @@ QString renderDotted(const Tokens &v, const std::vector<size_t> &parts, bool cal
     return whole;
 }
 
+// Oracle's empty text is its null: '' written in a statement computes as NULL there (NVL over it,
+// LENGTH of it, a label field padded from it). A prefixed or typed literal (E'', DATE '') and an
+// ESCAPE character are PostgreSQL's or a syntax of their own and stay as written.
+bool isEmptyText(const Tokens &v, size_t i)
+{
+    if (v[i].text != QLatin1String("''"))
+        return false;
+    if (i > 0 && (v[i - 1].type == Tok::Ident || v[i - 1].type == Tok::QIdent || v[i - 1].type == Tok::Number
+                  || isPunct(v[i - 1], '&')))
+        return false;
+    const size_t before = prevSig(v, i);
+    return before == SIZE_MAX || !oneOf(v[before], {"date", "timestamp", "time", "interval", "escape"});
+}
+
 QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx)
 {
     QString out;
     for (size_t i = from; i < to; ++i) {
         const Token &t = v[i];
         switch (t.type) {
+        case Tok::String:
+            if (!isEmptyText(v, i)) {
+                out += t.text;
+                continue;
+            }
+            // A parameter or word written against the quotes stays apart from the NULL.
+            if (i > from && (v[i - 1].type == Tok::Param || v[i - 1].type == Tok::Colon2))
+                out += u' ';
+            out += QLatin1String("NULL");
+            if (i + 1 < to && (v[i + 1].type == Tok::Ident || v[i + 1].type == Tok::Number))
+                out += u' ';
+            continue;
         case Tok::Param:
             out += ctx.body ? QLatin1String("p_") + t.text.mid(1).toLower() : t.text;
             continue;

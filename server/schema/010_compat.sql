@@ -165,3 +165,40 @@ IMMUTABLE
 AS $$
     SELECT compat.to_char_nls(p_valor::numeric, p_formato, p_nls)
 $$;
+
+-- a || b as Oracle computes it: a null (or empty) side adds nothing, and only when both sides are empty is
+-- the result null, so "'SIF ' || e.sif" of a company without a number still gives "SIF ". PostgreSQL's
+-- operator gives null instead. These operators take the place of pg_catalog's three text forms for every
+-- session, whose search path puts compat first (000_base.sql): a client statement, a block's procedure,
+-- and the packages, which run with their caller's path. Routines with a search path of their own, and
+-- what the schema itself defines (views, defaults), keep PostgreSQL's. Plain SQL, so that the planner
+-- inlines them.
+CREATE OR REPLACE FUNCTION compat.concatena(p_a text, p_b text)
+RETURNS text
+LANGUAGE sql
+IMMUTABLE PARALLEL SAFE
+AS $$ SELECT NULLIF(COALESCE($1, '') OPERATOR(pg_catalog.||) COALESCE($2, ''), '') $$;
+
+-- A number or date on either side is written as text first, as pg_catalog's forms do.
+CREATE OR REPLACE FUNCTION compat.concatena(p_a text, p_b anynonarray)
+RETURNS text
+LANGUAGE sql
+STABLE PARALLEL SAFE
+AS $$ SELECT compat.concatena($1, $2::pg_catalog.text) $$;
+
+CREATE OR REPLACE FUNCTION compat.concatena(p_a anynonarray, p_b text)
+RETURNS text
+LANGUAGE sql
+STABLE PARALLEL SAFE
+AS $$ SELECT compat.concatena($1::pg_catalog.text, $2) $$;
+
+DO $$
+BEGIN
+    IF NOT EXISTS (SELECT 1 FROM pg_catalog.pg_operator o
+                    WHERE o.oprname = '||' AND o.oprnamespace = 'compat'::pg_catalog.regnamespace) THEN
+        CREATE OPERATOR compat.|| (LEFTARG = text, RIGHTARG = text, FUNCTION = compat.concatena);
+        CREATE OPERATOR compat.|| (LEFTARG = text, RIGHTARG = anynonarray, FUNCTION = compat.concatena);
+        CREATE OPERATOR compat.|| (LEFTARG = anynonarray, RIGHTARG = text, FUNCTION = compat.concatena);
+    END IF;
+END
+$$;

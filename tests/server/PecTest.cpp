@@ -114,7 +114,7 @@ QString aberturasEItens(const PgSession &s)
     return s.scalar(QStringLiteral(
         "SELECT string_agg(x, ' ' ORDER BY x) FROM ("
         "  SELECT c.descricao || ':' || COALESCE(string_agg(i.id_registro_abate || '/' || i.banda, ','"
-        "             ORDER BY i.id_registro_abate, i.banda), '') x"
+        "             ORDER BY i.id_registro_abate, i.banda) FILTER (WHERE i.id_registro_abate IS NOT NULL), '') x"
         "    FROM norva_pec.historico_abertura_camara h"
         "    JOIN norva_mat.camara c ON c.id_camara = h.id_camara"
         "    LEFT JOIN norva_pec.historico_abertura_camara_item i"
@@ -317,7 +317,8 @@ TEST(PecQuarteio, AWeighingMakesThreeQuartersAndItsReversalUndoesThem)
         " WHERE q.id_registro_abate = 1 AND q.banda = 1 AND q.data_estorno IS NULL AND l.cancelado = 0");
     // 48 %, 12 % and what is left of the net weight.
     EXPECT_EQ(s.scalar(quartos), QStringLiteral("1:120.000:201:10 2:30.000:202:10 3:100.001:203:10"));
-    const QString pesoItem = QStringLiteral("SELECT COALESCE(peso_bruto || '/' || tara || '/' || peso_liquido || '/' || tipo_pesagem, '-') "
+    const QString pesoItem = QStringLiteral("SELECT CASE WHEN num_nulls(peso_bruto, tara, peso_liquido, tipo_pesagem) = 4 THEN '-' "
+                                            "  ELSE peso_bruto || '/' || tara || '/' || peso_liquido || '/' || tipo_pesagem END "
                                             "  FROM norva_pec.historico_abertura_camara_item WHERE id_hist_abertura_camara_item = ") + item;
     EXPECT_EQ(s.scalar(pesoItem), QStringLiteral("252.351/2.350/250.001/B"));
 

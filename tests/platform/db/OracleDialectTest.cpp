@@ -120,6 +120,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT oracle.to_char(x, 'a', 'b') FROM t"}),
     caseName);
 
+// Oracle's empty text is its null, in whatever the statement computes with it; the concatenation
+// operator keeps its text, for the server's own operator skips a null as Oracle's does.
+INSTANTIATE_TEST_SUITE_P(
+    EmptyText, DialectExpression,
+    testing::Values(
+        TextCase{"NvlOverEmptyText", "SELECT NVL(e.sif, '') SIF FROM t e", "SELECT COALESCE(e.sif, NULL) SIF FROM t e"},
+        TextCase{"LengthOfEmptyText", "SELECT LENGTH('') FROM DUAL", "SELECT LENGTH(NULL) FROM DUAL"},
+        TextCase{"LayoutConstantWithoutContent",
+                 "SELECT RPAD('CLASSIF.:', 10) AS X1, \rRPAD('', 4) AS X1 FROM (select 1 a from dual)",
+                 "SELECT RPAD('CLASSIF.:', 10) AS X1, \rRPAD(NULL, 4) AS X1 FROM (select 1 a from dual) sq1"},
+        TextCase{"DecodeOfEmptyTextMatchesNull", "SELECT DECODE(x, '', 'vazio', x) FROM t",
+                 "SELECT CASE WHEN x IS NOT DISTINCT FROM NULL THEN 'vazio' ELSE x END FROM t"},
+        TextCase{"ComparedWithEmptyTextWrittenAgainstAWord", "WHERE x = ''AND y <>''", "WHERE x = NULL AND y <>NULL"},
+        TextCase{"WrittenAgainstAParameter", "SELECT :p''x FROM t", "SELECT :p NULL x FROM t"},
+        TextCase{"InsideAnOuterJoinCondition", "SELECT 1 FROM a, b WHERE b.id(+) = a.id AND b.s(+) = ''",
+                 "SELECT 1 FROM a LEFT JOIN b ON b.id = a.id AND b.s = NULL WHERE 1 = 1"},
+        TextCase{"QuotesInsideTextsStay", "SELECT '''', 'a''''b', ' ', 'x''' FROM t",
+                 "SELECT '''', 'a''''b', ' ', 'x''' FROM t"},
+        TextCase{"PrefixedTypedAndEscapeStay", "SELECT E'', N'', DATE '', x LIKE 'a%' ESCAPE '' FROM t",
+                 "SELECT E'', N'', DATE '', x LIKE 'a%' ESCAPE '' FROM t"},
+        TextCase{"ConcatenationStays", "SELECT 'Serviço de Inspeção Federal - SIF ' || E.SIF SIF FROM t E",
+                 "SELECT 'Serviço de Inspeção Federal - SIF ' || E.SIF SIF FROM t E"}),
+    caseName);
+
 INSTANTIATE_TEST_SUITE_P(
     Keywords, DialectExpression,
     testing::Values(
@@ -479,6 +503,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "ELSE 'many' END; end if; end;\n$body1$",
                   {"res"},
                   {"res"}},
+        BlockCase{"EmptyTextAssigned", "begin :obs ::= ''; if :tipo = '' then :obs ::= 'x'; end if; end;",
+                  "CREATE OR REPLACE PROCEDURE <proc>(INOUT p_obs {{TYPE:obs}}, p_tipo {{TYPE:tipo}}) LANGUAGE plpgsql "
+                  "AS $body$\nbegin p_obs := NULL; if p_tipo = NULL then p_obs := 'x'; end if; end;\n$body$",
+                  {"obs", "tipo"},
+                  {"obs"}},
         // The parameters of a join condition moved into ON stay the procedure's arguments.
         BlockCase{"OuterJoinWithAParameter",
                   "begin select count(*) into :n from a, b where a.id = b.id(+) and b.k(+) = :k; end;",
