@@ -733,6 +733,10 @@ bool outerJoinsOf(Tokens &v, size_t select)
         if (n > 0)
             out.push_back(raw(item.outer ? QStringLiteral(" LEFT JOIN ") : QStringLiteral(" CROSS JOIN ")));
         out.insert(out.end(), v.begin() + qsizetype(item.from), v.begin() + qsizetype(item.to));
+        // An item that ends in a line comment keeps its line end, so that the join after it is not
+        // commented out.
+        if (v[item.to - 1].type == Tok::Comment && v[item.to - 1].text.startsWith(QLatin1String("--")))
+            out.push_back({Tok::Space, QStringLiteral("\n")});
         if (item.outer) {
             out.push_back(raw(QStringLiteral(" ON ")));
             for (qsizetype c = 0; c < item.conditions.size(); ++c) {

@@ -298,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"LastFromItemWithoutBlankBeforeWhere", "SELECT b.x FROM b, \"A\"WHERE \"A\".id = b.id(+)",
                  "SELECT b.x FROM \"A\" LEFT JOIN b ON \"A\".id = b.id WHERE 1 = 1"},
         TextCase{"LineCommentOfAMovedCondition", "SELECT * FROM a, b WHERE a.id = b.id(+) -- nota\n AND a.k = 1",
-                 "SELECT * FROM a LEFT JOIN b ON a.id = b.id WHERE -- nota\n a.k = 1"}),
+                 "SELECT * FROM a LEFT JOIN b ON a.id = b.id WHERE -- nota\n a.k = 1"},
+        TextCase{"LineCommentEndingAFromItem", "SELECT 1 FROM t -- estoque\n, d WHERE d.i(+) = t.i",
+                 "SELECT 1 FROM t -- estoque\n LEFT JOIN d ON d.i = t.i WHERE 1 = 1"}),
     caseName);
 
 // ---------------------------------------------------------------------------------------------
