@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -417,9 +418,15 @@ void Report::render(QPagedPaintDevice &device)
     QPainter painter;
     if (!painter.begin(&device))
         throw core::Exception(QStringLiteral("Não foi possível iniciar a impressão"));
+    // A printer asks for the pages chosen in its print dialog; a PDF writer asks for none, meaning all.
+    const QPageRanges chosen = device.pageRanges();
+    bool first = true;
     for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0 && !device.newPage())
+        if (!chosen.isEmpty() && !chosen.contains(page + 1))
+            continue;
+        if (!first && !device.newPage())
             throw core::Exception(QStringLiteral("Não foi possível iniciar a impressão"));
+        first = false;
         paintPage(painter, page);
     }
     if (!painter.end())
