@@ -129,7 +129,7 @@ struct Group
 {
     QString field;
     bool startsNewPage = false;
-    // The header band again at the top of every further page the group runs onto (not its list).
+    // The header band again at the top of every further page the group runs onto, with its list.
     bool reprintHeader = false;
     Band header;
     std::optional<ColumnList> headerList;  // printed after the header band
