@@ -14,6 +14,7 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QGroupBox>
@@ -23,6 +24,8 @@
 #include <QRadioButton>
 #include <QButtonGroup>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -374,6 +377,52 @@ INSERT INTO norva_pec.historico_abertura_camara_item (id_historico_abertura_cama
         EXPECT_TRUE(pagina.contains(QStringLiteral("CAMARA A")));
         EXPECT_TRUE(pagina.contains(QRegularExpression(QStringLiteral("Identificação dos Lotes:\\s*\\n\\s*01\\s+02\\s*\\n"))))
             << pagina.toStdString();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// "E&xportar" opens the save dialog in the user's documents folder, with a name made of the report and
+// the first opening printed.
+TEST_F(PlanilhaPreenchida, AExportacaoAbreNosDocumentosComONomeDoRelatorioEDaAbertura)
+{
+    const QByteArray home = qgetenv("HOME");
+    const auto restaura = qScopeGuard([&] { qputenv("HOME", home); });
+    const QString casa = pasta.filePath(QStringLiteral("casa"));
+    ASSERT_TRUE(QDir().mkpath(casa + QStringLiteral("/Documents")));
+    qputenv("HOME", QFile::encodeName(casa));
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(documentos, casa + QStringLiteral("/Documents"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    const struct
+    {
+        std::initializer_list<int> aberturas;
+        int preenchido;
+        bool checagem;
+        QString nome;
+    } casos[] = {
+        {{10}, 1, false, QStringLiteral("Mapa de Registro de pH em Meia Carcaça - CAMARA A - Abertura 2 de ") + hoje},
+        {{10}, 0, false, QStringLiteral("Mapa de Registro de pH em Meia Carcaça (Coleta) - CAMARA A - Abertura 2 de ") + hoje},
+        {{20, 10}, 1, true, QStringLiteral("Checagem do PH das Carcaças - CAMARA A - Abertura 2 de ") + hoje + QStringLiteral(" e mais 1")},
+        {{20}, 1, true, QStringLiteral("Checagem do PH das Carcaças - CAMARA B - Abertura 4 de ") + hoje},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        auto &d = abre(c.aberturas, c.preenchido);
+        if (c.checagem)
+            d.CheckBox1->click();
+        QString pastaAberta, arquivo;
+        DialogScript script;
+        script.modal(QStringLiteral("SaveDialog1"), [&](QDialog *dlg) {
+            auto *salvar = static_cast<QFileDialog *>(dlg);
+            pastaAberta = salvar->directory().absolutePath();
+            arquivo = salvar->selectedFiles().value(0);
+            return int(ui::mrCancel);
+        });
+        d.B_Exportar->click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pastaAberta.toStdString(), documentos.toStdString());
+        EXPECT_EQ(arquivo.toStdString(), (documentos + u'/' + c.nome + QStringLiteral(".pdf")).toStdString());
+        dialogo.reset();
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
