@@ -4,6 +4,7 @@
 #include "platform/core/ScopeGuards.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Language.h"
 
 #include "platform/print/Report.h"
 
@@ -106,6 +107,7 @@ void TF_Print_Form5::ExportaPDF(print::Report &Report, const QString &Nome)
                             sugerido.isEmpty() ? pasta : QDir(pasta).filePath(sugerido + QStringLiteral(".pdf")),
                             tr("Arquivos PDF (*.pdf)"));
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
+    ui::localizeFileDialog(SaveDialog1);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setFileMode(QFileDialog::AnyFile);
     SaveDialog1.setDefaultSuffix(QStringLiteral("pdf"));

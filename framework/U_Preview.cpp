@@ -74,7 +74,7 @@ TF_Preview::TF_Preview(QWidget *parent)
     AdrockComboBox1 = new QComboBox(this);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     for (const char *z : kZooms)
-        AdrockComboBox1->addItem(QString::fromUtf8(z));
+        AdrockComboBox1->addItem(tr(z));
     zoom->addWidget(AdrockComboBox1);
     barra->addLayout(zoom);
     barra->addStretch();
