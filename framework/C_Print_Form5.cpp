@@ -4,12 +4,16 @@
 #include "platform/core/ScopeGuards.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Language.h"
 
 #include "platform/print/Report.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 TF_Print_Form5::TF_Print_Form5(QWidget *parent)
     : TF_Global_Form5(parent)
@@ -91,10 +95,19 @@ void TF_Print_Form5::Preview(QObject *, print::Report &Report)
     preview.Execute(Report);
 }
 
-void TF_Print_Form5::ExportaPDF(print::Report &Report)
+void TF_Print_Form5::ExportaPDF(print::Report &Report, const QString &Nome)
 {
-    QFileDialog SaveDialog1(this, tr("Exportar para PDF"), QString(), tr("Arquivos PDF (*.pdf)"));
+    QString pasta = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (pasta.isEmpty() || !QDir(pasta).exists())
+        pasta = QDir::homePath();
+    // A name holds no folder separator nor a character the file systems of the plant refuse.
+    QString sugerido = Nome;
+    sugerido.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
+    QFileDialog SaveDialog1(this, tr("Exportar para PDF"),
+                            sugerido.isEmpty() ? pasta : QDir(pasta).filePath(sugerido + QStringLiteral(".pdf")),
+                            tr("Arquivos PDF (*.pdf)"));
     SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
+    ui::localizeFileDialog(SaveDialog1);
     SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog1.setFileMode(QFileDialog::AnyFile);
     SaveDialog1.setDefaultSuffix(QStringLiteral("pdf"));

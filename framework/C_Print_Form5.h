@@ -40,8 +40,9 @@ public:
     // The report in the preview window, made for this showing and released after it.
     void Preview(QObject *Sender, print::Report &Report);
     // Writes the report to the PDF file named in the save dialog (SaveDialog1) and tells the file and
-    // its page count; a cancelled dialog writes nothing. Descendants bind "E&xportar" to it.
-    void ExportaPDF(print::Report &Report);
+    // its page count; a cancelled dialog writes nothing. Descendants bind "E&xportar" to it. The dialog
+    // opens in the user's documents folder, on the file `Nome` (".pdf" added) when given.
+    void ExportaPDF(print::Report &Report, const QString &Nome = {});
 
 private:
     // Completes a pending edit, then runs `acao` unless an action runs already.

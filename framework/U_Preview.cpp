@@ -74,7 +74,7 @@ TF_Preview::TF_Preview(QWidget *parent)
     AdrockComboBox1 = new QComboBox(this);
     AdrockComboBox1->setObjectName(QStringLiteral("AdrockComboBox1"));
     for (const char *z : kZooms)
-        AdrockComboBox1->addItem(QString::fromUtf8(z));
+        AdrockComboBox1->addItem(tr(z));
     zoom->addWidget(AdrockComboBox1);
     barra->addLayout(zoom);
     barra->addStretch();
@@ -206,7 +206,7 @@ void TF_Preview::AdrockComboBox1Change()
 void TF_Preview::B_ImprimeClick()
 {
     if (m_relatorio)
-        Imprime(this, m_relatorio);
+        Imprime(this, m_relatorio, ppViewer1->pageCount());
 }
 
 namespace {
@@ -226,19 +226,23 @@ namespace {
 
 } // namespace
 
-int TF_Preview::ExecutaDialogoImpressao(QPrinter &printer, QWidget *parent)
+int TF_Preview::ExecutaDialogoImpressao(QPrinter &printer, QWidget *parent, int paginas)
 {
+    if (paginas > 0)
+        printer.setFromTo(1, paginas);
     std::unique_ptr<QPrintDialog> dialogo = novoDialogoImpressao(printer, parent);
     dialogo->setObjectName(QStringLiteral("PrintDialog1"));
+    if (paginas > 0)
+        dialogo->setMinMax(1, paginas);
     const int resultado = ui::ShowModal(dialogo.get());
     destroiDialogoImpressao(std::move(dialogo));
     return resultado;
 }
 
-bool TF_Preview::Imprime(QWidget *parent, const Relatorio &relatorio)
+bool TF_Preview::Imprime(QWidget *parent, const Relatorio &relatorio, int paginas)
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (ExecutaDialogoImpressao(printer, parent) != ui::mrOk)
+    if (ExecutaDialogoImpressao(printer, parent, paginas) != ui::mrOk)
         return false;
     relatorio(printer);
     return true;
@@ -246,7 +250,8 @@ bool TF_Preview::Imprime(QWidget *parent, const Relatorio &relatorio)
 
 bool TF_Preview::Imprime(QWidget *parent, print::Report &report)
 {
-    return Imprime(parent, [&report](QPrinter &printer) { report.render(printer); });
+    const int paginas = report.layout();
+    return Imprime(parent, [&report](QPrinter &printer) { report.render(printer); }, paginas);
 }
 
 void TF_Preview::rolar(int passos)

@@ -52,8 +52,10 @@ public:
     // preview; false when the dialog was cancelled.
     // Shows the print dialog "PrintDialog1" for the printer, over the parent, and gives its result. Its
     // file name field keeps a file system model, whose thread of Qt's own lives as long as the dialog.
-    static int ExecutaDialogoImpressao(QPrinter &printer, QWidget *parent);
-    static bool Imprime(QWidget *parent, const Relatorio &relatorio);
+    // With the report's page count its range boxes go from 1 to that page, and open on all of them.
+    static int ExecutaDialogoImpressao(QPrinter &printer, QWidget *parent, int paginas = 0);
+    // `paginas`: the report's page count, when known; the report paints the pages of the printer's range.
+    static bool Imprime(QWidget *parent, const Relatorio &relatorio, int paginas = 0);
     static bool Imprime(QWidget *parent, print::Report &report);
 
     void FormShow() override;

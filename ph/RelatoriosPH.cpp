@@ -265,9 +265,10 @@ print::Report &TRelatoriosPH::MontaPpReportChecagem(const QString &destino, bool
     camara.footerList = ColumnList{};
     camara.footerList->data = &m_total;
     camara.footerList->row.height = 6;
-    campo(camara.footerList->row, QRectF(0, 0, 62, 6), QStringLiteral("SITUACAO"), 9, true);
-    campo(camara.footerList->row, QRectF(62, 0, 15, 6), QStringLiteral("QUANTIDADE"), 9, false, Qt::AlignRight | Qt::AlignVCenter);
-    Element &destinoLinha = camara.footerList->row.add(Element::Computed, QRectF(85, 0, kLargura - 85, 6));
+    // The longest caption, "Número de Carcaças Abate Sanitário:", stands whole.
+    campo(camara.footerList->row, QRectF(0, 0, 72, 6), QStringLiteral("SITUACAO"), 9, true);
+    campo(camara.footerList->row, QRectF(72, 0, 15, 6), QStringLiteral("QUANTIDADE"), 9, false, Qt::AlignRight | Qt::AlignVCenter);
+    Element &destinoLinha = camara.footerList->row.add(Element::Computed, QRectF(95, 0, kLargura - 95, 6));
     destinoLinha.font = fonte(9);
     destinoLinha.compute = [destino](const print::ReportData *linhas, int linha) {
         return linhas->value(linha, QStringLiteral("SITUACAO")).toString() == QStringLiteral("Número de Carcaças Aprovadas:")

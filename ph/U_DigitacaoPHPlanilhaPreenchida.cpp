@@ -172,7 +172,25 @@ void TF_DigitacaoPHPlanilhaPreenchida::B_ExportarClick()
 {
     print::Report &report = PreparaRelatorio();
     const auto restaura = qScopeGuard([this] { RestauraTotal(); });
-    ExportaPDF(report);
+    ExportaPDF(report, NomeExportacao());
+}
+
+QString TF_DigitacaoPHPlanilhaPreenchida::NomeExportacao() const
+{
+    QString nome = CheckBox1->isChecked() ? QStringLiteral("Checagem do PH das Carcaças")
+                   : m_lista.preenchido != 0 ? QStringLiteral("Mapa de Registro de pH em Meia Carcaça")
+                                             : QStringLiteral("Mapa de Registro de pH em Meia Carcaça (Coleta)");
+    const print::QueryData aberturas(m_lista.Q_Relatorio);
+    if (aberturas.rowCount() == 0)
+        return nome;
+    // The opening's time is a text "DD/MM/YYYY HH24:MI:SS"; its date names the file.
+    nome += QStringLiteral(" - %1 - Abertura %2 de %3")
+                .arg(aberturas.value(0, QStringLiteral("DESCRICAO_CAMARA")).toString(),
+                     aberturas.value(0, QStringLiteral("SEQUENCIA_ABERTURA")).toString(),
+                     aberturas.value(0, QStringLiteral("DATA_ABERTURA_CAMARA")).toString().left(10).replace(u'/', u'-'));
+    if (aberturas.rowCount() > 1)
+        nome += QStringLiteral(" e mais %1").arg(aberturas.rowCount() - 1);
+    return nome;
 }
 
 int TF_DigitacaoPHPlanilhaPreenchida::GravaPDF(const QString &arquivo)

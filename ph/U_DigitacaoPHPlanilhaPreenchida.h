@@ -49,6 +49,9 @@ public:
     void RestauraTotal();
     // The report chosen written to a PDF file; returns its page count.
     int GravaPDF(const QString &arquivo);
+    // The name an export suggests: the report, the chamber and the opening of the first opening printed
+    // (Q_Relatorio open), and how many more there are.
+    QString NomeExportacao() const;
 
 private:
     TF_DigitacaoPH &m_lista;

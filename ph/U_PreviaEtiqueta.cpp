@@ -81,14 +81,37 @@ void TF_PreviaEtiqueta::MostraZPL(const QString &texto, int pontosPorMm)
     textoZPL = texto;
     // The printer gets the text as UTF-8, so the drawing reads the same bytes.
     const print::ZplLabel etiqueta = print::renderZpl(texto.toUtf8(), pontosPorMm);
-    imgEtiqueta->setPixmap(QPixmap::fromImage(etiqueta.image));
-    imgEtiqueta->adjustSize();
+    m_etiqueta = etiqueta.image;
+    ajustaEtiqueta();
     comandosDesconhecidos = etiqueta.unknownCommands;
     lblComandos->setVisible(!comandosDesconhecidos.isEmpty());
     lblCortada->setVisible(etiqueta.cut);
     sbxEtiqueta->setVisible(true);
     memLinhas->setVisible(false);
     retranslate();
+}
+
+void TF_PreviaEtiqueta::ajustaEtiqueta()
+{
+    if (m_etiqueta.isNull())
+        return;
+    const int moldura = 2 * imgEtiqueta->frameWidth();
+    const QSize cabe = sbxEtiqueta->viewport()->size() - QSize(moldura, moldura);
+    const QImage desenho = m_etiqueta.width() > cabe.width() || m_etiqueta.height() > cabe.height()
+                               ? m_etiqueta.scaled(cabe.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                               : m_etiqueta;
+    if (!imgEtiqueta->pixmap().isNull() && imgEtiqueta->pixmap().size() == desenho.size())
+        return;
+    imgEtiqueta->setPixmap(QPixmap::fromImage(desenho));
+    imgEtiqueta->adjustSize();
+}
+
+bool TF_PreviaEtiqueta::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window's size decides the label's: it is fitted again whenever the view changes size.
+    if (sbxEtiqueta && event->type() == QEvent::Resize && watched == sbxEtiqueta->viewport())
+        ajustaEtiqueta();
+    return ui::Form::eventFilter(watched, event);
 }
 
 void TF_PreviaEtiqueta::MostraLinhas(const QStringList &linhas)

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <QImage>
 #include <QStringList>
 
 class QLabel;
@@ -25,7 +26,7 @@ public:
     void MostraZPL(const QString &texto, int pontosPorMm);
     void MostraLinhas(const QStringList &linhas);
 
-    QScrollArea *sbxEtiqueta;
+    QScrollArea *sbxEtiqueta = nullptr;
     QLabel *imgEtiqueta;          // the drawn label
     QPlainTextEdit *memLinhas;    // the old-style label's lines, in a fixed-width font
     QLabel *lblComandos;          // the commands not drawn; hidden when there are none
@@ -35,4 +36,12 @@ public:
 
     QString textoZPL;                   // the printer text drawn, exactly as it is sent
     QStringList comandosDesconhecidos;  // of the drawn label
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The drawn label made as small as the window needs to show it whole, never larger than drawn.
+    void ajustaEtiqueta();
+    QImage m_etiqueta;
 };

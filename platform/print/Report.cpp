@@ -6,6 +6,7 @@
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
+#include <QPageRanges>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -170,8 +171,11 @@ public:
                     r.beforeGroup(g, row);
                 place(group.header, r.data, row);
                 openRows.push_back(row);
-                if (group.headerList)
+                if (group.headerList) {
+                    placingHeaderList = g;
                     placeList(*group.headerList);
+                    placingHeaderList = -1;
+                }
             }
             if (r.beforeDetail)
                 r.beforeDetail(row);
@@ -216,6 +220,15 @@ private:
                 r.m_pages.back().items.push_back(std::move(item));
             }
             y += height;
+            // The header's list belongs to it (a chamber's lots under their caption): it comes again
+            // too, once it is complete and when it fits the page with the header.
+            if (group.headerList && int(g) != placingHeaderList) {
+                const ColumnList &list = *group.headerList;
+                const int count = list.data ? list.data->rowCount() : 0;
+                const int lines = (count + std::max(1, list.columns) - 1) / std::max(1, list.columns);
+                if (count > 0 && y + list.header.height + lines * list.row.height <= bodyBottom + 1e-9)
+                    placeRows(list, 0, count, lines);
+            }
         }
     }
 
@@ -283,11 +296,32 @@ private:
         return height;
     }
 
+    // `here` rows of the list from row `done`, in `lines` lines below its column headers at y; y moves
+    // below them.
+    void placeRows(const ColumnList &list, int done, int here, int lines)
+    {
+        const int columns = std::max(1, list.columns);
+        const qreal width = (area.width() - list.columnGap * (columns - 1)) / columns;
+        const int usedColumns = std::min(columns, list.order == ColumnList::DownThenAcross
+                                                      ? (here + lines - 1) / lines
+                                                      : here);
+        Page &page = r.m_pages.back();
+        for (int c = 0; c < usedColumns; ++c)
+            placeAt(page, list.header, y, list.data, done, QPointF(c * (width + list.columnGap), 0));
+        const qreal top = y + list.header.height;
+        for (int k = 0; k < here; ++k) {
+            const int column = list.order == ColumnList::DownThenAcross ? k / lines : k % columns;
+            const int line = list.order == ColumnList::DownThenAcross ? k % lines : k / columns;
+            placeAt(page, list.row, top, list.data, done + k,
+                    QPointF(column * (width + list.columnGap), line * list.row.height));
+        }
+        y = top + lines * list.row.height;
+    }
+
     void placeList(const ColumnList &list)
     {
         const int count = list.data ? list.data->rowCount() : 0;
         const int columns = std::max(1, list.columns);
-        const qreal width = (area.width() - list.columnGap * (columns - 1)) / columns;
         const qreal rowHeight = std::max(list.row.height, 0.01);
         int done = 0;
         while (done < count) {
@@ -296,21 +330,8 @@ private:
             const int remaining = count - done;
             const int lines = std::min(fit, (remaining + columns - 1) / columns);
             const int here = std::min(remaining, lines * columns);
-            const int usedColumns = std::min(columns, list.order == ColumnList::DownThenAcross
-                                                          ? (here + lines - 1) / lines
-                                                          : here);
-            Page &page = r.m_pages.back();
-            for (int c = 0; c < usedColumns; ++c)
-                placeAt(page, list.header, y, list.data, done, QPointF(c * (width + list.columnGap), 0));
-            const qreal top = y + list.header.height;
-            for (int k = 0; k < here; ++k) {
-                const int column = list.order == ColumnList::DownThenAcross ? k / lines : k % columns;
-                const int line = list.order == ColumnList::DownThenAcross ? k % lines : k / columns;
-                placeAt(page, list.row, top, list.data, done + k,
-                        QPointF(column * (width + list.columnGap), line * list.row.height));
-            }
+            placeRows(list, done, here, lines);
             done += here;
-            y = top + lines * list.row.height;
             bodyEmpty = false;
             if (done < count)
                 newPage();
@@ -324,6 +345,8 @@ private:
     bool bodyEmpty = true;
     // The master row where each open group began, outermost first.
     std::vector<int> openRows;
+    // The level whose header list is being placed, -1 when none: a page it runs onto does not repeat it.
+    int placingHeaderList = -1;
 };
 
 int Report::layout()
@@ -417,9 +440,15 @@ void Report::render(QPagedPaintDevice &device)
     QPainter painter;
     if (!painter.begin(&device))
         throw core::Exception(QStringLiteral("Não foi possível iniciar a impressão"));
+    // A printer asks for the pages chosen in its print dialog; a PDF writer asks for none, meaning all.
+    const QPageRanges chosen = device.pageRanges();
+    bool first = true;
     for (int page = 0; page < pageCount(); ++page) {
-        if (page > 0 && !device.newPage())
+        if (!chosen.isEmpty() && !chosen.contains(page + 1))
+            continue;
+        if (!first && !device.newPage())
             throw core::Exception(QStringLiteral("Não foi possível iniciar a impressão"));
+        first = false;
         paintPage(painter, page);
     }
     if (!painter.end())

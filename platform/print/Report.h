@@ -129,7 +129,7 @@ struct Group
 {
     QString field;
     bool startsNewPage = false;
-    // The header band again at the top of every further page the group runs onto (not its list).
+    // The header band again at the top of every further page the group runs onto, with its list.
     bool reprintHeader = false;
     Band header;
     std::optional<ColumnList> headerList;  // printed after the header band
@@ -188,7 +188,8 @@ public:
     // Paints one page (0-based) with the painter's origin at the paintable area's top-left corner; the
     // device's resolution turns millimetres into its units.
     void paintPage(QPainter &painter, int page) const;
-    // Every page on a PDF writer or a printer, in the report's page layout (laid out first if needed).
+    // Every page on a PDF writer or a printer, in the report's page layout (laid out first if needed);
+    // only the pages of the device's page ranges when it has any (the range of a print dialog).
     void render(QPagedPaintDevice &device);
     // One whole page, margins included, on white at `dpi`.
     QImage pageImage(int page, int dpi) const;

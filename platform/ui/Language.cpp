@@ -3,6 +3,9 @@
 #include "platform/core/ScopeGuards.h"
 
 #include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -95,6 +98,47 @@ void LanguageDispatcher::setLanguage(int language)
     } else {
         delete translator;
     }
+}
+
+namespace {
+
+// The columns of Qt's file system model: name, size, type, date modified.
+class LocalizedFileModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        const QLocale locale;
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return locale.formattedDataSize(files->size(source));
+            break;
+        case 2:
+            if (files->isDir(source))
+                return QCoreApplication::translate("QFileDialog", "Folder");
+            break;
+        case 3:
+            return locale.toString(files->lastModified(source), QLocale::ShortFormat);
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+} // namespace
+
+void localizeFileDialog(QFileDialog &dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setProxyModel(new LocalizedFileModel(&dialog));
 }
 
 } // namespace ui

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QString>
 
+class QFileDialog;
 class QTranslator;
 
 namespace ui {
@@ -35,5 +36,10 @@ private:
     QTranslator *m_translator = nullptr;
     QTranslator *m_qtTranslator = nullptr;
 };
+
+// Makes a file dialog speak the chosen language too: Qt's own dialog, not the desktop's (which speaks the
+// desktop's), whose file view writes dates and sizes in the language's locale (Qt's model writes them in
+// the workstation's) and calls a folder by the word Qt's translations give its file dialog.
+void localizeFileDialog(QFileDialog &dialog);
 
 } // namespace ui

@@ -3,9 +3,15 @@
 #include "framework/U_Preview.h"
 #include "platform/print/Report.h"
 #include "tests/support/DialogScript.h"
+#include "PdfTexto.h"
 #include "WidgetTest.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPrintPreviewWidget>
@@ -15,6 +21,7 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
 
 namespace {
 
@@ -113,6 +120,87 @@ TEST(Preview, ORelatorioEmBandasNaVisualizacao)
     tela.Preview(&tela, relatorio);
     EXPECT_EQ(script.pending(), 0);
     EXPECT_EQ(mostradas, paginas);
+}
+
+// The print dialog offers the report's pages, from 1 to its page count, and a range chosen in it is
+// what the printer gets: printed from a report screen and from the preview's "&Imprime".
+TEST(Preview, OIntervaloDePaginasDoDialogoEOQueSaiNaImpressora)
+{
+    std::vector<std::vector<core::Variant>> linhas;
+    for (int i = 1; i <= 8; ++i)
+        linhas.push_back({core::Variant(i)});
+    const print::TableData dados({QStringLiteral("N")}, std::move(linhas));
+    print::Report relatorio;
+    relatorio.data = &dados;
+    print::Group umaPorPagina;
+    umaPorPagina.field = QStringLiteral("N");
+    umaPorPagina.startsNewPage = true;
+    relatorio.groups.push_back(umaPorPagina);
+    relatorio.detail.height = 6;
+    relatorio.detail.addText(QRectF(0, 0, 20, 5), QStringLiteral("Linha"));
+    relatorio.detail.addField(QRectF(20, 0, 20, 5), QStringLiteral("N"));
+    ASSERT_EQ(relatorio.layout(), 8);
+
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    // Answers the print dialog as a user does: reads the range boxes, asks for pages 2 to 3 and prints
+    // to a PDF file.
+    const auto imprimePaginas2a3 = [](const QString &arquivo, int *de, int *ate) {
+        return [arquivo, de, ate](QDialog *d) {
+            auto *dialogo = static_cast<QPrintDialog *>(d);
+            dialogo->show();
+            auto *inicio = dialogo->findChild<QSpinBox *>(QStringLiteral("from"));
+            auto *fim = dialogo->findChild<QSpinBox *>(QStringLiteral("to"));
+            auto *intervalo = dialogo->findChild<QRadioButton *>(QStringLiteral("printRange"));
+            auto *impressoras = dialogo->findChild<QComboBox *>(QStringLiteral("printers"));
+            auto *nome = dialogo->findChild<QLineEdit *>(QStringLiteral("filename"));
+            if (!inicio || !fim || !intervalo || !impressoras || !nome) {
+                ADD_FAILURE() << "the print dialog has no range boxes or no file printer";
+                return int(ui::mrCancel);
+            }
+            *de = inicio->value();
+            *ate = fim->value();
+            intervalo->setChecked(true);
+            inicio->setValue(2);
+            fim->setValue(3);
+            impressoras->setCurrentIndex(impressoras->count() - 1);  // "Print to File (PDF)"
+            nome->setText(arquivo);
+            dialogo->accept();
+            return dialogo->result() == QDialog::Accepted ? int(ui::mrOk) : int(ui::mrCancel);
+        };
+    };
+    const struct
+    {
+        const char *nome;
+        bool pelaVisualizacao;  // "&Imprime" of the preview, or the report screen's print
+    } casos[] = {{"tela de relatório", false}, {"visualização", true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QString arquivo = pasta.filePath(QString::fromUtf8(c.nome) + QStringLiteral(".pdf"));
+        int de = 0, ate = 0;
+        {
+            testsupport::DialogScript script;
+            if (c.pelaVisualizacao)
+                script.modal(QStringLiteral("F_Preview"), [](QDialog *v) {
+                    static_cast<TF_Preview *>(v)->B_Imprime->click();
+                    return int(ui::mrCancel);
+                });
+            script.modal(QStringLiteral("PrintDialog1"), imprimePaginas2a3(arquivo, &de, &ate));
+            if (c.pelaVisualizacao) {
+                TF_Preview preview;
+                preview.Execute(relatorio);
+            } else {
+                TF_Preview::Imprime(nullptr, relatorio);
+            }
+            EXPECT_EQ(script.pending(), 0);
+        }
+        EXPECT_EQ(de, 1);
+        EXPECT_EQ(ate, 8);
+        const QStringList paginas = frameworktest::paginasPdf(arquivo);
+        ASSERT_EQ(paginas.size(), 2);
+        EXPECT_EQ(paginas[0].simplified(), QStringLiteral("Linha 2"));
+        EXPECT_EQ(paginas[1].simplified(), QStringLiteral("Linha 3"));
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "ph/InstrucoesPH.h"
 #include "ph/U_DigitacaoPH.h"
 #include "platform/db/Query.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DateEdit.h"
 #include "session/U_Datamodule_Library.h"
@@ -13,6 +14,9 @@
 #include "tests/support/TestDatabase.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFontMetricsF>
+#include <QImage>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -20,6 +24,8 @@
 #include <QRadioButton>
 #include <QButtonGroup>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
@@ -70,6 +76,30 @@ INSERT INTO norva_pec.historico_abertura_camara_item (id_historico_abertura_cama
     (10, 3, 1, 5.30, 'NR'), (10, 3, 2, NULL, 'NR'), (10, 4, 1, NULL, 'NE'), (10, 4, 2, NULL, 'NE'),
     (20, 5, 1, 6.50, 'EX'), (20, 5, 2, 6.50, 'EX'), (20, 6, 1, 5.50, 'NR'), (20, 6, 2, 5.50, 'NR');
 )SQL";
+
+// The texts of a report's pages that are wider than their boxes (the painter cuts them, though the PDF's
+// text still holds them whole), as "page: text".
+QStringList textosCortados(print::Report &relatorio)
+{
+    constexpr int dpi = 600;
+    QImage impressora(1, 1, QImage::Format_Mono);
+    impressora.setDotsPerMeterX(qRound(dpi / 0.0254));
+    impressora.setDotsPerMeterY(qRound(dpi / 0.0254));
+    QStringList cortados;
+    relatorio.layout();
+    for (int pagina = 0; pagina < relatorio.pageCount(); ++pagina) {
+        for (const print::Report::Placed &item : relatorio.pages()[size_t(pagina)].items) {
+            const print::Element &e = item.element;
+            if (e.kind == print::Element::Line || e.kind == print::Element::Box || e.kind == print::Element::Image || e.wordWrap)
+                continue;
+            const QString texto = relatorio.textOf(item, pagina);
+            const qreal largura = QFontMetricsF(e.font, &impressora).horizontalAdvance(texto) * 25.4 / dpi;
+            if (largura > e.rect.width())
+                cortados << QStringLiteral("%1: %2").arg(pagina + 1).arg(texto);
+        }
+    }
+    return cortados;
+}
 
 class PlanilhaPreenchida : public ::testing::Test
 {
@@ -302,6 +332,99 @@ TEST_F(PlanilhaPreenchida, UmaChecagemQueFalhaNaoDeixaSuasContagensNaPlanilha)
     ASSERT_EQ(paginas.size(), 1);
     EXPECT_TRUE(paginas[0].contains(QRegularExpression(QStringLiteral("\\bEX\\s*:\\s*2\\b")))) << paginas[0].toStdString();
     EXPECT_FALSE(paginas[0].contains(QStringLiteral("Aprovadas")));
+}
+
+// Every text of every report stands whole in its box; a chamber that runs onto a further page of the
+// check record heads it again with its lots.
+TEST_F(PlanilhaPreenchida, OsTextosCabemEAContinuacaoDaCamaraRepeteSeusLotes)
+{
+    const struct
+    {
+        const char *nome;
+        int preenchido;
+        bool checagem;
+    } casos[] = {{"planilha preenchida", 1, false}, {"planilha de coleta", 0, false},
+                 {"checagem preenchida", 1, true}, {"checagem em branco", 0, true}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        auto &d = abre({20, 10}, c.preenchido);
+        if (c.checagem)
+            d.CheckBox1->click();
+        d.Edit1->setText(QStringLiteral("UNIÃO EUROPEIA"));
+        print::Report &relatorio = d.PreparaRelatorio();
+        const QStringList cortados = textosCortados(relatorio);
+        EXPECT_TRUE(cortados.isEmpty()) << cortados.join(u'\n').toStdString();
+        d.RestauraTotal();
+        dialogo.reset();
+    }
+
+    // Two hundred more carcasses of lots 1 and 2 in chamber A, all measured: its halves take two pages.
+    server.execSuper(QStringLiteral(R"SQL(
+INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate, id_lote_abate,
+    sequencia_abate, resultado_classificacao, id_endereco_almoxarifado)
+    SELECT n, 1, 1, CURRENT_DATE, 1 + n % 2, n, 'EX', 11 FROM generate_series(101, 300) n;
+INSERT INTO norva_pec.historico_abertura_camara_item (id_historico_abertura_camara, id_registro_abate, banda, valor_ph,
+    resultado_classificacao)
+    SELECT 10, n, b, 5.60, 'EX' FROM generate_series(101, 300) n, generate_series(1, 2) b;
+)SQL"));
+    auto &d = abre({10}, 1);
+    d.CheckBox1->click();
+    const QString arquivo = pasta.filePath(QStringLiteral("continuacao.pdf"));
+    ASSERT_EQ(d.GravaPDF(arquivo), 2);
+    const QStringList paginas = frameworktest::paginasPdf(arquivo);
+    ASSERT_EQ(paginas.size(), 2);
+    for (const QString &pagina : paginas) {
+        EXPECT_TRUE(pagina.contains(QStringLiteral("CAMARA A")));
+        EXPECT_TRUE(pagina.contains(QRegularExpression(QStringLiteral("Identificação dos Lotes:\\s*\\n\\s*01\\s+02\\s*\\n"))))
+            << pagina.toStdString();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// "E&xportar" opens the save dialog in the user's documents folder, with a name made of the report and
+// the first opening printed.
+TEST_F(PlanilhaPreenchida, AExportacaoAbreNosDocumentosComONomeDoRelatorioEDaAbertura)
+{
+    const QByteArray home = qgetenv("HOME");
+    const auto restaura = qScopeGuard([&] { qputenv("HOME", home); });
+    const QString casa = pasta.filePath(QStringLiteral("casa"));
+    ASSERT_TRUE(QDir().mkpath(casa + QStringLiteral("/Documents")));
+    qputenv("HOME", QFile::encodeName(casa));
+    const QString documentos = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    ASSERT_EQ(documentos, casa + QStringLiteral("/Documents"));
+    const QString hoje = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    const struct
+    {
+        std::initializer_list<int> aberturas;
+        int preenchido;
+        bool checagem;
+        QString nome;
+    } casos[] = {
+        {{10}, 1, false, QStringLiteral("Mapa de Registro de pH em Meia Carcaça - CAMARA A - Abertura 2 de ") + hoje},
+        {{10}, 0, false, QStringLiteral("Mapa de Registro de pH em Meia Carcaça (Coleta) - CAMARA A - Abertura 2 de ") + hoje},
+        {{20, 10}, 1, true, QStringLiteral("Checagem do PH das Carcaças - CAMARA A - Abertura 2 de ") + hoje + QStringLiteral(" e mais 1")},
+        {{20}, 1, true, QStringLiteral("Checagem do PH das Carcaças - CAMARA B - Abertura 4 de ") + hoje},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome.toStdString());
+        auto &d = abre(c.aberturas, c.preenchido);
+        if (c.checagem)
+            d.CheckBox1->click();
+        QString pastaAberta, arquivo;
+        DialogScript script;
+        script.modal(QStringLiteral("SaveDialog1"), [&](QDialog *dlg) {
+            auto *salvar = static_cast<QFileDialog *>(dlg);
+            pastaAberta = salvar->directory().absolutePath();
+            arquivo = salvar->selectedFiles().value(0);
+            return int(ui::mrCancel);
+        });
+        d.B_Exportar->click();
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(pastaAberta.toStdString(), documentos.toStdString());
+        EXPECT_EQ(arquivo.toStdString(), (documentos + u'/' + c.nome + QStringLiteral(".pdf")).toStdString());
+        dialogo.reset();
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
 } // namespace

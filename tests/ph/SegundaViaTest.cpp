@@ -449,4 +449,35 @@ TEST(PreviaEtiqueta, SaysWhenTheLabelWasCutToThePrinter)
     }
 }
 
+// The whole label stands in the preview window, in its proportions: an 800 x 600 label in the window
+// as it opens, and again when the window is made smaller; a larger window shows it at its own size.
+TEST(PreviaEtiqueta, TheWholeLabelStandsInTheWindow)
+{
+    TF_PreviaEtiqueta previa;
+    previa.MostraZPL(QStringLiteral("^XA^PW800^LL600^FO0,0^GB800,600,4^FS^FO24,20^A0N,30,30^FDSIF 1234^FS^XZ"), 8);
+    ASSERT_TRUE(frameworktest::showActive(&previa));
+    const struct
+    {
+        const char *nome;
+        QSize janela;  // empty: as it opens
+    } casos[] = {{"ao abrir", QSize()}, {"janela maior", QSize(1100, 900)}, {"janela de volta", previa.size()}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (c.janela.isValid())
+            previa.resize(c.janela);
+        QCoreApplication::processEvents();
+        const QSize vista = previa.sbxEtiqueta->viewport()->size();
+        const QSize etiqueta = previa.imgEtiqueta->size();
+        const QSize desenho = previa.imgEtiqueta->pixmap().size();
+        EXPECT_LE(etiqueta.width(), vista.width());
+        EXPECT_LE(etiqueta.height(), vista.height());
+        EXPECT_NEAR(desenho.width() * 3.0, desenho.height() * 4.0, 4.0) << desenho.width() << " x " << desenho.height();
+        if (vista.width() >= 802 && vista.height() >= 602)
+            EXPECT_EQ(desenho, QSize(800, 600));
+        else
+            EXPECT_TRUE(desenho.width() + 2 >= vista.width() - 2 || desenho.height() + 2 >= vista.height() - 2)
+                << "drawn " << desenho.width() << " x " << desenho.height() << " in " << vista.width() << " x " << vista.height();
+    }
+}
+
 } // namespace

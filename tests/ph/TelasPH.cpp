@@ -4,6 +4,7 @@
 #include "ph/U_DigitacaoPHDetalhe.h"
 #include "ph/U_DigitacaoPHPlanilhaPreenchida.h"
 #include "ph/U_MensagemEtiqueta.h"
+#include "ph/U_PreviaEtiqueta.h"
 #include "tests/ph/PlantaPesagem.h"
 
 #include "platform/ui/Application.h"
@@ -159,6 +160,22 @@ TEST(TelasMensagem, MensagemEtiqueta)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(mensagem.grab().save(QDir(qEnvironmentVariable("NORVA_FOTOS", QStringLiteral("."))).filePath(QStringLiteral("mensagem-etiqueta.png"))));
     mensagem.hide();
+}
+
+// A second copy's 800 x 600 label in its preview window as it opens: the whole label, in its proportions.
+TEST(TelasMensagem, PreviaEtiqueta)
+{
+    TF_PreviaEtiqueta previa;
+    previa.MostraZPL(QStringLiteral("^XA^PW800^LL600^FO0,0^GB800,600,4^FS^FO30,30^A0N,50,50^FDFRIGORIFICO SANTA LUZIA^FS"
+                                    "^FO30,110^A0N,40,40^FDSIF 1234   TRASEIRO   BANDA A^FS"
+                                    "^FO30,180^BCN,120,Y,N,N^FD0000000000001A1^FS"
+                                    "^FO30,400^A0N,40,40^FDPESO: 131,40 KG^FS^FO560,520^A0N,40,40^FDCANTO^FS^XZ"),
+                     8);
+    ASSERT_TRUE(frameworktest::showActive(&previa));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(previa.grab().save(QDir(qEnvironmentVariable("NORVA_FOTOS", QStringLiteral("."))).filePath(QStringLiteral("previa-etiqueta.png"))));
+    previa.hide();
 }
 
 // The weighing's dialogs over the weighing plant: the reversal (with its label found), the manual

@@ -2,6 +2,8 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
+#include "framework/C_Print_Form5.h"
+#include "framework/U_Preview.h"
 #include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "plugin/Biblioteca.h"
 #include "plugin/Exportacoes.h"
@@ -13,19 +15,27 @@
 #include "platform/db/Query.h"
 #include "platform/db/Statement.h"
 #include "platform/ui/Application.h"
+#include "platform/print/Report.h"
 #include "platform/ui/Language.h"
 #include "tests/support/DialogScript.h"
 #include "tests/support/TestDatabase.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QTreeView>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utime.h>
 #include <memory>
 
 using testsupport::DialogScript;
@@ -186,6 +196,93 @@ TEST_F(LibraryTest, LibExitTakesTheTranslationsOut)
         EXPECT_EQ(QCoreApplication::translate("TF_Erro", "Mensagem"), QStringLiteral("Mensagem")) << c.language;
         EXPECT_EQ(ui::LanguageDispatcher::instance().language(), 1) << c.language;
     }
+}
+
+// The report screens speak the session's language: the print form's buttons and caption, the preview,
+// the export dialog with its filter, and Qt's own file view there (the type of a folder, the dates).
+TEST_F(LibraryTest, ThePrintFormThePreviewAndTheExportDialogFollowTheLanguage)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ASSERT_TRUE(QDir(pasta.path()).mkdir(QStringLiteral("lotes")));
+    const QDateTime quando(QDate(2026, 12, 25), QTime(14, 30));
+    const utimbuf tempos{quando.toSecsSinceEpoch(), quando.toSecsSinceEpoch()};
+    ASSERT_EQ(utime(QFile::encodeName(pasta.filePath(QStringLiteral("lotes"))).constData(), &tempos), 0);
+    const struct
+    {
+        int language;
+        const char *caption, *visualiza, *visualizaHint, *imprime, *imprimeHint, *envia, *enviaHint, *sair, *sairHint;
+        const char *preview, *previewSair, *zoom, *exportar, *filtro, *folder;
+    } cases[] = {
+        {1, "Relatorio", "&Visualiza", "Exibir o relatório em vídeo", "&Imprime", "Imprimir o relatório", "&Envia",
+         "Enviar E-mail", "&Sair", "Fechar a janela", "Visualização", "&Sair", "Largura da Página", "Exportar para PDF",
+         "Arquivos PDF (*.pdf)", "Pasta"},
+        {2, "Reporte", "&Ver", "Vea el informe en video", "&Imprime", "Imprimir el informe", "&Envia", "Enviar correo",
+         "&Salir", "Cierre la ventana", "Vista previa", "&Salir", "Ancho de la Página", "Exportar a PDF",
+         "Archivos PDF (*.pdf)", "Carpeta"},
+        {3, "Report", "&View", "View the report on video", "&Print", "Print the report", "&Send", "Send E-mail", "E&xit",
+         "Close the window", "Preview", "E&xit", "Page Width", "Export to PDF", "PDF files (*.pdf)", "Folder"},
+    };
+    print::Report relatorio;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        ui::LanguageDispatcher::instance().setLanguage(c.language);
+        TF_Print_Form5 form;
+        EXPECT_EQ(form.windowTitle().toStdString(), c.caption);
+        const struct
+        {
+            QToolButton *button;
+            const char *text, *hint;
+        } buttons[] = {{form.B_Visualiza, c.visualiza, c.visualizaHint},
+                       {form.B_Imprime, c.imprime, c.imprimeHint},
+                       {form.B_Envia, c.envia, c.enviaHint},
+                       {form.B_Sair, c.sair, c.sairHint}};
+        for (const auto &b : buttons) {
+            EXPECT_EQ(b.button->text().toStdString(), b.text);
+            EXPECT_EQ(b.button->toolTip().toStdString(), b.hint);
+        }
+        TF_Preview preview;
+        EXPECT_EQ(preview.windowTitle().toStdString(), c.preview);
+        EXPECT_EQ(preview.B_Sair->text().toStdString(), c.previewSair);
+        EXPECT_EQ(preview.AdrockComboBox1->itemText(0).toStdString(), c.zoom);
+
+        QString title, filter, folderType, folderDate;
+        DialogScript script;
+        script.modal(QStringLiteral("SaveDialog1"), [&](QDialog *d) {
+            auto *dialog = static_cast<QFileDialog *>(d);
+            title = dialog->windowTitle();
+            filter = dialog->nameFilters().value(0);
+            dialog->setDirectory(pasta.path());
+            dialog->show();
+            auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (!view) {
+                ADD_FAILURE() << "the file dialog has no detail view";
+                return int(ui::mrCancel);
+            }
+            QModelIndex folder;
+            const bool shown = QTest::qWaitFor([&] {
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row)
+                    if (view->model()->index(row, 0, root).data().toString() == QLatin1String("lotes"))
+                        folder = view->model()->index(row, 0, root);
+                return folder.isValid();
+            });
+            EXPECT_TRUE(shown) << "the file view never listed the folder";
+            folderType = folder.siblingAtColumn(2).data().toString();
+            folderDate = folder.siblingAtColumn(3).data().toString();
+            dialog->hide();
+            return int(ui::mrCancel);
+        });
+        form.ExportaPDF(relatorio, QStringLiteral("lotes"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(title.toStdString(), c.exportar);
+        EXPECT_EQ(filter.toStdString(), c.filtro);
+        EXPECT_EQ(folderType.toStdString(), c.folder);
+        EXPECT_EQ(folderDate.toStdString(),
+                  ui::LanguageDispatcher::localeOf(c.language).toString(quando, QLocale::ShortFormat).toStdString());
+    }
+    EXPECT_EQ(ui::LanguageDispatcher::localeOf(1).toString(quando, QLocale::ShortFormat), QStringLiteral("25/12/2026 14:30"));
+    ui::LanguageDispatcher::instance().setLanguage(1);
 }
 
 // An export whose work fails throws nothing into the host, which cannot catch it: the error reaches
