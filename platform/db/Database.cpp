@@ -760,12 +760,13 @@ struct Transaction::Applied : DataLink
     std::optional<Query::CachedChanges> undo;  // cleared inside the transaction: put back on rollback
 };
 
-Transaction::Transaction(Database &db)
+Transaction::Transaction(Database &db, Open open)
     : m_db(db)
 {
-    if (m_db.inTransaction())
+    if (m_db.inTransaction() && open == Open::Join)
         return;
-    m_db.startTransaction();
+    if (!m_db.inTransaction())
+        m_db.startTransaction();
     m_owner = true;
     const std::lock_guard lock(ownersMutex());
     m_outerOwner = owners().value(&m_db);
