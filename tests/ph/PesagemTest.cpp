@@ -329,6 +329,30 @@ TEST_F(PesagemTest, CabecalhoAlteradoNaConfirmacaoEGravadoComAPesagemInteira)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A half quartered by another station after it was read here: the server refuses the confirm and
+// the inspector reads the server's own words, nothing of the weighing is written.
+TEST_F(PesagemTest, RecusaDoServidorNaConfirmacaoMostraAMensagemDoServidor)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        server.execSuper(QStringLiteral("INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca) VALUES (1, 1, 1)"));
+        script.message(QStringLiteral("Erro ao Executar a pesagem : "));
+        QTest::keyClick(&d, Qt::Key_F5);
+        ASSERT_FALSE(script.seen().isEmpty());
+        EXPECT_EQ(script.seen().back().section(QStringLiteral(" | "), 1).toStdString(),
+                  "Erro ao Executar a pesagem : Carcaça já Pesada, É necessário Fazer o estorno da Mesma!");
+        EXPECT_EQ(pesoNoServidor(1, 1).toStdString(), "-/-/-/-");
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
 {
     server.execSuper(QStringLiteral("UPDATE norva.config_norva SET utiliza_peso_abate_quarteio = 1"));
