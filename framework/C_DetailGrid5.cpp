@@ -186,7 +186,8 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query &MTable, bool Pergunta, int Retorn
 void TF_DetailGrid5::NaTransacao(const std::function<void()> &operacao, bool excluindo,
                                  const std::function<void()> &aoFalhar)
 {
-    db::Transaction transacao(MainTable->database());
+    // A transaction the caller opened is saved or undone with the record.
+    db::Transaction transacao(MainTable->database(), db::Transaction::Open::TakeOver);
     try {
         operacao();
         transacao.applyUpdates({MainTable});

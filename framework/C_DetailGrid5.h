@@ -96,8 +96,8 @@ protected:
 
 private:
     // Runs the operation, applies the cache and calls OnCommit inside a transaction (inside the caller's,
-    // when one is open, which it leaves to the caller); on failure rolls back, runs `aoFalhar` and lets
-    // the error go on.
+    // when one is open, which it then commits or rolls back itself); on failure rolls back, runs
+    // `aoFalhar` and lets the error go on.
     void NaTransacao(const std::function<void()> &operacao, bool excluindo, const std::function<void()> &aoFalhar);
     void LeDireitos();
     void RestauraObjetos();

@@ -9,7 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "session/U_NORVA.h"
 
-#include <QFocusEvent>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -130,16 +130,20 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
         else if (campo == QLatin1String("LIBERADA"))
             LiberadaClick(index.row());
     });
-    // The filter refreshes when the date changes, when the date edit is left after a change and when
-    // a line is chosen.
+    // The filter refreshes when the date changes, when the date edit is left and when a line is
+    // chosen.
     ui::on(cxDateEdit1, &QDateEdit::dateChanged, this, [this](const QDate &) {
-        m_dataAlterada = true;
         if (isVisible())
             B_Localiza->click();
     });
-    // Leaving the date edit for another control of the screen refreshes too; another window taking
-    // the focus (the pH entry it opens) is not leaving it.
-    cxDateEdit1->installEventFilter(this);
+    // Leaving the date edit for another control of the screen refreshes too, once however many focus
+    // events the move takes; the calendar pop-up and another window taking the focus (the pH entry
+    // it opens) are not leaving it.
+    ui::on(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
+        const auto naData = [this](QWidget *w) { return w && (w == cxDateEdit1 || cxDateEdit1->isAncestorOf(w)); };
+        if (naData(antes) && agora && !naData(agora) && agora->window() == this && isVisible())
+            B_Localiza->click();
+    });
     ui::on(DBLookupComboBox1, &QComboBox::activated, this, [this](int) { B_Localiza->click(); });
     if (db::Database *base = db::Database::find(MainTable.databaseName))
         m_aoMudarConexao = base->onConnectionChange([this](bool conectado) { RecarregarAberturas(conectado); });
@@ -214,26 +218,6 @@ void TF_DigitacaoPH::montaColunas()
     cxGrid1->setColumns({coluna("DESCRICAO_CAMARA", tr("Câmara"), 0, 220), id, fechamento,
                          coluna("SEQUENCIA_FECHAMENTO", tr("Sequência"), 1, 80), abertura,
                          coluna("SEQUENCIA_ABERTURA", tr("Sequência"), 2, 80), imprimir, liberada});
-}
-
-bool TF_DigitacaoPH::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == cxDateEdit1 && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        // The calendar pop-up and another window taking the focus (the pH entry it opens) neither
-        // enter nor leave the date edit.
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
-            return false;
-        if (event->type() == QEvent::FocusIn) {
-            m_dataAlterada = false;
-        } else if (m_dataAlterada && isVisible()) {
-            m_dataAlterada = false;
-            B_Localiza->click();
-        }
-        return false;
-    }
-    // The date edit's key presses go on to the form's key preview (Enter moves on).
-    return TF_EntryGrid5::eventFilter(watched, event);
 }
 
 void TF_DigitacaoPH::FormShow()

@@ -64,17 +64,12 @@ public:
     void ImprimirClick(int row);
     void LiberadaClick(int row);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void RecarregarAberturas(bool conectado);
     std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
     void marcaImprimir(const std::function<int(int atual, double id)> &novoValor);
     void montaColunas();
     bool m_utilizaLiberacao = false;
-    // The date was changed since the date edit was entered: leaving it refreshes once more.
-    bool m_dataAlterada = false;
     bool m_atualizando = false;
     QObject *m_remetente = nullptr;
     double m_ultimoInvertido = 0;

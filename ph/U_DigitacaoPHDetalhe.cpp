@@ -1795,6 +1795,9 @@ void TF_DigitacaoPHDetalhe::btnConfirmaClick()
         if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
             abertura.edit();
         abertura.fieldByName(QStringLiteral("DATA_ABERTURA_CAMARA")).setAsDateTime(DataHoraServidor());
+    }
+    // Saved before the weighing's transaction, which the base's save would end.
+    if (abertura.state() == db::DataSetState::Edit && RegistroAlterado(&abertura)) {
         Grava();
         Altera();
     }

@@ -148,6 +148,11 @@ void TF_DigitacaoPHDetalheBaixaManual::btnConfirmarClick()
 void TF_DigitacaoPHDetalheBaixaManual::BaixarItem(double percQuebra)
 {
     db::Query &itens = detalhe.Q_Historico_Abertura_Camara_Item;
+    // A header change is saved before the half's transaction, which the detail's save would end.
+    if (detalhe.MainTable->state() == db::DataSetState::Edit && RegistroAlterado(detalhe.MainTable)) {
+        detalhe.Grava();
+        detalhe.Altera();
+    }
     // The item, its quarters and the justification are written together or not at all.
     db::Transaction transacao(itens.database());
     try {

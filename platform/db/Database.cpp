@@ -347,12 +347,13 @@ void Database::raiseFromResult(PGresult *result)
     QString state;
     if (result) {
         // Built from the parts of the report, leaving out the excerpt of the statement that libpq
-        // adds, so that no value written into a statement is ever shown.
+        // adds, so that no value written into a statement is ever shown, and the severity word, so
+        // that users read the server's message as it was written; the detail and the hint keep
+        // their tags for the translation of the error.
         auto part = [result](int code) { return QString::fromUtf8(PQresultErrorField(result, code)); };
         const QString primary = part(PG_DIAG_MESSAGE_PRIMARY);
         if (!primary.isEmpty()) {
-            const QString severity = part(PG_DIAG_SEVERITY);
-            message = (severity.isEmpty() ? QStringLiteral("ERROR") : severity) + QStringLiteral(":  ") + primary;
+            message = primary;
             if (const QString detail = part(PG_DIAG_MESSAGE_DETAIL); !detail.isEmpty())
                 message += QStringLiteral("\nDETAIL:  ") + detail;
             if (const QString hint = part(PG_DIAG_MESSAGE_HINT); !hint.isEmpty())
@@ -760,12 +761,13 @@ struct Transaction::Applied : DataLink
     std::optional<Query::CachedChanges> undo;  // cleared inside the transaction: put back on rollback
 };
 
-Transaction::Transaction(Database &db)
+Transaction::Transaction(Database &db, Open open)
     : m_db(db)
 {
-    if (m_db.inTransaction())
+    if (m_db.inTransaction() && open == Open::Join)
         return;
-    m_db.startTransaction();
+    if (!m_db.inTransaction())
+        m_db.startTransaction();
     m_owner = true;
     const std::lock_guard lock(ownersMutex());
     m_outerOwner = owners().value(&m_db);

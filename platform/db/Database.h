@@ -196,7 +196,12 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database &db);
+    // What becomes of a transaction found open: joined as a nested one, or taken over, so that
+    // commit() and rollback() end it, with whatever was written in it before. A scope that owned it
+    // finds it ended and its own commit() fails.
+    enum class Open { Join, TakeOver };
+
+    explicit Transaction(Database &db, Open open = Open::Join);
     ~Transaction();  // rolls back what it started unless committed; never throws
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;

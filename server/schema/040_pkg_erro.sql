@@ -1,7 +1,8 @@
 -- Package PKG_ERRO: the wording shown to the user for an error raised by the server.
 --
--- The text received is the client's error message: "ERROR:  <message>", possibly followed by lines
--- "DETAIL:  ...", "HINT:  ...", "CONTEXT:  ..."; the prefix may also be missing.
+-- The text received is the client's error message: "<message>", possibly followed by lines
+-- "DETAIL:  ...", "HINT:  ...", "CONTEXT:  ..."; libpq's own form begins with a severity prefix
+-- ("ERROR:  <message>"), which is left out of the wording.
 
 -- Names in this file resolve the same whatever the login's settings.
 SET search_path = pg_catalog, public;

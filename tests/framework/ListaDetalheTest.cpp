@@ -278,6 +278,60 @@ TEST_F(ListaDetalheTest, SaveWritesTheRecordInOneTransaction)
     EXPECT_FALSE(lista->MainTable.updatesPending());
 }
 
+// A transaction the caller opened before saving is the save's own: a save commits it with what the
+// caller wrote in it, a failed save rolls it all back and keeps the user's values in the edit.
+TEST_F(ListaDetalheTest, SaveInsideTheCallersTransactionCommitsOrRollsItBack)
+{
+    const struct
+    {
+        const char *nome;
+        const char *digitado;
+        bool salvo;
+    } casos[] = {
+        {"saved", "Maminha", true},
+        {"refused by the server", "PROIBIDO", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.nome);
+        server.execSuper(QStringLiteral("DELETE FROM norva.tst_venda WHERE id = 2; UPDATE norva.tst_produto SET nome = 'Carré' WHERE codigo = 1"));
+        auto lista = mostraLista();
+        ASSERT_TRUE(lista->MainTable.locate(QStringLiteral("CODIGO"), core::Variant(1)));
+        Detalhe detalhe(lista->MainTable);
+        db::Database &base = module->Database1;
+        DialogScript script;
+        mostraDetalhe(script, detalhe, [&] {
+            digita(detalhe.EditNome, QString::fromLatin1(c.digitado));
+            detalhe.ExecutaOnExit();
+            base.startTransaction();
+            db::Query venda(QStringLiteral("Data_Base"));
+            venda.setSql(QStringLiteral("INSERT INTO norva.tst_venda (id, codigo) VALUES (2, 1)"));
+            venda.execSql();
+            bool falhou = false;
+            try {
+                detalhe.Grava();
+            } catch (const core::Exception &) {
+                falhou = true;
+            }
+            EXPECT_EQ(falhou, !c.salvo);
+            EXPECT_FALSE(base.inTransaction());
+            if (base.inTransaction())
+                base.rollback();
+            EXPECT_EQ(lista->MainTable.state(), c.salvo ? db::DataSetState::Browse : db::DataSetState::Edit);
+            EXPECT_EQ(detalhe.EditNome->text(), QString::fromLatin1(c.digitado));
+            if (!c.salvo)
+                script.message(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrNo);
+            QTest::mouseClick(detalhe.B_Sair, Qt::LeftButton);
+        });
+        detalhe.AlteraRegistro(lista->MainTable);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT nome || '/' || (SELECT count(*) FROM norva.tst_venda WHERE id = 2)"
+                                            "  FROM norva.tst_produto WHERE codigo = 1"))
+                      .toStdString(),
+                  c.salvo ? "Maminha/1" : "Carré/0");
+        EXPECT_FALSE(lista->MainTable.updatesPending());
+    }
+}
+
 TEST_F(ListaDetalheTest, NewRecordsAreInsertedAndTheFormStaysForTheNext)
 {
     auto lista = mostraLista();

@@ -521,6 +521,26 @@ TEST_F(GeraEtiqueta, UmLayoutQueNaoComporDesfazACaixaComOErro)
     EXPECT_FALSE(terminadas.back().retornoValidacaoTesteira);
 }
 
+// A layout whose query the server refuses: the message and the box's "03-" reason carry the
+// server's own words, without its severity word.
+TEST_F(GeraEtiqueta, UmLayoutRecusadoPeloServidorDesfazACaixaComAMensagemDoServidor)
+{
+    server.execSuper(QStringLiteral("UPDATE norva_ven.layout_exp SET sql = 'SELECT 1/0 CAIXA FROM DUAL' WHERE id_layout_exp = 50"));
+    Mensagens mensagens;
+    TEtiqueta e = pedido(1);
+    e.imprimeTesteira = true;
+    e.numeroCaixa = QStringLiteral("E1");
+    e.idLayoutImpressao = 50;
+    e.portaImpressora = QStringLiteral("/dev/null");
+    TGeraEtiquetaTesteira::CriarEtq(e, false);
+    ASSERT_TRUE(esperaTerminar(1));
+    const QString esperada =
+        QStringLiteral("Erro ao Imprimir Etiqueta. Verifique Lay-Out de Impressão !\r50 - CAMPO ERRADO!\r\rdivision by zero");
+    EXPECT_EQ(mensagens.textos.join(u'|').toStdString(), esperada.toStdString());
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT motivo FROM norva_pcp.lote_entrada_excluido")).toStdString(),
+              (QStringLiteral("03-") + esperada).toStdString());
+}
+
 // The system's temporary folder of one case, given back when the case ends.
 class TemporariaDoCaso
 {

@@ -171,6 +171,35 @@ TEST_F(BaixaManualTest, DuasMeiasBaixadasPelaF4ComLoginQuartosEJustificativa)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// A header change still unsaved at the write-off is saved, and each half's write-off is written
+// whole: saving the header does not end the half's transaction.
+TEST_F(BaixaManualTest, CabecalhoAlteradoNaBaixaEGravadoComABaixaInteira)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        d.edtTara->setText(QStringLiteral("5,000"));
+        marca(d, 1, 2);
+        if (itens(d).state() == db::DataSetState::Edit)
+            itens(d).post();
+        ASSERT_EQ(lista->MainTable.state(), db::DataSetState::Edit);
+        lista->MainTable.fieldByName(QStringLiteral("SEQUENCIA_ABERTURA")).setAsInteger(7);
+        dialogo(script, [&](TF_DigitacaoPHDetalheBaixaManual &b) {
+            preenche(b, QStringLiteral("2"), kJustificativa);
+            ok(script, b);
+        });
+        mostraDialogo(d);
+        EXPECT_FALSE(module->Database1.inTransaction());
+    });
+    EXPECT_EQ(pesoNoServidor(1, 2).toStdString(), "130.685/5.000/125.685/M");
+    EXPECT_EQ(baixaNoServidor(1, 2), baixa(QStringLiteral("2.00")));
+    EXPECT_EQ(quartos(1, 2).toStdString(), "3");
+    EXPECT_EQ(noServidor(QStringLiteral("SELECT sequencia_abertura FROM norva_pec.historico_abertura_camara WHERE id_camara = 1"))
+                  .toStdString(),
+              "7");
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // F4 opens no write-off without a login of an employee allowed to do it, nor with weighing off;
 // afterwards the reader and the weighing are back as before.
 TEST_F(BaixaManualTest, F4SemLoginOuSemPermissaoNaoAbreABaixa)

@@ -432,9 +432,11 @@ TEST_F(DigitacaoPHTest, LinhaEscolhidaFicaNoFiltroENaGrade)
     ui::DBLookupComboBox *combo = lista->DBLookupComboBox1;
     ASSERT_EQ(combo->count(), 2);
     ASSERT_EQ(combo->currentText(), QStringLiteral("ABATE"));
-    combo->setFocus();
+    combo->setFocus();  // leaving the date edit refreshes the first line once more
+    const QString antes = noServidor(QStringLiteral("SELECT max(n) FROM public.geracoes"));
     QTest::keyClick(combo, Qt::Key_Down);  // the keyboard's way of choosing "OUTRO ABATE"
-    const QString linhaDois = QStringLiteral("SELECT string_agg(DISTINCT id_linha::text, ',') FROM public.geracoes WHERE n > 1");
+    const QString linhaDois =
+        QStringLiteral("SELECT string_agg(DISTINCT id_linha::text, ',') FROM public.geracoes WHERE n > %1").arg(antes);
     for (const char *passo : {"escolhida", "atualizada"}) {
         SCOPED_TRACE(passo);
         EXPECT_EQ(combo->currentText(), QStringLiteral("OUTRO ABATE"));
@@ -449,9 +451,10 @@ TEST_F(DigitacaoPHTest, LinhaEscolhidaFicaNoFiltroENaGrade)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// Typing in the date edit: a change refreshes once, leaving after a change once more; entering and
-// leaving without a change refreshes nothing, so the "Imprimir" ticks stay. Tab leaves the date edit
-// for the line combo, and the focus never drops to nothing.
+// Typing in the date edit: a change refreshes once and leaving refreshes again, changed or not, so
+// a chamber that received halves meanwhile appears (the "Imprimir" ticks go with the rows); entering
+// refreshes nothing. Tab leaves the date edit for the line combo, and the focus never drops to
+// nothing.
 TEST_F(DigitacaoPHTest, DataNoTecladoAtualizaNaMudancaENaSaida)
 {
     contaGeracoes(server);
@@ -459,39 +462,50 @@ TEST_F(DigitacaoPHTest, DataNoTecladoAtualizaNaMudancaENaSaida)
     const auto geracoes = [this] { return noServidor(QStringLiteral("SELECT count(*) FROM public.geracoes")).toInt(); };
     ASSERT_EQ(geracoes(), 1);
     ASSERT_EQ(linhas(), 3);
+    // The first click on the grid leaves the date edit, which had the focus: one refresh.
     clicaCaixa(0, "IMPRIMIR");
     clicaCaixa(2, "IMPRIMIR");
+    ASSERT_EQ(geracoes(), 2);
     ui::DateEdit *data = lista->cxDateEdit1;
     const QDate hoje = data->date();
+    // A half of today hung in the empty chamber by another station.
+    const char *const chegaMeia =
+        "INSERT INTO norva_pec.registro_abate (id_registro_abate, codigo_empresa, id_linha_producao, data_abate,"
+        " id_lote_abate, sequencia_abate, id_especie, resultado_classificacao, id_destino_abate, id_endereco_almoxarifado)"
+        " VALUES (8, 1, 1, CURRENT_DATE, 1, 4, 1, 'NR', 1, 61)";
     const struct
     {
         const char *passo;
+        const char *antes;        // what the server gets before the key
         QWidget *alvo;            // where the key goes (the focused control)
         int tecla;
         Qt::KeyboardModifiers mod;
         int geracoes;             // calls of the routine after the key
         const char *foco;         // the focused control after the key
-        const char *marcas;       // the ticks after the key ("" when the rows changed)
+        const char *marcas;       // the ticks after the key, one per row (not checked when null)
     } casos[] = {
-        {"volta do grid ao combo", lista->cxGrid1, Qt::Key_Tab, Qt::ShiftModifier, 1, "DBLookupComboBox1", "101"},
-        {"entra na data", lista->DBLookupComboBox1, Qt::Key_Tab, Qt::ShiftModifier, 1, "cxDateEdit1", "101"},
-        {"sai sem mudar", data, Qt::Key_Tab, Qt::NoModifier, 1, "DBLookupComboBox1", "101"},
-        {"volta à data", lista->DBLookupComboBox1, Qt::Key_Tab, Qt::ShiftModifier, 1, "cxDateEdit1", "101"},
-        {"a data recua", data, Qt::Key_Down, Qt::NoModifier, 2, "cxDateEdit1", ""},
-        {"a data volta", data, Qt::Key_Up, Qt::NoModifier, 3, "cxDateEdit1", "000"},
-        {"sai depois de mudar", data, Qt::Key_Tab, Qt::NoModifier, 4, "DBLookupComboBox1", "000"},
+        {"volta do grid ao combo", nullptr, lista->cxGrid1, Qt::Key_Tab, Qt::ShiftModifier, 2, "DBLookupComboBox1", "101"},
+        {"entra na data", nullptr, lista->DBLookupComboBox1, Qt::Key_Tab, Qt::ShiftModifier, 2, "cxDateEdit1", "101"},
+        {"sai sem mudar", chegaMeia, data, Qt::Key_Tab, Qt::NoModifier, 3, "DBLookupComboBox1", "0000"},
+        {"volta à data", nullptr, lista->DBLookupComboBox1, Qt::Key_Tab, Qt::ShiftModifier, 3, "cxDateEdit1", "0000"},
+        {"a data recua", nullptr, data, Qt::Key_Down, Qt::NoModifier, 4, "cxDateEdit1", nullptr},
+        {"a data volta", nullptr, data, Qt::Key_Up, Qt::NoModifier, 5, "cxDateEdit1", "0000"},
+        {"sai depois de mudar", nullptr, data, Qt::Key_Tab, Qt::NoModifier, 6, "DBLookupComboBox1", "0000"},
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.passo);
+        if (c.antes)
+            server.execSuper(QString::fromLatin1(c.antes));
         ASSERT_TRUE(c.alvo->hasFocus()) << QApplication::focusWidget();
         QTest::keyClick(c.alvo, Qt::Key(c.tecla), c.mod);
         EXPECT_EQ(geracoes(), c.geracoes);
         QWidget *foco = QApplication::focusWidget();
         EXPECT_EQ(foco ? foco->objectName() : QStringLiteral("(nenhum)"), QString::fromLatin1(c.foco));
-        if (*c.marcas) {
-            EXPECT_EQ(marcas("IMPRIMIR"), QString::fromLatin1(c.marcas));
+        if (c.marcas) {
+            EXPECT_EQ(marcas("IMPRIMIR").toStdString(), c.marcas);
         }
     }
+    EXPECT_EQ(celula(linhaDa(QStringLiteral("CAMARA VAZIA")), "DESCRICAO_CAMARA"), QStringLiteral("CAMARA VAZIA"));
     EXPECT_EQ(data->date(), hoje);
     EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_abate = CURRENT_DATE)::text FROM public.geracoes ORDER BY n DESC LIMIT 1")),
               QStringLiteral("true"));

@@ -575,6 +575,59 @@ TEST_F(PesagemTest, CodigoDigitadoComPesagemAbertaDeixaOFocoNoCodigo)
 
 // With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
 // once with its slaughter weight.
+// A header change still unsaved when a half is confirmed is saved, and the weighing with its
+// quarters is written whole: saving the header does not end the weighing's transaction.
+TEST_F(PesagemTest, CabecalhoAlteradoNaConfirmacaoEGravadoComAPesagemInteira)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        // The opening's time typed in the header with its sequence, not saved yet.
+        db::Query &abertura = lista->MainTable;
+        ASSERT_EQ(abertura.state(), db::DataSetState::Edit);
+        abertura.fieldByName(QStringLiteral("DATA_ABERTURA_CAMARA")).setAsDateTime(DataHoraServidor());
+        abertura.fieldByName(QStringLiteral("SEQUENCIA_ABERTURA")).setAsInteger(7);
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1).toStdString(), "131.400/2.350/129.050/B");
+        EXPECT_EQ(quartos(1, 1).toStdString(), "3");
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT sequencia_abertura || '/' || (data_abertura_camara IS NOT NULL)"
+                                            "  FROM norva_pec.historico_abertura_camara WHERE id_camara = 1")).toStdString(),
+                  "7/true");
+        EXPECT_FALSE(module->Database1.inTransaction());
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A half quartered by another station after it was read here: the server refuses the confirm and
+// the inspector reads the server's own words, nothing of the weighing is written.
+TEST_F(PesagemTest, RecusaDoServidorNaConfirmacaoMostraAMensagemDoServidor)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_TRUE(d.regrasPesagem.leuEtiqueta());
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        server.execSuper(QStringLiteral("INSERT INTO norva_pcp.quarteio (id_registro_abate, banda, peca) VALUES (1, 1, 1)"));
+        script.message(QStringLiteral("Erro ao Executar a pesagem : "));
+        QTest::keyClick(&d, Qt::Key_F5);
+        ASSERT_FALSE(script.seen().isEmpty());
+        EXPECT_EQ(script.seen().back().section(QStringLiteral(" | "), 1).toStdString(),
+                  "Erro ao Executar a pesagem : Carcaça já Pesada, É necessário Fazer o estorno da Mesma!");
+        EXPECT_EQ(pesoNoServidor(1, 1).toStdString(), "-/-/-/-");
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
 {
     server.execSuper(QStringLiteral("UPDATE norva.config_norva SET utiliza_peso_abate_quarteio = 1"));

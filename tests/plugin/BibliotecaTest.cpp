@@ -370,6 +370,18 @@ TEST_F(LibraryTest, ErrorsOfHandlersReachTheErrorDialogInTheServersWording)
               QStringLiteral("****** Mensagem Exibida ******\n") + shown + QStringLiteral("\n\n****** Mensagem Técnica ******\n")
                   + F_Erro->sMensagemTecnica);
 
+    // A refusal the server words itself is shown as it wrote it.
+    script.modal(QStringLiteral("F_Erro"), [&](QDialog *) {
+        shown = F_Erro->Memo1->toPlainText();
+        return ui::mrOk;
+    });
+    ui::guard(nullptr, [] {
+        db::Query q;
+        q.setSql(QStringLiteral("DO $$ BEGIN RAISE EXCEPTION 'Carcaça já Pesada, É necessário Fazer o estorno da Mesma!'; END $$"));
+        q.execSql();
+    });
+    EXPECT_EQ(shown.toStdString(), "Carcaça já Pesada, É necessário Fazer o estorno da Mesma!");
+
     // A silent abort shows nothing.
     ui::guard(nullptr, [] { core::Abort(); });
 }

@@ -522,6 +522,40 @@ TEST_F(QueryTest, AFailingStatementInsideATransactionUndoesOnlyItself)
     EXPECT_EQ(scalar(QStringLiteral("SELECT string_agg(qtd::text, ',' ORDER BY id) FROM item")), QStringLiteral("50,2,60"));
 }
 
+// A statement the server refuses fails with the server's own message, as an operator is to read it:
+// no severity word before it; the detail and the hint follow on lines of their own, tagged, for the
+// translation of the error to read.
+TEST_F(QueryTest, TheServersRefusalIsItsMessageWithoutTheSeverity)
+{
+    const struct
+    {
+        const char *sql;
+        const char *message;  // the whole message, or its beginning when `prefix`
+        bool prefix;
+    } cases[] = {
+        {"DO $$ BEGIN RAISE EXCEPTION 'Carcaça já Pesada, É necessário Fazer o estorno da Mesma!'; END $$",
+         "Carcaça já Pesada, É necessário Fazer o estorno da Mesma!", false},
+        {"DO $$ BEGIN RAISE EXCEPTION 'Sem ordem' USING DETAIL = 'linha 5', HINT = 'Abra uma ordem'; END $$",
+         "Sem ordem\nDETAIL:  linha 5\nHINT:  Abra uma ordem", false},
+        {"SELECT compat.raise_application_error(-20001, 'Câmara já liberada!')", "ORA-20001: Câmara já liberada!", false},
+        {"UPDATE item SET peso = -5 WHERE id = 2",
+         "new row for relation \"item\" violates check constraint \"item_peso_check\"\nDETAIL:  Failing row contains", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        Query q;
+        q.setSql(QString::fromUtf8(c.sql));
+        try {
+            q.execSql();
+            ADD_FAILURE() << "the server took it";
+        } catch (const db::EDatabaseError &e) {
+            const std::string expected = c.message;
+            const std::string message = e.message().toStdString();
+            EXPECT_EQ(c.prefix ? message.substr(0, expected.size()) : message, expected) << message;
+        }
+    }
+}
+
 // Statements held for the commit run with it, in the order held and after everything run before the
 // commit, and are prepared like the others when they repeat. One that fails takes the whole
 // transaction with it; a rollback drops them unrun.
