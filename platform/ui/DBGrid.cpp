@@ -2,10 +2,12 @@
 
 #include "Application.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
@@ -630,6 +632,26 @@ void DBGrid::followQuery(int row)
     if (row >= 0 && (!current.isValid() || current.row() != row))
         setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : 0));
     m_syncing = false;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // A click on the current cell opens its editor only once the double-click interval is over; a
+    // key typed before that opens it at once and is its first character, rather than being lost.
+    const bool texto = !event->text().isEmpty() && event->text().at(0).isPrint()
+                       && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QModelIndex current = currentIndex();
+    if (texto && state() != EditingState && current.isValid() && (m_model->flags(current) & Qt::ItemIsEditable)
+        && (editTriggers() & AnyKeyPressed)) {
+        if (edit(current, AnyKeyPressed, event))
+            return;
+        if ((editTriggers() & DoubleClicked) && edit(current, DoubleClicked, nullptr)) {
+            if (QWidget *editor = QApplication::focusWidget(); editor && editor != this && isAncestorOf(editor))
+                QCoreApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -169,6 +169,10 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Typing never moves the current row: the grid has no search by the keys typed, so a key that
+    // a cell does not take (a read-only one) is dropped rather than sending the cursor to another row.
+    void keyboardSearch(const QString &) override {}
 
 private:
     void followQuery(int row);

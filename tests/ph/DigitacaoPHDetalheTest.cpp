@@ -504,6 +504,77 @@ TEST_F(DigitacaoPHDetalheTest, ColunasPHEStatusTravadasMesmoDepoisDePintar)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// On a station that types its pH, keys typed on a half's pH cell, after the half is ticked with the
+// mouse and its cell clicked, reach that half only: a ticked half's cell takes no text (and the grid
+// does not jump to another half whose pH begins with the key typed), an unticked one takes the pH.
+TEST_F(DigitacaoPHDetalheTest, TeclasNaCelulaDoPHNuncaVaoParaOutraMeia)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const struct
+    {
+        bool marcada;
+        const char *noServidor;  // the pH of half 1/2 afterwards
+    } casos[] = {{true, "6.20"}, {false, "5.90"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.marcada);
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            // The opening's items are made when the detail opens.
+            server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = CASE"
+                                            " WHEN id_registro_abate = 1 AND banda = 2 THEN 6.20"
+                                            " WHEN id_registro_abate = 2 AND banda = 2 THEN 5.54 END"));
+            d.RelerItensDoServidor();
+            ui::DBGrid *grade = d.cxGrid1DBTableView1;
+            ui::QueryModel *modelo = grade->gridModel();
+            db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+            ASSERT_TRUE(itens.locate(QStringLiteral("ID_REGISTRO_ABATE;BANDA"), {core::Variant(1), core::Variant(2)}));
+            const int linha = itens.recNo() - 1;
+            QApplication::setActiveWindow(&d);
+            grade->setFocus();
+            // Each action as the inspector makes it, the screen painted before the next.
+            const auto pinta = [&d] {
+                d.grab();
+                QCoreApplication::processEvents();
+            };
+            if (c.marcada) {
+                const QRect tick = grade->visualRect(modelo->index(linha, modelo->columnOfField(QStringLiteral("SELECIONADO"))));
+                const int margem = grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1;
+                const int indicador = grade->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grade);
+                QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, QPoint(tick.left() + margem + indicador / 2, tick.center().y()));
+                ASSERT_EQ(atual(d, QStringLiteral("SELECIONADO")), QStringLiteral("1"));
+                pinta();
+            }
+            const QModelIndex celula = modelo->index(linha, modelo->columnOfField(QStringLiteral("VALOR_PH")));
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+            pinta();
+            ASSERT_EQ(grade->currentIndex(), celula);
+            for (QChar tecla : QStringLiteral("5,9")) {
+                QTest::keyClick(QApplication::focusWidget(), tecla.toLatin1());
+                pinta();
+                EXPECT_EQ(itens.recNo() - 1, linha) << "after " << tecla.toLatin1();
+                EXPECT_EQ(grade->currentIndex().row(), linha) << "after " << tecla.toLatin1();
+                // An editor, when there is one, is the cell's own.
+                QWidget *foco = QApplication::focusWidget();
+                const bool editor = foco && foco != grade && grade->isAncestorOf(foco);
+                EXPECT_EQ(editor, !c.marcada) << "after " << tecla.toLatin1();
+                if (editor) {
+                    EXPECT_TRUE(grade->visualRect(celula).contains(foco->geometry().center())) << "after " << tecla.toLatin1();
+                }
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(phNoServidor(1, 2), QString::fromLatin1(c.noServidor));
+            EXPECT_EQ(phNoServidor(2, 2), QStringLiteral("5.54"));
+            EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pec.historico_abertura_camara_item WHERE valor_ph IS NOT NULL")),
+                      QStringLiteral("2"));
+        });
+        EXPECT_EQ(script.pending(), 0);
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+}
+
 // The tick-all buttons change every row and leave the cursor on the inspector's row.
 TEST_F(DigitacaoPHDetalheTest, MarcarTodosMantemALinhaAtual)
 {
