@@ -1961,7 +1961,8 @@ QString TF_DigitacaoPHDetalhe::BandaAnomalia(const core::Variant &banda) const
                           && Q_ParametroGado.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() != 0;
     if (!porBanda)
         return QStringLiteral("AB");
-    return banda.toInt() == 1 ? QStringLiteral("A") : QStringLiteral("B");
+    // No band (an opening without halves) is no half A, as a null compared with 1 never equals it.
+    return !banda.isNullOrEmpty() && banda.toInt() == 1 ? QStringLiteral("A") : QStringLiteral("B");
 }
 
 void TF_DigitacaoPHDetalhe::AbrirAnomalias(const core::Variant &idRegistroAbate, const core::Variant &banda)

@@ -575,6 +575,41 @@ TEST_F(DigitacaoPHDetalheTest, TeclasNaCelulaDoPHNuncaVaoParaOutraMeia)
     }
 }
 
+// An opening whose chamber holds no half (its carcasses were moved to another chamber after the
+// opening was made) opens empty, with and without the live chamber view: nothing is raised, and a
+// scan there is told it is not in this chamber.
+TEST_F(DigitacaoPHDetalheTest, AberturaSemMeiasAbreVazia)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    for (int painel : {0, 1}) {
+        SCOPED_TRACE(painel);
+        server.execSuper(QStringLiteral("UPDATE norva.config_norva SET mostra_painel_camara = %1").arg(painel));
+        DialogScript script;
+        abreDetalhe(
+            script,
+            [&](TF_DigitacaoPHDetalhe &d) {
+                EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.active());
+                EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.isEmpty());
+                EXPECT_EQ(d.cxGrid1DBTableView1->model()->rowCount(), 0);
+                EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+                mensagemPadrao(script, QStringLiteral("Registro Abate não localizado para Câmara e Data Abate selecionado!!!"));
+                barcode(d, QStringLiteral("R0000000000001A1"));
+                EXPECT_EQ(script.pending(), 0);
+            },
+            [&] {
+                server.execSuper(QStringLiteral("UPDATE norva_pec.registro_abate SET id_endereco_almoxarifado = NULL"));
+                server.execSuper(QStringLiteral("DELETE FROM norva_pec.historico_abertura_camara_item"));
+            });
+        EXPECT_EQ(script.pending(), 0);
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        erros.clear();
+        server.execSuper(QStringLiteral("UPDATE norva_pec.registro_abate SET id_endereco_almoxarifado = 11"));
+    }
+}
+
 // The tick-all buttons change every row and leave the cursor on the inspector's row.
 TEST_F(DigitacaoPHDetalheTest, MarcarTodosMantemALinhaAtual)
 {
