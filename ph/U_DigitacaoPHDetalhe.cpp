@@ -866,8 +866,10 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
         core::Abort();
     }
 
+    m_carimbosDoPost = {};
     if (abertura.state() == db::DataSetState::Edit && RegistroAlterado(&abertura)) {
         Grava();
+        m_carimbosDevidos = {};
         Altera();
     }
 
@@ -878,9 +880,12 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
     if (itens.state() == db::DataSetState::Edit && ph.oldValue().isNullOrEmpty() && !ph.newValue().isNullOrEmpty()) {
         if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
             abertura.edit();
-        if (abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull())
+        if (abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull()) {
             abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).setAsDateTime(DataHoraServidor());
+            m_carimbosDoPost.inicio = abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).value();
+        }
         abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).setAsDateTime(DataHoraServidor());
+        m_carimbosDoPost.fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).value();
     }
 
     db::Field &peso = itens.fieldByName(QStringLiteral("PESO_LIQUIDO"));
@@ -950,6 +955,12 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
         AtualizarItens();
         throw;
     }
+    // The pH is written: its collection times are owed to the header until the header is saved.
+    if (!m_carimbosDoPost.inicio.isNullOrEmpty())
+        m_carimbosDevidos.inicio = m_carimbosDoPost.inicio;
+    if (!m_carimbosDoPost.fim.isNullOrEmpty())
+        m_carimbosDevidos.fim = m_carimbosDoPost.fim;
+    m_carimbosDoPost = {};
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
         AtualizarItens();
@@ -1009,10 +1020,36 @@ void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
     // Also when a reload that the loss broke left the items closed.
     if (!conectado || !isVisible())
         return;
+    RestaurarCarimbosColeta();
     AtualizarItens();
     if (!itens.isEmpty())
         ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
                          BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
+}
+
+// The header was read again from the server (the list reloads it before the detail is told): the
+// collection times of the pH values written since it was last saved go back into it, to be saved with
+// the next item post, unless the server already holds them or later ones.
+void TF_DigitacaoPHDetalhe::RestaurarCarimbosColeta()
+{
+    db::Query &abertura = MainTableLista();
+    if (!abertura.active() || abertura.isEmpty()
+        || Diferentes(abertura.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).value(),
+                      Q_Historico_Abertura_Camara_Item.paramByName(QStringLiteral("id_historico_abertura_camara")).value()))
+        return;
+    db::Field &inicio = abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA"));
+    db::Field &fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA"));
+    const bool poeInicio = !m_carimbosDevidos.inicio.isNullOrEmpty() && inicio.isNull();
+    const bool poeFim = !m_carimbosDevidos.fim.isNullOrEmpty()
+                        && (fim.isNull() || fim.asDateTime().value < m_carimbosDevidos.fim.toDateTime().value);
+    if (!poeInicio && !poeFim)
+        return;
+    if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
+        abertura.edit();
+    if (poeInicio)
+        inicio.setValue(m_carimbosDevidos.inicio);
+    if (poeFim)
+        fim.setValue(m_carimbosDevidos.fim);
 }
 
 // The items written since `desde` put in place of the ones shown; false when only a reopen shows the

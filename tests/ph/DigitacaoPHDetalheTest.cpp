@@ -1148,6 +1148,35 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
         papel.setSql(QStringLiteral("SELECT current_user AS papel"));
         papel.open();
         EXPECT_EQ(papel.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
+
+        // That first pH of the opening stamped the collection times, saved with the header at the next
+        // item post; the server stops before that, when another station has saved older times. The
+        // stamps of a pH that was written come back with the reloaded header (the start only where the
+        // server has none, the end where the server's is older) and are saved by the next post.
+        const core::TDateTime fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime();
+        ASSERT_GT(fim.value, 0);
+        cluster.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara SET"
+                                         " data_inicio_coleta = LOCALTIMESTAMP(0) - interval '1 day',"
+                                         " data_fim_coleta = LOCALTIMESTAMP(0) - interval '1 day'"));
+        cluster.stop();
+        avisa(script, semServidor);
+        leituraPH(d, QStringLiteral("pH 5.94 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        cluster.start();
+        avisa(script, refeita);
+        leituraPH(d, QStringLiteral("pH 5.95 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime().value, fim.value);
+        EXPECT_LT(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).asDateTime().value, fim.value - 0.5);
+        leituraPH(d, QStringLiteral("pH 5.96 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phServidor(), QStringLiteral("5.96"));
+        EXPECT_EQ(cluster.scalarSuper(QStringLiteral("SELECT (data_fim_coleta > LOCALTIMESTAMP(0) - interval '1 hour')::text || '/'"
+                                                     " || (data_inicio_coleta < LOCALTIMESTAMP(0) - interval '1 hour')::text"
+                                                     " FROM norva_pec.historico_abertura_camara")),
+                  QStringLiteral("true/true"));
+        EXPECT_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime().value, fim.value);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     });
 }
 
