@@ -72,6 +72,12 @@ bool Diferentes(const core::Variant &a, const core::Variant &b)
     return a.toString() != b.toString();
 }
 
+// A pH as a message shows it: in the workstation's format, and never longer than a pH can be.
+QString TextoPH(double ph)
+{
+    return std::abs(ph) < 10000 ? core::FormatFloat(QStringLiteral("0.00"), ph) : core::FormatFloat(QStringLiteral("0.00E+00"), ph);
+}
+
 QLabel *Rotulo(const QString &texto, QWidget *parent)
 {
     auto *l = new QLabel(texto, parent);
@@ -431,6 +437,9 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     // The status is classified by the server: it takes neither typing nor the cursor until B_Edit.
     cxGrid1DBTableView1->setColumnFocusable(colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO")), false);
     cxGrid1DBTableView1->canSelectRow = [this](int row) { return cxGrid1DBTableView1CanFocusRecord(row); };
+    cxGrid1DBTableView1->acceptText = [this](int column, const QString &texto) {
+        return column != colunaItem(QStringLiteral("VALOR_PH")) || PHDigitadoAceito(texto);
+    };
     cxGrid1DBTableView1->customDrawCell = [this](int row, int column, QStyleOptionViewItem &option) {
         cxGrid1DBTableView1CustomDrawCell(row, column, option);
     };
@@ -859,7 +868,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
     const db::Field &phDigitado = itens.fieldByName(QStringLiteral("VALOR_PH"));
     if (Diferentes(phDigitado.oldValue(), phDigitado.newValue()) && !phDigitado.isNull()
         && !PHPossivel(phDigitado.asFloat())) {
-        const QString digitado = QString::number(phDigitado.asFloat(), 'f', 2);
+        const QString digitado = TextoPH(phDigitado.asFloat());
         itens.cancel();
         MensagemPadrao(QStringLiteral("Valor de pH inválido (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.").arg(digitado),
                        27, true);
@@ -1101,6 +1110,21 @@ void TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CustomDrawCell(int row, int colum
     }
 }
 
+bool TF_DigitacaoPHDetalhe::PHDigitadoAceito(const QString &texto)
+{
+    double valor = 0;
+    if (texto.trimmed().isEmpty() || core::TryStrToFloat(texto, valor))
+        return true;  // a number: its range is checked when it is posted
+    const bool virgula = core::formatSettings().decimalSeparator == u',';
+    const QString mostrado = texto.size() > 12 ? texto.left(12) + QStringLiteral("…") : texto;
+    MensagemPadrao(QStringLiteral("Valor de pH inválido (%1)! Digite o pH como número entre 0 e 14, com %2 nos decimais"
+                                  " (exemplo: %3). Nada foi gravado.")
+                       .arg(mostrado, virgula ? QStringLiteral("vírgula") : QStringLiteral("ponto"),
+                            core::FormatFloat(QStringLiteral("0.00"), 5.8)),
+                   27, true);
+    return false;
+}
+
 bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
 {
     if (key != Qt::Key_Return && key != Qt::Key_Enter)
@@ -1111,7 +1135,13 @@ bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
         return false;
     // A typed pH is saved and classified on Enter, as a read one is, whatever the focus does next.
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
-    itens.post();
+    try {
+        itens.post();
+    } catch (const core::EAbort &) {
+        // A refused pH (told already) leaves the half as it was, as a refused range does.
+        itens.cancel();
+        throw;
+    }
     if (vFuncionamentoColetorPH == 0) {
         // pH values are typed down the list.
         if (itens.recNo() < itens.recordCount())

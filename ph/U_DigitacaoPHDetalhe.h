@@ -232,6 +232,8 @@ public:
     void Q_Historico_Abertura_Camara_ItemAfterPost();
     bool cxGrid1DBTableView1CanFocusRecord(int row);
     void cxGrid1DBTableView1CustomDrawCell(int row, int column, QStyleOptionViewItem &option);
+    // Whether a text typed into the pH cell is a number; tells what the cell takes when it is not.
+    bool PHDigitadoAceito(const QString &texto);
     // Enter in the pH cell; true when the key was consumed.
     bool cxGrid1DBTableView1EditKeyDown(int key);
     void btnMarcarTodosClick();

@@ -2,6 +2,8 @@
 
 #include "Application.h"
 
+#include "platform/core/Exception.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -343,6 +345,14 @@ public:
             watch(nullptr);
         QStyledItemDelegate::destroyEditor(editor, index);
     }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        guard(m_grid, [&] {
+            if (const auto *line = qobject_cast<QLineEdit *>(editor); line && !accepted(editor, index.column(), line->text()))
+                core::Abort();
+            QStyledItemDelegate::setModelData(editor, model, index);
+        });
+    }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -367,6 +377,19 @@ private:
         if (m_query)
             m_query->addLink(const_cast<CellDelegate *>(this));
     }
+    // The grid's check of a typed text. The editor is closing: the check's message taking the focus
+    // from it commits nothing more.
+    bool accepted(QWidget *editor, int column, const QString &text) const
+    {
+        if (!m_grid->acceptText)
+            return true;
+        editor->removeEventFilter(const_cast<CellDelegate *>(this));
+        if (m_grid->acceptText(column, text)) {
+            editor->installEventFilter(const_cast<CellDelegate *>(this));
+            return true;
+        }
+        return false;
+    }
     void dataSetDestroyed() override { m_query = nullptr; }
     void updateData() override
     {
@@ -380,6 +403,10 @@ private:
             db::Field *field = m_grid->fieldOf(open.index.column());
             if (!field || (line ? !line->isModified() : value == open.index.data(Qt::EditRole)))
                 continue;
+            if (line && !accepted(editor, open.index.column(), value.toString())) {
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                core::Abort();
+            }
             m_query->edit();
             field->setAsString(value.toString());
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);

@@ -369,7 +369,7 @@ TEST_F(DigitacaoPHDetalheTest, LeituraDePHImpossivelOuIlegivelNaoGravaENaoSePerd
         // Typed by hand, an impossible pH is refused the same way.
         script.modal(QStringLiteral("F_MensagemPadrao"), [](QDialog *dlg) {
             EXPECT_EQ(static_cast<TF_MensagemPadrao *>(dlg)->lblMsg->text(),
-                      QStringLiteral("Valor de pH inválido (15.00)! O pH deve estar entre 0 e 14. Nada foi gravado."));
+                      QStringLiteral("Valor de pH inválido (15,00)! O pH deve estar entre 0 e 14. Nada foi gravado."));
             return int(ui::mrOk);
         });
         d.Q_Historico_Abertura_Camara_Item.edit();
@@ -416,6 +416,44 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
         frameworktest::processDeferredDeletes();
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
+}
+
+// A pH typed that cannot be one is refused in one message, with the value in the workstation's
+// format and never longer than a pH can be, or with what the cell takes when it is no number at all;
+// nothing is written and the half keeps its pH.
+TEST_F(DigitacaoPHDetalheTest, PHDigitadoInvalidoRecusadoNumaMensagemLegivel)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET digita_ph_coletor = 1"));
+    const QString aceito = QStringLiteral(
+        "Valor de pH inválido (%1)! Digite o pH como número entre 0 e 14, com vírgula nos decimais (exemplo: 5,80). Nada foi gravado.");
+    const QString foraDaFaixa = QStringLiteral("Valor de pH inválido (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.");
+    const struct
+    {
+        const char *digitado;
+        QString mensagem;
+    } casos[] = {
+        {"14,01", foraDaFaixa.arg(QStringLiteral("14,01"))},
+        {"-1", foraDaFaixa.arg(QStringLiteral("-1,00"))},
+        {"1e30", foraDaFaixa.arg(QStringLiteral("1,00E+30"))},
+        {"abc", aceito.arg(QStringLiteral("abc"))},
+        {"5,8x", aceito.arg(QStringLiteral("5,8x"))},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.digitado);
+            ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000001A1"), QString::fromLatin1(c.digitado)));
+            mensagemPadrao(script, c.mensagem);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+            erros.clear();
+            EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("-"));
+            EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("VALOR_PH")).isNull());
+            EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
+        }
+    });
 }
 
 // A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
