@@ -1103,6 +1103,10 @@ void TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CustomDrawCell(int row, int colum
     option.palette.setColor(QPalette::HighlightedText, Qt::white);
     option.palette.setColor(QPalette::Text, Qt::white);
     option.state |= QStyle::State_Selected;
+    // A tick's mark is drawn in the text colour on its white box: kept dark, or white on white.
+    if (size_t(column) < cxGrid1DBTableView1->gridModel()->columns().size()
+        && cxGrid1DBTableView1->gridModel()->columns()[size_t(column)].checkBox)
+        option.palette.setColor(QPalette::Text, Qt::black);
     if (column == 0) {
         // The tick locks the pH of its row; it never unlocks a pH that only the station's meter writes.
         const bool marcado = itens.fieldByName(QStringLiteral("SELECIONADO")).asString() == QLatin1String("1");

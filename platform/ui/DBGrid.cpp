@@ -556,8 +556,12 @@ void DBGrid::setColumns(std::vector<GridColumn> columns)
 void DBGrid::setColumnVisible(int column, bool visible)
 {
     m_model->setColumnVisible(column, visible);
-    if (column >= 0 && column < m_model->columnCount())
+    if (column >= 0 && column < m_model->columnCount()) {
         setColumnHidden(column, !visible);
+        // Shown after the rows were loaded, it is fitted to its title and rows as the others were.
+        if (visible)
+            fitColumns();
+    }
 }
 
 void DBGrid::setColumnFocusable(int column, bool focusable)
