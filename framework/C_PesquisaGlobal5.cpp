@@ -10,7 +10,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TF_PesquisaGlobal5 *F_PesquisaGlobal5 = nullptr;
 
@@ -160,6 +164,14 @@ void TF_PesquisaPalavra::preencheCampos(int indice, const QString &retira)
             break;
         }
     }
+    // The fields change at each opening: the list is as wide as its longest one, never cut.
+    int largura = 0;
+    for (int i = 0; i < ComboBox1->count(); ++i)
+        largura = std::max(largura, ComboBox1->fontMetrics().horizontalAdvance(ComboBox1->itemText(i)));
+    QStyleOptionComboBox opcao;
+    opcao.initFrom(ComboBox1);
+    ComboBox1->setMinimumWidth(
+        ComboBox1->style()->sizeFromContents(QStyle::CT_ComboBox, &opcao, QSize(largura, ComboBox1->fontMetrics().height()), ComboBox1).width());
 }
 
 void TF_PesquisaPalavra::selecionaOperador(int indice)

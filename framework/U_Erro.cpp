@@ -15,6 +15,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cmath>
+
 TF_Erro *F_Erro = nullptr;
 
 QString MensagemDoErro(const std::exception &e)
@@ -115,7 +118,24 @@ void TF_Erro::Translate(QObject *, const std::exception &E)
             Memo1->setPlainText(MensagemConexaoPerdida(perdida.restored()));
         }
     }
+    AjustaAoTexto();
     ShowModal();
+}
+
+void TF_Erro::AjustaAoTexto()
+{
+    // Each message starts from the design's size, and the dialog never grows past the plant's screen.
+    resize(460, 220);
+    layout()->activate();
+    // Not shown yet, the editor has laid out its frame but not its viewport.
+    const QRect area = Memo1->contentsRect();
+    const int margem = int(std::ceil(Memo1->document()->documentMargin()));
+    const QFontMetrics fm(Memo1->font());
+    const QRect texto = fm.boundingRect(QRect(0, 0, area.width() - 2 * margem, 100000), Qt::TextWordWrap, Memo1->toPlainText());
+    // A line more than the text: the editor breaks its lines a little narrower than the measure.
+    const int falta = texto.height() + fm.lineSpacing() + 2 * margem - area.height();
+    if (falta > 0)
+        resize(width(), std::min(height() + falta, 900));
 }
 
 QString TF_Erro::MensagemConexaoPerdida(bool restored) const

@@ -39,6 +39,8 @@ public:
 
 private:
     void TranslateContabil();
+    // The dialog as tall as its message needs, so that it is read without scrolling.
+    void AjustaAoTexto();
 };
 
 // The text of any exception.

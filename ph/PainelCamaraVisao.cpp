@@ -154,6 +154,8 @@ TPainelCamaraVisao::TPainelCamaraVisao(QWidget *parent, TPainelCamara::Relogio r
         conteudo->addWidget(w);
     conteudo->addStretch(1);
     layout->addWidget(pnlConteudo, 1);
+    // Keeps the button at the top when the contents are folded away.
+    layout->addStretch(0);
     setFixedWidth(280);
 
     connect(btnPainelCamara, &QToolButton::toggled, this, [this](bool aberto) { Recolher(!aberto); });
@@ -199,7 +201,9 @@ void TPainelCamaraVisao::Recolher(bool recolher)
     pnlConteudo->setVisible(!recolher);
     btnPainelCamara->setChecked(!recolher);
     btnPainelCamara->setArrowType(recolher ? Qt::RightArrow : Qt::DownArrow);
-    // Folded, the view gives its width back to the items.
+    // Folded, the view gives its width back to the items and is its button alone, at the top, with no
+    // frame around the room it left.
+    setFrameShape(recolher ? QFrame::NoFrame : QFrame::StyledPanel);
     if (recolher)
         setFixedWidth(btnPainelCamara->sizeHint().width() + 10);
     else

@@ -73,6 +73,12 @@ bool Diferentes(const core::Variant &a, const core::Variant &b)
     return a.toString() != b.toString();
 }
 
+// A pH as a message shows it: in the workstation's format, and never longer than a pH can be.
+QString TextoPH(double ph)
+{
+    return std::abs(ph) < 10000 ? core::FormatFloat(QStringLiteral("0.00"), ph) : core::FormatFloat(QStringLiteral("0.00E+00"), ph);
+}
+
 QLabel *Rotulo(const QString &texto, QWidget *parent)
 {
     auto *l = new QLabel(texto, parent);
@@ -432,6 +438,9 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     // The status is classified by the server: it takes neither typing nor the cursor until B_Edit.
     cxGrid1DBTableView1->setColumnFocusable(colunaItem(QStringLiteral("RESULTADO_CLASSIFICACAO")), false);
     cxGrid1DBTableView1->canSelectRow = [this](int row) { return cxGrid1DBTableView1CanFocusRecord(row); };
+    cxGrid1DBTableView1->acceptText = [this](int column, const QString &texto) {
+        return column != colunaItem(QStringLiteral("VALOR_PH")) || PHDigitadoAceito(texto);
+    };
     cxGrid1DBTableView1->customDrawCell = [this](int row, int column, QStyleOptionViewItem &option) {
         cxGrid1DBTableView1CustomDrawCell(row, column, option);
     };
@@ -873,15 +882,17 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
     const db::Field &phDigitado = itens.fieldByName(QStringLiteral("VALOR_PH"));
     if (Diferentes(phDigitado.oldValue(), phDigitado.newValue()) && !phDigitado.isNull()
         && !PHPossivel(phDigitado.asFloat())) {
-        const QString digitado = QString::number(phDigitado.asFloat(), 'f', 2);
+        const QString digitado = TextoPH(phDigitado.asFloat());
         itens.cancel();
         MensagemPadrao(QStringLiteral("Valor de pH inválido (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.").arg(digitado),
                        27, true);
         core::Abort();
     }
 
+    m_carimbosDoPost = {};
     if (abertura.state() == db::DataSetState::Edit && RegistroAlterado(&abertura)) {
         Grava();
+        m_carimbosDevidos = {};
         Altera();
     }
 
@@ -892,9 +903,12 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
     if (itens.state() == db::DataSetState::Edit && ph.oldValue().isNullOrEmpty() && !ph.newValue().isNullOrEmpty()) {
         if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
             abertura.edit();
-        if (abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull())
+        if (abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).isNull()) {
             abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).setAsDateTime(DataHoraServidor());
+            m_carimbosDoPost.inicio = abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).value();
+        }
         abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).setAsDateTime(DataHoraServidor());
+        m_carimbosDoPost.fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).value();
     }
 
     db::Field &peso = itens.fieldByName(QStringLiteral("PESO_LIQUIDO"));
@@ -976,6 +990,12 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
                        27, true);
         core::Abort();
     }
+    // The pH is written: its collection times are owed to the header until the header is saved.
+    if (!m_carimbosDoPost.inicio.isNullOrEmpty())
+        m_carimbosDevidos.inicio = m_carimbosDoPost.inicio;
+    if (!m_carimbosDoPost.fim.isNullOrEmpty())
+        m_carimbosDevidos.fim = m_carimbosDoPost.fim;
+    m_carimbosDoPost = {};
 
     if (ph.asFloat() != phAnterior && atualizandoPH && !SelecionandoRegistro)
         AtualizarItens();
@@ -1035,10 +1055,36 @@ void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
     // Also when a reload that the loss broke left the items closed.
     if (!conectado || !isVisible())
         return;
+    RestaurarCarimbosColeta();
     AtualizarItens();
     if (!itens.isEmpty())
         ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
                          BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
+}
+
+// The header was read again from the server (the list reloads it before the detail is told): the
+// collection times of the pH values written since it was last saved go back into it, to be saved with
+// the next item post, unless the server already holds them or later ones.
+void TF_DigitacaoPHDetalhe::RestaurarCarimbosColeta()
+{
+    db::Query &abertura = MainTableLista();
+    if (!abertura.active() || abertura.isEmpty()
+        || Diferentes(abertura.fieldByName(QStringLiteral("ID_HISTORICO_ABERTURA_CAMARA")).value(),
+                      Q_Historico_Abertura_Camara_Item.paramByName(QStringLiteral("id_historico_abertura_camara")).value()))
+        return;
+    db::Field &inicio = abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA"));
+    db::Field &fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA"));
+    const bool poeInicio = !m_carimbosDevidos.inicio.isNullOrEmpty() && inicio.isNull();
+    const bool poeFim = !m_carimbosDevidos.fim.isNullOrEmpty()
+                        && (fim.isNull() || fim.asDateTime().value < m_carimbosDevidos.fim.toDateTime().value);
+    if (!poeInicio && !poeFim)
+        return;
+    if (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert)
+        abertura.edit();
+    if (poeInicio)
+        inicio.setValue(m_carimbosDevidos.inicio);
+    if (poeFim)
+        fim.setValue(m_carimbosDevidos.fim);
 }
 
 // The items written since `desde` put in place of the ones shown; false when only a reopen shows the
@@ -1083,11 +1129,30 @@ void TF_DigitacaoPHDetalhe::cxGrid1DBTableView1CustomDrawCell(int row, int colum
     option.palette.setColor(QPalette::HighlightedText, Qt::white);
     option.palette.setColor(QPalette::Text, Qt::white);
     option.state |= QStyle::State_Selected;
+    // A tick's mark is drawn in the text colour on its white box: kept dark, or white on white.
+    if (size_t(column) < cxGrid1DBTableView1->gridModel()->columns().size()
+        && cxGrid1DBTableView1->gridModel()->columns()[size_t(column)].checkBox)
+        option.palette.setColor(QPalette::Text, Qt::black);
     if (column == 0) {
         // The tick locks the pH of its row; it never unlocks a pH that only the station's meter writes.
         const bool marcado = itens.fieldByName(QStringLiteral("SELECIONADO")).asString() == QLatin1String("1");
         cxGrid1DBTableView1->setColumnReadOnly(colunaItem(QStringLiteral("VALOR_PH")), marcado || !m_digitaPH);
     }
+}
+
+bool TF_DigitacaoPHDetalhe::PHDigitadoAceito(const QString &texto)
+{
+    double valor = 0;
+    if (texto.trimmed().isEmpty() || core::TryStrToFloat(texto, valor))
+        return true;  // a number: its range is checked when it is posted
+    const bool virgula = core::formatSettings().decimalSeparator == u',';
+    const QString mostrado = texto.size() > 12 ? texto.left(12) + QStringLiteral("…") : texto;
+    MensagemPadrao(QStringLiteral("Valor de pH inválido (%1)! Digite o pH como número entre 0 e 14, com %2 nos decimais"
+                                  " (exemplo: %3). Nada foi gravado.")
+                       .arg(mostrado, virgula ? QStringLiteral("vírgula") : QStringLiteral("ponto"),
+                            core::FormatFloat(QStringLiteral("0.00"), 5.8)),
+                   27, true);
+    return false;
 }
 
 bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
@@ -1100,7 +1165,13 @@ bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
         return false;
     // A typed pH is saved and classified on Enter, as a read one is, whatever the focus does next.
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
-    itens.post();
+    try {
+        itens.post();
+    } catch (const core::EAbort &) {
+        // A refused pH (told already) leaves the half as it was, as a refused range does.
+        itens.cancel();
+        throw;
+    }
     if (vFuncionamentoColetorPH == 0) {
         // pH values are typed down the list.
         if (itens.recNo() < itens.recordCount())
@@ -2038,7 +2109,8 @@ QString TF_DigitacaoPHDetalhe::BandaAnomalia(const core::Variant &banda) const
                           && Q_ParametroGado.fieldByName(QStringLiteral("UTILIZA_DESCLASSIFICACAO_BANDA")).asInteger() != 0;
     if (!porBanda)
         return QStringLiteral("AB");
-    return banda.toInt() == 1 ? QStringLiteral("A") : QStringLiteral("B");
+    // No band (an opening without halves) is no half A, as a null compared with 1 never equals it.
+    return !banda.isNullOrEmpty() && banda.toInt() == 1 ? QStringLiteral("A") : QStringLiteral("B");
 }
 
 void TF_DigitacaoPHDetalhe::AbrirAnomalias(const core::Variant &idRegistroAbate, const core::Variant &banda)

@@ -233,6 +233,8 @@ public:
     void Q_Historico_Abertura_Camara_ItemAfterPost();
     bool cxGrid1DBTableView1CanFocusRecord(int row);
     void cxGrid1DBTableView1CustomDrawCell(int row, int column, QStyleOptionViewItem &option);
+    // Whether a text typed into the pH cell is a number; tells what the cell takes when it is not.
+    bool PHDigitadoAceito(const QString &texto);
     // Enter in the pH cell; true when the key was consumed.
     bool cxGrid1DBTableView1EditKeyDown(int key);
     void btnMarcarTodosClick();
@@ -356,6 +358,17 @@ private:
     int colunaItem(const QString &campo) const;
     void marcaTodos(int (*novo)(int atual));
     void RecarregarItens(bool conectado);
+    // The collection times an item post stamps on the header; they are saved with the header.
+    struct TCarimbosColeta
+    {
+        core::Variant inicio;  // DATA_INICIO_COLETA, Null when the post did not set it
+        core::Variant fim;     // DATA_FIM_COLETA
+    };
+    TCarimbosColeta m_carimbosDoPost;   // of the item post being written
+    // Of pH values written whose header is not saved yet: a lost connection drops the header's
+    // change, and these are put back once the header is read again.
+    TCarimbosColeta m_carimbosDevidos;
+    void RestaurarCarimbosColeta();
     std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
     core::Variant m_itemSalvo;  // the item of BookMark, found again by its key after a reload
     // After a reading only the items written since the last load are read again (their version is not

@@ -2,10 +2,14 @@
 
 #include "Application.h"
 
+#include "platform/core/Exception.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QHash>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMetaProperty>
 #include <QPainter>
@@ -341,6 +345,14 @@ public:
             watch(nullptr);
         QStyledItemDelegate::destroyEditor(editor, index);
     }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        guard(m_grid, [&] {
+            if (const auto *line = qobject_cast<QLineEdit *>(editor); line && !accepted(editor, index.column(), line->text()))
+                core::Abort();
+            QStyledItemDelegate::setModelData(editor, model, index);
+        });
+    }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -365,6 +377,19 @@ private:
         if (m_query)
             m_query->addLink(const_cast<CellDelegate *>(this));
     }
+    // The grid's check of a typed text. The editor is closing: the check's message taking the focus
+    // from it commits nothing more.
+    bool accepted(QWidget *editor, int column, const QString &text) const
+    {
+        if (!m_grid->acceptText)
+            return true;
+        editor->removeEventFilter(const_cast<CellDelegate *>(this));
+        if (m_grid->acceptText(column, text)) {
+            editor->installEventFilter(const_cast<CellDelegate *>(this));
+            return true;
+        }
+        return false;
+    }
     void dataSetDestroyed() override { m_query = nullptr; }
     void updateData() override
     {
@@ -378,6 +403,10 @@ private:
             db::Field *field = m_grid->fieldOf(open.index.column());
             if (!field || (line ? !line->isModified() : value == open.index.data(Qt::EditRole)))
                 continue;
+            if (line && !accepted(editor, open.index.column(), value.toString())) {
+                emit closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+                core::Abort();
+            }
             m_query->edit();
             field->setAsString(value.toString());
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
@@ -527,8 +556,12 @@ void DBGrid::setColumns(std::vector<GridColumn> columns)
 void DBGrid::setColumnVisible(int column, bool visible)
 {
     m_model->setColumnVisible(column, visible);
-    if (column >= 0 && column < m_model->columnCount())
+    if (column >= 0 && column < m_model->columnCount()) {
         setColumnHidden(column, !visible);
+        // Shown after the rows were loaded, it is fitted to its title and rows as the others were.
+        if (visible)
+            fitColumns();
+    }
 }
 
 void DBGrid::setColumnFocusable(int column, bool focusable)
@@ -630,6 +663,26 @@ void DBGrid::followQuery(int row)
     if (row >= 0 && (!current.isValid() || current.row() != row))
         setCurrentIndex(m_model->index(row, current.isValid() ? current.column() : 0));
     m_syncing = false;
+}
+
+void DBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // A click on the current cell opens its editor only once the double-click interval is over; a
+    // key typed before that opens it at once and is its first character, rather than being lost.
+    const bool texto = !event->text().isEmpty() && event->text().at(0).isPrint()
+                       && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const QModelIndex current = currentIndex();
+    if (texto && state() != EditingState && current.isValid() && (m_model->flags(current) & Qt::ItemIsEditable)
+        && (editTriggers() & AnyKeyPressed)) {
+        if (edit(current, AnyKeyPressed, event))
+            return;
+        if ((editTriggers() & DoubleClicked) && edit(current, DoubleClicked, nullptr)) {
+            if (QWidget *editor = QApplication::focusWidget(); editor && editor != this && isAncestorOf(editor))
+                QCoreApplication::sendEvent(editor, event);
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
 }
 
 void DBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

@@ -162,6 +162,9 @@ public:
     std::function<bool(int row)> canSelectRow;
     // Paints a cell before the default painting: may change the colours of the option.
     std::function<void(int row, int column, QStyleOptionViewItem &option)> customDrawCell;
+    // Whether a text typed into a cell may go into its field. A refused text goes with its editor, and
+    // what was writing it (the editor's commit, a post) stops silently: the check has told the user.
+    std::function<bool(int column, const QString &text)> acceptText;
 
 signals:
     // A click on a column's title (the column, 0-based).
@@ -169,6 +172,10 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    // Typing never moves the current row: the grid has no search by the keys typed, so a key that
+    // a cell does not take (a read-only one) is dropped rather than sending the cursor to another row.
+    void keyboardSearch(const QString &) override {}
 
 private:
     void followQuery(int row);

@@ -369,7 +369,7 @@ TEST_F(DigitacaoPHDetalheTest, LeituraDePHImpossivelOuIlegivelNaoGravaENaoSePerd
         // Typed by hand, an impossible pH is refused the same way.
         script.modal(QStringLiteral("F_MensagemPadrao"), [](QDialog *dlg) {
             EXPECT_EQ(static_cast<TF_MensagemPadrao *>(dlg)->lblMsg->text(),
-                      QStringLiteral("Valor de pH inválido (15.00)! O pH deve estar entre 0 e 14. Nada foi gravado."));
+                      QStringLiteral("Valor de pH inválido (15,00)! O pH deve estar entre 0 e 14. Nada foi gravado."));
             return int(ui::mrOk);
         });
         d.Q_Historico_Abertura_Camara_Item.edit();
@@ -416,6 +416,44 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
         frameworktest::processDeferredDeletes();
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     }
+}
+
+// A pH typed that cannot be one is refused in one message, with the value in the workstation's
+// format and never longer than a pH can be, or with what the cell takes when it is no number at all;
+// nothing is written and the half keeps its pH.
+TEST_F(DigitacaoPHDetalheTest, PHDigitadoInvalidoRecusadoNumaMensagemLegivel)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET digita_ph_coletor = 1"));
+    const QString aceito = QStringLiteral(
+        "Valor de pH inválido (%1)! Digite o pH como número entre 0 e 14, com vírgula nos decimais (exemplo: 5,80). Nada foi gravado.");
+    const QString foraDaFaixa = QStringLiteral("Valor de pH inválido (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.");
+    const struct
+    {
+        const char *digitado;
+        QString mensagem;
+    } casos[] = {
+        {"14,01", foraDaFaixa.arg(QStringLiteral("14,01"))},
+        {"-1", foraDaFaixa.arg(QStringLiteral("-1,00"))},
+        {"1e30", foraDaFaixa.arg(QStringLiteral("1,00E+30"))},
+        {"abc", aceito.arg(QStringLiteral("abc"))},
+        {"5,8x", aceito.arg(QStringLiteral("5,8x"))},
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.digitado);
+            ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000001A1"), QString::fromLatin1(c.digitado)));
+            mensagemPadrao(script, c.mensagem);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+            erros.clear();
+            EXPECT_EQ(phNoServidor(1, 1), QStringLiteral("-"));
+            EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.fieldByName(QStringLiteral("VALOR_PH")).isNull());
+            EXPECT_EQ(d.Q_Historico_Abertura_Camara_Item.state(), db::DataSetState::Browse);
+        }
+    });
 }
 
 // A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
@@ -502,6 +540,112 @@ TEST_F(DigitacaoPHDetalheTest, ColunasPHEStatusTravadasMesmoDepoisDePintar)
         }
     });
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// On a station that types its pH, keys typed on a half's pH cell, after the half is ticked with the
+// mouse and its cell clicked, reach that half only: a ticked half's cell takes no text (and the grid
+// does not jump to another half whose pH begins with the key typed), an unticked one takes the pH.
+TEST_F(DigitacaoPHDetalheTest, TeclasNaCelulaDoPHNuncaVaoParaOutraMeia)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const struct
+    {
+        bool marcada;
+        const char *noServidor;  // the pH of half 1/2 afterwards
+    } casos[] = {{true, "6.20"}, {false, "5.90"}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.marcada);
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            // The opening's items are made when the detail opens.
+            server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = CASE"
+                                            " WHEN id_registro_abate = 1 AND banda = 2 THEN 6.20"
+                                            " WHEN id_registro_abate = 2 AND banda = 2 THEN 5.54 END"));
+            d.RelerItensDoServidor();
+            ui::DBGrid *grade = d.cxGrid1DBTableView1;
+            ui::QueryModel *modelo = grade->gridModel();
+            db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+            ASSERT_TRUE(itens.locate(QStringLiteral("ID_REGISTRO_ABATE;BANDA"), {core::Variant(1), core::Variant(2)}));
+            const int linha = itens.recNo() - 1;
+            QApplication::setActiveWindow(&d);
+            grade->setFocus();
+            // Each action as the inspector makes it, the screen painted before the next.
+            const auto pinta = [&d] {
+                d.grab();
+                QCoreApplication::processEvents();
+            };
+            if (c.marcada) {
+                const QRect tick = grade->visualRect(modelo->index(linha, modelo->columnOfField(QStringLiteral("SELECIONADO"))));
+                const int margem = grade->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grade) + 1;
+                const int indicador = grade->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, grade);
+                QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, QPoint(tick.left() + margem + indicador / 2, tick.center().y()));
+                ASSERT_EQ(atual(d, QStringLiteral("SELECIONADO")), QStringLiteral("1"));
+                pinta();
+            }
+            const QModelIndex celula = modelo->index(linha, modelo->columnOfField(QStringLiteral("VALOR_PH")));
+            QTest::mouseClick(grade->viewport(), Qt::LeftButton, {}, grade->visualRect(celula).center());
+            pinta();
+            ASSERT_EQ(grade->currentIndex(), celula);
+            for (QChar tecla : QStringLiteral("5,9")) {
+                QTest::keyClick(QApplication::focusWidget(), tecla.toLatin1());
+                pinta();
+                EXPECT_EQ(itens.recNo() - 1, linha) << "after " << tecla.toLatin1();
+                EXPECT_EQ(grade->currentIndex().row(), linha) << "after " << tecla.toLatin1();
+                // An editor, when there is one, is the cell's own.
+                QWidget *foco = QApplication::focusWidget();
+                const bool editor = foco && foco != grade && grade->isAncestorOf(foco);
+                EXPECT_EQ(editor, !c.marcada) << "after " << tecla.toLatin1();
+                if (editor) {
+                    EXPECT_TRUE(grade->visualRect(celula).contains(foco->geometry().center())) << "after " << tecla.toLatin1();
+                }
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            EXPECT_EQ(phNoServidor(1, 2), QString::fromLatin1(c.noServidor));
+            EXPECT_EQ(phNoServidor(2, 2), QStringLiteral("5.54"));
+            EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_pec.historico_abertura_camara_item WHERE valor_ph IS NOT NULL")),
+                      QStringLiteral("2"));
+        });
+        EXPECT_EQ(script.pending(), 0);
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    }
+}
+
+// An opening whose chamber holds no half (its carcasses were moved to another chamber after the
+// opening was made) opens empty, with and without the live chamber view: nothing is raised, and a
+// scan there is told it is not in this chamber.
+TEST_F(DigitacaoPHDetalheTest, AberturaSemMeiasAbreVazia)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    for (int painel : {0, 1}) {
+        SCOPED_TRACE(painel);
+        server.execSuper(QStringLiteral("UPDATE norva.config_norva SET mostra_painel_camara = %1").arg(painel));
+        DialogScript script;
+        abreDetalhe(
+            script,
+            [&](TF_DigitacaoPHDetalhe &d) {
+                EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.active());
+                EXPECT_TRUE(d.Q_Historico_Abertura_Camara_Item.isEmpty());
+                EXPECT_EQ(d.cxGrid1DBTableView1->model()->rowCount(), 0);
+                EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+                mensagemPadrao(script, QStringLiteral("Registro Abate não localizado para Câmara e Data Abate selecionado!!!"));
+                barcode(d, QStringLiteral("R0000000000001A1"));
+                EXPECT_EQ(script.pending(), 0);
+            },
+            [&] {
+                server.execSuper(QStringLiteral("UPDATE norva_pec.registro_abate SET id_endereco_almoxarifado = NULL"));
+                server.execSuper(QStringLiteral("DELETE FROM norva_pec.historico_abertura_camara_item"));
+            });
+        EXPECT_EQ(script.pending(), 0);
+        lista->cxDateEdit1->blockSignals(true);
+        lista.reset();
+        frameworktest::processDeferredDeletes();
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+        erros.clear();
+        server.execSuper(QStringLiteral("UPDATE norva_pec.registro_abate SET id_endereco_almoxarifado = 11"));
+    }
 }
 
 // The tick-all buttons change every row and leave the cursor on the inspector's row.
@@ -1046,6 +1190,35 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
         papel.setSql(QStringLiteral("SELECT current_user AS papel"));
         papel.open();
         EXPECT_EQ(papel.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
+
+        // That first pH of the opening stamped the collection times, saved with the header at the next
+        // item post; the server stops before that, when another station has saved older times. The
+        // stamps of a pH that was written come back with the reloaded header (the start only where the
+        // server has none, the end where the server's is older) and are saved by the next post.
+        const core::TDateTime fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime();
+        ASSERT_GT(fim.value, 0);
+        cluster.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara SET"
+                                         " data_inicio_coleta = LOCALTIMESTAMP(0) - interval '1 day',"
+                                         " data_fim_coleta = LOCALTIMESTAMP(0) - interval '1 day'"));
+        cluster.stop();
+        avisa(script, semServidor);
+        leituraPH(d, QStringLiteral("pH 5.94 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        cluster.start();
+        avisa(script, refeita);
+        leituraPH(d, QStringLiteral("pH 5.95 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime().value, fim.value);
+        EXPECT_LT(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).asDateTime().value, fim.value - 0.5);
+        leituraPH(d, QStringLiteral("pH 5.96 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phServidor(), QStringLiteral("5.96"));
+        EXPECT_EQ(cluster.scalarSuper(QStringLiteral("SELECT (data_fim_coleta > LOCALTIMESTAMP(0) - interval '1 hour')::text || '/'"
+                                                     " || (data_inicio_coleta < LOCALTIMESTAMP(0) - interval '1 hour')::text"
+                                                     " FROM norva_pec.historico_abertura_camara")),
+                  QStringLiteral("true/true"));
+        EXPECT_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime().value, fim.value);
+        EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     });
 }
 
