@@ -1,1 +1,0 @@
-0^XA^FO0,0^ADN^FDÁ^FS^XZ
