@@ -176,10 +176,22 @@ bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout
                                                                dataBaseNameThread, quantidadeEtiquetasInternas);
     bool resultado = false;
     try {
-        resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout);
+        resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout,
+                                       [this](const QString &texto, const QString &porta) {
+                                           EnviaImpressora(texto, porta);
+                                           ++m_enviadasNaEtiqueta;
+                                       });
     } catch (const core::EAbort &) {
         throw;
+    } catch (const db::EConnectionLost &e) {
+        // Nothing of the label went out: the run decides whether it is printed again.
+        if (m_enviadasNaEtiqueta == 0 || m_sessaoPerdida)
+            throw;
+        Mensagem(QString::fromUtf8(e.what()), 20);
+        resultado = false;
     } catch (const std::exception &e) {
+        if (m_sessaoPerdida)
+            throw;
         Mensagem(QString::fromUtf8(e.what()), 20);
         resultado = false;
     }

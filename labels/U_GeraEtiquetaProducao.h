@@ -129,6 +129,16 @@ private:
 
     // Opens the thread's own connection and takes over its screen's session.
     void ConectaBanco();
+    // Takes the screen's session with the ticket held, or with one the screen gives when that one is
+    // refused; each time the connection is made, the first time and after a loss. Raises when the
+    // session cannot be taken, and from then on.
+    void AdotaSessao();
+    bool ApresentaFicha(const QString &ficha);
+    // One layout of the current label; a label that nothing of went out before the connection was lost
+    // and made again is printed once more, on the session taken back.
+    bool ImprimeLayoutRetomando(bool secundaria);
+    // What was printed and what was not, for a run that stops.
+    QString ResumoEtiquetas() const;
 
     bool validouEtq = false;
     bool etiquetaImpressa = false;
@@ -149,6 +159,10 @@ private:
     QString m_conexao;  // the screen connection's libpq string, its password included: memory only
     std::function<void(db::Database &)> m_aoConectar;
     QString m_fichaSessao;
+    QString m_sessaoTela;       // the key of the screen's session when the run was asked for
+    bool m_sessaoPerdida = false;  // that session could not be taken again
+    int m_enviadasNaEtiqueta = 0;  // label texts of the current layout sent to the printer
+    QList<int> m_impressas;        // the numbers of the labels printed
     std::unique_ptr<db::Database> m_banco;
 
     // The steps waiting for the user-interface thread, and the word that one has been run.
