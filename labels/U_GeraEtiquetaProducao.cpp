@@ -1,6 +1,7 @@
 #include "U_GeraEtiquetaProducao.h"
 
 #include "framework/U_MensagemPadrao.h"
+#include "labels/ExecucaoEtiquetas.h"
 #include "labels/ValidacaoEtiqueta.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
@@ -18,8 +19,24 @@ TFixCriticalSection SecaoImpressao;
 
 std::function<void(const TEtiqueta &)> TGeraEtiquetaTesteira::AoTerminar;
 std::atomic<int> TGeraEtiquetaTesteira::PausaConfirmacaoMs{800};
+std::atomic<int> TGeraEtiquetaTesteira::EsperaSemAndamentoMs{30000};
 
 namespace {
+
+// The label threads of the library and their labels; touched on the user-interface thread only.
+struct Execucoes
+{
+    QList<TGeraEtiquetaTesteira *> threads;
+    int pedidas = 0;
+    int impressas = 0;
+    int naoImpressas = 0;
+    int terminadas = 0;
+};
+Execucoes &execucoes()
+{
+    static Execucoes e;
+    return e;
+}
 
 const QString kDataBase = QStringLiteral("Data_Base");
 
@@ -57,18 +74,82 @@ void ignorandoErros(const char *oQue, const std::function<void()> &passo)
 
 TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna)
 {
+    return CriarEtq(etiqueta, etiquetaInterna, nullptr);
+}
+
+TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna, TExecucaoEtiquetas *execucao)
+{
     auto *thread = new TGeraEtiquetaTesteira(etiqueta, etiquetaInterna);
+    thread->m_execucao = execucao;
+    thread->m_pedidas = std::max(thread->etiqueta.qtdEtiquetas, 1);
+    execucoes().threads << thread;
+    execucoes().pedidas += thread->m_pedidas;
     // The thread frees itself when it ends; whoever waits for the run is told first.
     connect(thread, &QThread::finished, thread, [thread] {
         // Everything the thread wrote is seen from here: it released this lock last (the end of the
         // run reaches this thread through Qt's queue, which race checkers do not see).
         { const std::lock_guard<std::mutex> trava(thread->m_passosTrava); }
+        // The labels the run did not get to (cancelled, or stopped by a failure) are not printed.
+        const int naoAlcancadas = std::max(thread->m_pedidas - thread->m_contadas, 0);
+        execucoes().threads.removeOne(thread);
+        execucoes().naoImpressas += naoAlcancadas;
+        ++execucoes().terminadas;
         if (AoTerminar)
             AoTerminar(thread->etiqueta);
         thread->deleteLater();
+        if (TExecucaoEtiquetas *execucao = std::exchange(thread->m_execucao, nullptr))
+            execucao->ExecucaoTerminada(thread, naoAlcancadas);
     });
     thread->start();
     return thread;
+}
+
+void TGeraEtiquetaTesteira::DesligaExecucao(TGeraEtiquetaTesteira *execucao)
+{
+    execucao->m_execucao = nullptr;
+}
+
+int TGeraEtiquetaTesteira::EmExecucao()
+{
+    return int(execucoes().threads.size());
+}
+
+int TGeraEtiquetaTesteira::EtiquetasPedidasEmExecucao()
+{
+    int n = 0;
+    for (const TGeraEtiquetaTesteira *thread : execucoes().threads)
+        n += thread->m_pedidas;
+    return n;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasImpressasEmExecucao()
+{
+    int n = 0;
+    for (const TGeraEtiquetaTesteira *thread : execucoes().threads)
+        n += thread->m_impressasTela;
+    return n;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasImpressas()
+{
+    return execucoes().impressas;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasPendentes()
+{
+    const Execucoes &e = execucoes();
+    return e.pedidas - e.impressas - e.naoImpressas;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasTerminadas()
+{
+    return execucoes().terminadas;
+}
+
+void TGeraEtiquetaTesteira::TerminaTodas()
+{
+    for (TGeraEtiquetaTesteira *thread : execucoes().threads)
+        thread->Terminate();
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &request, bool etiquetaInterna)
@@ -205,9 +286,12 @@ void TGeraEtiquetaTesteira::Execute()
         const db::ThreadAlias comoBanco(kDataBase, *m_banco);
         const db::ThreadAlias comoBancoThread(dataBaseNameThread, *m_banco);
         try {
-            ConectaBanco();
-            InicializaProcesso();
-            ExecutaEtiquetas();
+            // A run cancelled while it waited for the print lock ends before its first label.
+            if (!Terminated()) {
+                ConectaBanco();
+                InicializaProcesso();
+                ExecutaEtiquetas();
+            }
         } catch (const core::EAbort &) {
             // A step that showed its own message ends the run.
         } catch (const std::exception &e) {
@@ -282,9 +366,10 @@ void TGeraEtiquetaTesteira::ExecutaEtiquetas()
         }
 
         etiqueta.retornoValidacaoTesteira = validouEtq;
-        if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira))
+        const bool impressa = validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira);
+        if (impressa)
             m_impressas << etiqueta.iteracaoEtiquetas;
-        AtualizaTela();
+        AtualizaTela(impressa);
         if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
             Synchronize([this] { MostraConfirmaPesagem(); });
             QThread::msleep(static_cast<unsigned long>(PausaConfirmacaoMs.load()));
@@ -327,9 +412,15 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
     });
 }
 
-void TGeraEtiquetaTesteira::AtualizaTela()
+void TGeraEtiquetaTesteira::AtualizaTela(bool impressa)
 {
-    Synchronize([this] {
+    Synchronize([this, impressa] {
+        ++m_contadas;
+        m_impressasTela += impressa ? 1 : 0;
+        ++execucoes().terminadas;
+        ++(impressa ? execucoes().impressas : execucoes().naoImpressas);
+        if (m_execucao)
+            m_execucao->EtiquetaTerminada(impressa);
         AvancaBarraProgressao();
         AtualizaStatusImpressas();
         AtualizaRastreabilidade();
