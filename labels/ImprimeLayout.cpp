@@ -178,10 +178,21 @@ bool TGeraEtiquetaTesteira::ImprimeNovoLayout(db::Query &layout, double idLayout
     try {
         const auto aviso = [this](const QString &texto, int tamanhoFonte) { Mensagem(texto, tamanhoFonte); };
         resultado = ImprimeEtiquetaZPL(lista, etiqueta.portaImpressora, etiqueta.sqlFixaImpressao, QString(), idLayout,
-                                       [&aviso](const QString &texto, const QString &porta) { EnviaImpressora(texto, porta, aviso); });
+                                       [this, &aviso](const QString &texto, const QString &porta) {
+                                           EnviaImpressora(texto, porta, aviso);
+                                           ++m_enviadasNaEtiqueta;
+                                       });
     } catch (const core::EAbort &) {
         throw;
+    } catch (const db::EConnectionLost &e) {
+        // Nothing of the label went out: the run decides whether it is printed again.
+        if (m_enviadasNaEtiqueta == 0 || m_sessaoPerdida)
+            throw;
+        Mensagem(QString::fromUtf8(e.what()), 20);
+        resultado = false;
     } catch (const std::exception &e) {
+        if (m_sessaoPerdida)
+            throw;
         Mensagem(QString::fromUtf8(e.what()), 20);
         resultado = false;
     }

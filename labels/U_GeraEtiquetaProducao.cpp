@@ -1,6 +1,7 @@
 #include "U_GeraEtiquetaProducao.h"
 
 #include "framework/U_MensagemPadrao.h"
+#include "labels/ExecucaoEtiquetas.h"
 #include "labels/ValidacaoEtiqueta.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Log.h"
@@ -18,10 +19,45 @@ TFixCriticalSection SecaoImpressao;
 
 std::function<void(const TEtiqueta &)> TGeraEtiquetaTesteira::AoTerminar;
 std::atomic<int> TGeraEtiquetaTesteira::PausaConfirmacaoMs{800};
+std::atomic<int> TGeraEtiquetaTesteira::EsperaSemAndamentoMs{30000};
 
 namespace {
 
+// The label threads of the library and their labels; touched on the user-interface thread only.
+struct Execucoes
+{
+    QList<TGeraEtiquetaTesteira *> threads;
+    int pedidas = 0;
+    int impressas = 0;
+    int naoImpressas = 0;
+    int terminadas = 0;
+};
+Execucoes &execucoes()
+{
+    static Execucoes e;
+    return e;
+}
+
 const QString kDataBase = QStringLiteral("Data_Base");
+
+QString SessaoPerdida()
+{
+    return QStringLiteral("A sessão da tela que pediu as etiquetas não pôde ser retomada depois que a conexão caiu.");
+}
+
+// Label numbers as runs: "1 a 3, 5".
+QString Faixas(const QList<int> &numeros)
+{
+    QStringList partes;
+    for (qsizetype i = 0; i < numeros.size();) {
+        qsizetype j = i;
+        while (j + 1 < numeros.size() && numeros[j + 1] == numeros[j] + 1)
+            ++j;
+        partes << (j == i ? QString::number(numeros[i]) : QStringLiteral("%1 a %2").arg(numeros[i]).arg(numeros[j]));
+        i = j + 1;
+    }
+    return partes.join(QStringLiteral(", "));
+}
 
 // Runs `passo` and ignores what it raises: a refresh of the caller's controls that fails does not
 // stop the labels.
@@ -38,18 +74,82 @@ void ignorandoErros(const char *oQue, const std::function<void()> &passo)
 
 TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna)
 {
+    return CriarEtq(etiqueta, etiquetaInterna, nullptr);
+}
+
+TGeraEtiquetaTesteira *TGeraEtiquetaTesteira::CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna, TExecucaoEtiquetas *execucao)
+{
     auto *thread = new TGeraEtiquetaTesteira(etiqueta, etiquetaInterna);
+    thread->m_execucao = execucao;
+    thread->m_pedidas = std::max(thread->etiqueta.qtdEtiquetas, 1);
+    execucoes().threads << thread;
+    execucoes().pedidas += thread->m_pedidas;
     // The thread frees itself when it ends; whoever waits for the run is told first.
     connect(thread, &QThread::finished, thread, [thread] {
         // Everything the thread wrote is seen from here: it released this lock last (the end of the
         // run reaches this thread through Qt's queue, which race checkers do not see).
         { const std::lock_guard<std::mutex> trava(thread->m_passosTrava); }
+        // The labels the run did not get to (cancelled, or stopped by a failure) are not printed.
+        const int naoAlcancadas = std::max(thread->m_pedidas - thread->m_contadas, 0);
+        execucoes().threads.removeOne(thread);
+        execucoes().naoImpressas += naoAlcancadas;
+        ++execucoes().terminadas;
         if (AoTerminar)
             AoTerminar(thread->etiqueta);
         thread->deleteLater();
+        if (TExecucaoEtiquetas *execucao = std::exchange(thread->m_execucao, nullptr))
+            execucao->ExecucaoTerminada(thread, naoAlcancadas);
     });
     thread->start();
     return thread;
+}
+
+void TGeraEtiquetaTesteira::DesligaExecucao(TGeraEtiquetaTesteira *execucao)
+{
+    execucao->m_execucao = nullptr;
+}
+
+int TGeraEtiquetaTesteira::EmExecucao()
+{
+    return int(execucoes().threads.size());
+}
+
+int TGeraEtiquetaTesteira::EtiquetasPedidasEmExecucao()
+{
+    int n = 0;
+    for (const TGeraEtiquetaTesteira *thread : execucoes().threads)
+        n += thread->m_pedidas;
+    return n;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasImpressasEmExecucao()
+{
+    int n = 0;
+    for (const TGeraEtiquetaTesteira *thread : execucoes().threads)
+        n += thread->m_impressasTela;
+    return n;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasImpressas()
+{
+    return execucoes().impressas;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasPendentes()
+{
+    const Execucoes &e = execucoes();
+    return e.pedidas - e.impressas - e.naoImpressas;
+}
+
+int TGeraEtiquetaTesteira::EtiquetasTerminadas()
+{
+    return execucoes().terminadas;
+}
+
+void TGeraEtiquetaTesteira::TerminaTodas()
+{
+    for (TGeraEtiquetaTesteira *thread : execucoes().threads)
+        thread->Terminate();
 }
 
 TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &request, bool etiquetaInterna)
@@ -74,9 +174,10 @@ TGeraEtiquetaTesteira::TGeraEtiquetaTesteira(const TEtiqueta &request, bool etiq
     m_conexao = tela.connectionString();
     m_aoConectar = tela.afterConnect;
     db::Query ficha(dataBaseNameThread);
-    ficha.setSql(QStringLiteral("SELECT NORVA.FICHA_SESSAO() FICHA FROM DUAL"));
+    ficha.setSql(QStringLiteral("SELECT NORVA.FICHA_SESSAO() FICHA, NORVA.ID_SESSAO() SESSAO FROM DUAL"));
     ficha.open();
     m_fichaSessao = ficha.fieldByName(QStringLiteral("FICHA")).asString();
+    m_sessaoTela = ficha.fieldByName(QStringLiteral("SESSAO")).asString();
 }
 
 TGeraEtiquetaTesteira::~TGeraEtiquetaTesteira()
@@ -88,12 +189,90 @@ void TGeraEtiquetaTesteira::ConectaBanco()
 {
     m_banco->params = m_parametrosBanco;
     m_banco->setConnectionString(m_conexao);
-    m_banco->afterConnect = m_aoConectar;
+    // A connection made again after a loss has forgotten the session it took: it takes it again
+    // before the statement that found the loss fails.
+    m_banco->afterConnect = [this](db::Database &banco) {
+        if (m_aoConectar)
+            m_aoConectar(banco);
+        AdotaSessao();
+    };
     m_banco->open();
-    db::Query adota(dataBaseNameThread);
-    adota.setSql(QStringLiteral("SELECT NORVA.ADOTA_SESSAO(:FICHA) FROM DUAL"));
-    adota.paramByName(QStringLiteral("FICHA")).setAsString(m_fichaSessao);
-    adota.open();
+}
+
+void TGeraEtiquetaTesteira::AdotaSessao()
+{
+    if (m_sessaoPerdida)
+        throw core::Exception(SessaoPerdida());
+    if (!ApresentaFicha(m_fichaSessao)) {
+        // The ticket held is refused (too old): the screen gives another, while its session is still
+        // the one the run was asked in (its IN lists are that session's).
+        QString ficha;
+        QString sessao;
+        Synchronize([&] {
+            ignorandoErros("Asking the screen for a ticket to its session", [&] {
+                db::Query q(dataBaseNameThread);
+                q.setSql(QStringLiteral("SELECT NORVA.FICHA_SESSAO() FICHA, NORVA.ID_SESSAO() SESSAO FROM DUAL"));
+                q.open();
+                ficha = q.fieldByName(QStringLiteral("FICHA")).asString();
+                sessao = q.fieldByName(QStringLiteral("SESSAO")).asString();
+            });
+        });
+        if (ficha.isEmpty() || sessao != m_sessaoTela || !ApresentaFicha(ficha)) {
+            m_sessaoPerdida = true;
+            throw core::Exception(SessaoPerdida());
+        }
+    }
+    // A ticket of the session taken, for the next time the connection is made again.
+    db::Query q(dataBaseNameThread);
+    q.setSql(QStringLiteral("SELECT NORVA.FICHA_SESSAO() FICHA FROM DUAL"));
+    q.open();
+    m_fichaSessao = q.fieldByName(QStringLiteral("FICHA")).asString();
+}
+
+bool TGeraEtiquetaTesteira::ApresentaFicha(const QString &ficha)
+{
+    try {
+        db::Query adota(dataBaseNameThread);
+        adota.setSql(QStringLiteral("SELECT NORVA.ADOTA_SESSAO(:FICHA) FROM DUAL"));
+        adota.paramByName(QStringLiteral("FICHA")).setAsString(ficha);
+        adota.open();
+        return true;
+    } catch (const db::EDatabaseError &e) {
+        if (e.connectionLost())
+            throw;
+        return false;
+    }
+}
+
+bool TGeraEtiquetaTesteira::ImprimeLayoutRetomando(bool secundaria)
+{
+    for (int tentativa = 0;; ++tentativa) {
+        if (m_sessaoPerdida)
+            throw core::Exception(SessaoPerdida());
+        m_enviadasNaEtiqueta = 0;
+        try {
+            return ImprimeLayout(secundaria);
+        } catch (const db::EConnectionLost &e) {
+            // Made again and the session taken back before this was raised, with nothing of the label
+            // sent: it is printed now. Otherwise the run stops and says what was printed.
+            if (!e.restored() || m_sessaoPerdida || m_enviadasNaEtiqueta > 0 || tentativa > 0)
+                throw;
+        }
+    }
+}
+
+QString TGeraEtiquetaTesteira::ResumoEtiquetas() const
+{
+    const int total = std::max(etiqueta.qtdEtiquetas, 1);
+    QList<int> naoImpressas;
+    for (int i = 1; i <= total; ++i)
+        if (!m_impressas.contains(i))
+            naoImpressas << i;
+    QString texto = QStringLiteral("Etiquetas impressas: ") + (m_impressas.isEmpty() ? QStringLiteral("nenhuma") : Faixas(m_impressas))
+                    + QStringLiteral(" de ") + QString::number(total) + u'.';
+    if (!naoImpressas.isEmpty())
+        texto += QStringLiteral(" Não impressas: ") + Faixas(naoImpressas) + u'.';
+    return texto;
 }
 
 void TGeraEtiquetaTesteira::Execute()
@@ -107,15 +286,19 @@ void TGeraEtiquetaTesteira::Execute()
         const db::ThreadAlias comoBanco(kDataBase, *m_banco);
         const db::ThreadAlias comoBancoThread(dataBaseNameThread, *m_banco);
         try {
-            ConectaBanco();
-            InicializaProcesso();
-            ExecutaEtiquetas();
+            // A run cancelled while it waited for the print lock ends before its first label.
+            if (!Terminated()) {
+                ConectaBanco();
+                InicializaProcesso();
+                ExecutaEtiquetas();
+            }
         } catch (const core::EAbort &) {
             // A step that showed its own message ends the run.
         } catch (const std::exception &e) {
             // Any other failure (the connection, a query) ends the run too, and says so: its labels were
             // not printed.
-            const QString texto = QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') + QString::fromUtf8(e.what());
+            const QString texto = QStringLiteral("Problemas ao gerar Etiqueta Testeira! ") + QLatin1Char('\r') + QString::fromUtf8(e.what())
+                                  + QLatin1Char('\r') + ResumoEtiquetas();
             ignorandoErros("Showing a failed label run", [&] { Mensagem(texto, 12); });
         } catch (...) {
             core::logIgnoredError("A label run that failed");
@@ -175,15 +358,18 @@ void TGeraEtiquetaTesteira::ExecutaEtiquetas()
         if (validouEtq && etiqueta.imprimeTesteira) {
             if (etiqueta.seta2ViaImpressa)
                 GravaSegundaVia(1);
-            bool impresso = ImprimeLayout(false);
+            bool impresso = ImprimeLayoutRetomando(false);
             if (impresso)
-                impresso = ImprimeLayout(true);
+                impresso = ImprimeLayoutRetomando(true);
             if (!impresso && etiqueta.seta2ViaImpressa)
                 GravaSegundaVia(0);
         }
 
         etiqueta.retornoValidacaoTesteira = validouEtq;
-        AtualizaTela();
+        const bool impressa = validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira);
+        if (impressa)
+            m_impressas << etiqueta.iteracaoEtiquetas;
+        AtualizaTela(impressa);
         if (validouEtq && (etiquetaImpressa || !etiqueta.imprimeTesteira)) {
             Synchronize([this] { MostraConfirmaPesagem(); });
             QThread::msleep(static_cast<unsigned long>(PausaConfirmacaoMs.load()));
@@ -226,9 +412,15 @@ void TGeraEtiquetaTesteira::ValidaEtiqueta()
     });
 }
 
-void TGeraEtiquetaTesteira::AtualizaTela()
+void TGeraEtiquetaTesteira::AtualizaTela(bool impressa)
 {
-    Synchronize([this] {
+    Synchronize([this, impressa] {
+        ++m_contadas;
+        m_impressasTela += impressa ? 1 : 0;
+        ++execucoes().terminadas;
+        ++(impressa ? execucoes().impressas : execucoes().naoImpressas);
+        if (m_execucao)
+            m_execucao->EtiquetaTerminada(impressa);
         AvancaBarraProgressao();
         AtualizaStatusImpressas();
         AtualizaRastreabilidade();

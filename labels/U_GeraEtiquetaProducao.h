@@ -14,6 +14,8 @@
 #include <memory>
 #include <mutex>
 
+class TExecucaoEtiquetas;
+
 namespace db {
 class Database;
 class Query;
@@ -60,6 +62,25 @@ public:
     // run has ended: do not keep it. `etiquetaInterna`: an internal-label run (one label carrying the
     // count of internal labels asked for).
     static TGeraEtiquetaTesteira *CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna);
+    // The same, as one request of a screen's run, which is told of each label and of the end.
+    static TGeraEtiquetaTesteira *CriarEtq(const TEtiqueta &etiqueta, bool etiquetaInterna, TExecucaoEtiquetas *execucao);
+    // The run stops telling `execucao`'s run (it is going away).
+    static void DesligaExecucao(TGeraEtiquetaTesteira *execucao);
+
+    // Every label thread of the library, for its end (user-interface thread only): how many run, the
+    // labels asked for, printed and not printed since the library was loaded, those still to come,
+    // the labels ended (printed or not) so far, and a termination asked of every run.
+    static int EmExecucao();
+    // Of the threads that run now: the labels they were asked for and those they printed.
+    static int EtiquetasPedidasEmExecucao();
+    static int EtiquetasImpressasEmExecucao();
+    static int EtiquetasImpressas();
+    static int EtiquetasPendentes();
+    static int EtiquetasTerminadas();
+    static void TerminaTodas();
+    // How long a wait for label threads goes on without any label ending (a printer that does not
+    // answer) before it gives up; the tests set less.
+    static std::atomic<int> EsperaSemAndamentoMs;
 
     // Asks the run to stop before its next label; the label under way is finished first.
     void Terminate() { requestInterruption(); }
@@ -85,7 +106,7 @@ private:
     void InicializaProcesso();
     void ExecutaEtiquetas();
     void GravaSegundaVia(int segundaVia);
-    void AtualizaTela();
+    void AtualizaTela(bool impressa);
 
     // Box numbering and production data.
     QString GeraNumeroCaixa();
@@ -129,6 +150,16 @@ private:
 
     // Opens the thread's own connection and takes over its screen's session.
     void ConectaBanco();
+    // Takes the screen's session with the ticket held, or with one the screen gives when that one is
+    // refused; each time the connection is made, the first time and after a loss. Raises when the
+    // session cannot be taken, and from then on.
+    void AdotaSessao();
+    bool ApresentaFicha(const QString &ficha);
+    // One layout of the current label; a label that nothing of went out before the connection was lost
+    // and made again is printed once more, on the session taken back.
+    bool ImprimeLayoutRetomando(bool secundaria);
+    // What was printed and what was not, for a run that stops.
+    QString ResumoEtiquetas() const;
 
     bool validouEtq = false;
     bool etiquetaImpressa = false;
@@ -149,6 +180,15 @@ private:
     QString m_conexao;  // the screen connection's libpq string, its password included: memory only
     std::function<void(db::Database &)> m_aoConectar;
     QString m_fichaSessao;
+    QString m_sessaoTela;       // the key of the screen's session when the run was asked for
+    bool m_sessaoPerdida = false;  // that session could not be taken again
+    int m_enviadasNaEtiqueta = 0;  // label texts of the current layout sent to the printer
+    QList<int> m_impressas;        // the numbers of the labels printed
+    // User-interface thread only: the screen's run this request belongs to, and the labels told.
+    TExecucaoEtiquetas *m_execucao = nullptr;
+    int m_pedidas = 0;
+    int m_contadas = 0;
+    int m_impressasTela = 0;
     std::unique_ptr<db::Database> m_banco;
 
     // The steps waiting for the user-interface thread, and the word that one has been run.

@@ -833,6 +833,10 @@ void TF_DigitacaoPHDetalhe::B_GravaClick()
 
 void TF_DigitacaoPHDetalhe::FormClose(TCloseAction &Action)
 {
+    if (!EsperaEtiquetasAoFechar()) {
+        Action = TCloseAction::caNone;
+        return;
+    }
     // What is closed here is opened again when the screen stays open (the question cancelled or the
     // save failed), or its readings would be lost without a word.
     const bool leitor = ComPortLeitor->isConnected() || ComPortLeitor->isReconnecting();

@@ -26,6 +26,7 @@ class QRadioButton;
 class QToolButton;
 class QVBoxLayout;
 class TMediaPlayer;
+class TExecucaoEtiquetas;
 class TBalanca;
 class TPainelCamaraVisao;
 
@@ -180,6 +181,13 @@ public:
     db::Query Q_Sql;     // the classification label's query
     QString porta;       // the printer port chosen in the label dialog
     QString TempSQL;     // the select list of an old layout, built field by field; empty between prints
+    // The label runs of the second copies, one line each under the header, and the run of the F3
+    // under way.
+    QFrame *pnlEtiquetas = nullptr;
+    TExecucaoEtiquetas *execucaoEtiquetas = nullptr;
+    // Closing while label runs go on asks whether to wait for them or cancel them; false: the screen
+    // stays open.
+    bool EsperaEtiquetasAoFechar();
 
     // Disqualifications of the current carcass.
     QGroupBox *grbDesclassificacao;

@@ -5,6 +5,7 @@
 #include "framework/U_VerificaSenha.h"
 #include "labels/ComposicaoLayout.h"
 #include "labels/EnvioImpressora.h"
+#include "labels/ExecucaoEtiquetas.h"
 #include "labels/U_EtiquetaZPL.h"
 #include "labels/U_GeraEtiquetaProducao.h"
 #include "ph/EtiquetaClassificacao.h"
@@ -21,6 +22,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
@@ -68,6 +70,9 @@ void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
             marcados.push_back(cxGrid1DBTableView1->gridModel()->cellValue(row, colLote));
     });
     int impressas = 0;
+    // The new layouts of this F3 make one run, shown under the header until the next F3.
+    execucaoEtiquetas = nullptr;
+    const auto fimExecucao = core::finally([this] { execucaoEtiquetas = nullptr; });
     try {
         const auto volta = core::finally([&] { itens.locate(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM"), itemAtual); });
         // The operator may look at the first ticked half's label before anything is sent.
@@ -96,6 +101,45 @@ void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
         MensagemPadrao(QStringLiteral("Etiqueta Gerada com Sucesso!"), 27, false);
     else
         MensagemPadrao(QStringLiteral("É Necessário Selecionar uma etiqueta para a Impressão da Segunda Via!"), 27, true);
+}
+
+bool TF_DigitacaoPHDetalhe::EsperaEtiquetasAoFechar()
+{
+    if (!pnlEtiquetas)
+        return true;
+    const QList<TExecucaoEtiquetas *> execucoes = pnlEtiquetas->findChildren<TExecucaoEtiquetas *>(Qt::FindDirectChildrenOnly);
+    const auto emAndamento = [&execucoes] {
+        return std::any_of(execucoes.begin(), execucoes.end(), [](TExecucaoEtiquetas *e) { return e->EmAndamento(); });
+    };
+    if (!emAndamento())
+        return true;
+    int impressas = 0;
+    int pedidas = 0;
+    for (TExecucaoEtiquetas *e : execucoes) {
+        impressas += e->Impressas();
+        pedidas += e->Pedidas();
+    }
+    const auto cancela = [&execucoes] {
+        for (TExecucaoEtiquetas *e : execucoes)
+            if (e->EmAndamento())
+                e->Cancela();
+    };
+    switch (PerguntaFechamentoEtiquetas(impressas, pedidas, true)) {
+    case TFechamentoEtiquetas::Ficar:
+        return false;
+    case TFechamentoEtiquetas::Cancelar:
+        cancela();
+        break;
+    case TFechamentoEtiquetas::Aguardar:
+        break;
+    }
+    // A printer that stops answering ends the wait: what is left is cancelled, and each run says what
+    // it did not print.
+    if (!AguardaEtiquetas(emAndamento)) {
+        cancela();
+        AguardaEtiquetas(emAndamento);
+    }
+    return true;
 }
 
 bool TF_DigitacaoPHDetalhe::PermiteSegundaVia(const QString &usuario)
@@ -183,7 +227,24 @@ void TF_DigitacaoPHDetalhe::ImprimirEtiquetaClassificacao()
 {
     const TDadosEtiquetaClassificacao dados = DadosEtiquetaClassificacao();
     if (dados.novoLayout) {
-        TGeraEtiquetaTesteira::CriarEtq(EtiquetaNovoLayout(dados, Q_Historico_Abertura_Camara_Item, porta), false);
+        if (!execucaoEtiquetas) {
+            if (!pnlEtiquetas) {
+                pnlEtiquetas = new QFrame(clientArea());
+                pnlEtiquetas->setObjectName(QStringLiteral("pnlEtiquetas"));
+                auto *linhas = new QVBoxLayout(pnlEtiquetas);
+                linhas->setContentsMargins(0, 0, 0, 0);
+                if (auto *principal = qobject_cast<QBoxLayout *>(clientArea()->layout()))
+                    principal->insertWidget(1, pnlEtiquetas);
+            }
+            // The runs that have ended make room for this one.
+            for (TExecucaoEtiquetas *antiga : pnlEtiquetas->findChildren<TExecucaoEtiquetas *>(Qt::FindDirectChildrenOnly))
+                if (!antiga->EmAndamento())
+                    delete antiga;
+            execucaoEtiquetas = new TExecucaoEtiquetas(pnlEtiquetas);
+            pnlEtiquetas->layout()->addWidget(execucaoEtiquetas);
+            pnlEtiquetas->show();
+        }
+        execucaoEtiquetas->Inicia(EtiquetaNovoLayout(dados, Q_Historico_Abertura_Camara_Item, porta));
         return;
     }
 

@@ -8,6 +8,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
+#include "labels/ExecucaoEtiquetas.h"
 #include "platform/core/Format.h"
 #include "platform/core/Log.h"
 #include "platform/db/Statement.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/Language.h"
 
 #include <QScopeGuard>
+
+#include <dlfcn.h>
 
 void ProtegeHost(const std::function<void()> &trabalho) noexcept
 {
@@ -92,8 +95,26 @@ void MostraTela(ui::Form *tela, bool modal)
     tela->ShowModal();
 }
 
+namespace {
+
+// A label thread that could not be waited for still runs the library's code: the library stays loaded
+// until the process ends, whatever the host unloads.
+void MantemBibliotecaCarregada()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&MantemBibliotecaCarregada), &info) == 0 || !info.dli_fname)
+        return;
+    if (!dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE))
+        core::logIgnoredError("Keeping the library loaded under a label thread");
+}
+
+} // namespace
+
 void LiberaObjetosGlobais()
 {
+    // The label threads first, while the objects their steps use are still there.
+    if (!EncerraEtiquetasAoSair())
+        MantemBibliotecaCarregada();
     // The handler goes first: a modeless screen still open must not reach a freed dialog.
     ui::TApplication::instance().OnException = nullptr;
     auto libera = [](auto *&referencia) {

@@ -35,6 +35,16 @@
 
 using testsupport::DialogScript;
 
+// Texts and bytes compared in the checks are shown as text when they differ.
+static void PrintTo(const QString &texto, std::ostream *os)
+{
+    *os << '"' << texto.toStdString() << '"';
+}
+static void PrintTo(const QByteArray &bytes, std::ostream *os)
+{
+    *os << '"' << bytes.toStdString() << '"';
+}
+
 namespace {
 
 // One company whose line 1 has the factory code 7; boxes are numbered from the sequence.
@@ -698,6 +708,100 @@ TEST_F(GeraEtiqueta, AExecucaoVeAsListasDaSuaTelaENaoAsDeOutraSessao)
     EXPECT_EQ(mensagens.textos, QStringList());
 }
 
+// After the thread's connection is lost, between two labels or inside one, the thread makes it again
+// and takes its screen's session again: every later label reads the screen's IN lists, and the label
+// under way is printed once, not lost. When the session cannot be taken again (its tickets are gone
+// and the screen's own session is not the one of the run any more), the run stops before printing
+// anything without those lists, and says which labels were printed and which were not.
+TEST_F(GeraEtiqueta, UmaConexaoPerdidaRetomaASessaoDaTelaOuParaEDizOQueFaltou)
+{
+    NORVA_REQUIRE_PRINT_SYSTEM();
+    TGeraEtiquetaTesteira::PausaConfirmacaoMs = 0;
+    const auto pausa = qScopeGuard([] { TGeraEtiquetaTesteira::PausaConfirmacaoMs = 800; });
+    LimpaClausulaIn(1);
+    InsereClausulaIn(1, core::Variant(11));
+    InsereClausulaIn(1, core::Variant(12));
+    const QString appUser = testsupport::ClusterSettings::get().appUser;
+    const int pidTela = PQbackendPID(module->Database1.handle());
+    // The label thread's backend: the application login's that is not the screen's.
+    const auto pidThread = [&] {
+        return noServidor(QStringLiteral("SELECT COALESCE(string_agg(pid::text, ','), '') FROM pg_stat_activity"
+                                         " WHERE datname = current_database() AND usename = '%1' AND pid <> %2")
+                              .arg(appUser)
+                              .arg(pidTela));
+    };
+    const auto termina = [&](const QString &pid) {
+        noServidor(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        for (int i = 0; i < 1000 && !noServidor(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE pid = %1").arg(pid)).isEmpty(); ++i)
+            QThread::msleep(10);
+    };
+    const QByteArray etiqueta = "[11+12/2]";
+    struct Caso
+    {
+        const char *nome;
+        bool dentroDaEtiqueta;   // the kill: while label 3 waits for the server, or between labels 2 and 3
+        bool semFichas;          // the thread's spare tickets are gone
+        bool telaPerdida;        // and the screen's own session was lost too
+        QByteArray impresso;
+        QStringList mensagens;
+    };
+    const Caso casos[] = {
+        {"entre duas etiquetas", false, false, false, etiqueta.repeated(5), {}},
+        {"dentro de uma etiqueta", true, false, false, etiqueta.repeated(5), {}},
+        {"sem fichas: a tela dá outra", false, true, false, etiqueta.repeated(5), {}},
+        {"a sessão da tela não é mais a da execução", false, true, true, etiqueta.repeated(2),
+         {QStringLiteral("Problemas ao gerar Etiqueta Testeira! \rA sessão da tela que pediu as etiquetas não pôde ser retomada"
+                         " depois que a conexão caiu.\rEtiquetas impressas: 1 a 2 de 5. Não impressas: 3 a 5.")}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Mensagens mensagens;
+        std::unique_ptr<PGconn, testsupport::PgConnCloser> trava;
+        QString morto;
+        bool matou = false;
+        const auto conexao = QObject::connect(&status, &QStatusBar::messageChanged, &status, [&](const QString &texto) {
+            if (texto != QLatin1String("Etiquetas Impressas: 2 de 5") || matou)
+                return;
+            matou = true;
+            if (c.semFichas)
+                server.execSuper(QStringLiteral("DELETE FROM norva_seguranca.ficha_sessao"));
+            if (c.telaPerdida)
+                termina(QString::number(pidTela));
+            morto = pidThread();
+            if (!c.dentroDaEtiqueta) {
+                termina(morto);
+                return;
+            }
+            // Label 3 waits for the layout, which the superuser holds; its backend is killed there.
+            trava.reset(server.connectAsSuperuser());
+            PQclear(PQexec(trava.get(), "BEGIN; LOCK TABLE norva_ven.layout_exp IN ACCESS EXCLUSIVE MODE"));
+        });
+        TEtiqueta e = pedido(5);
+        e.geraLoteEntrada = false;
+        e.imprimeTesteira = true;
+        e.idLayoutImpressao = 30;
+        e.portaImpressora = QStringLiteral("generic");
+        const size_t antes = terminadas.size();
+        const QByteArray impresso = testsupport::recebidoPelaImpressora([&] {
+            TGeraEtiquetaTesteira::CriarEtq(e, false);
+            if (c.dentroDaEtiqueta) {
+                ASSERT_TRUE(QTest::qWaitFor([&] {
+                    return trava && !noServidor(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE pid = %1"
+                                                               " AND wait_event_type = 'Lock'").arg(morto)).isEmpty();
+                }, 30000));
+                termina(morto);
+                PQclear(PQexec(trava.get(), "COMMIT"));
+            }
+            ASSERT_TRUE(esperaTerminar(antes + 1));
+        });
+        QObject::disconnect(conexao);
+        EXPECT_TRUE(matou);
+        EXPECT_FALSE(morto.isEmpty());
+        EXPECT_EQ(impresso, c.impresso);
+        EXPECT_EQ(mensagens.textos, c.mensagens);
+    }
+}
+
 } // namespace
 
 // The shelf of a box: the product's two shelves and a loose one, some positions already holding
@@ -848,6 +952,7 @@ TEST_F(GeraEtiqueta, AConexaoEmprestadaPeloHospedeiroTemOMesmoLogin)
     ASSERT_TRUE(esperaTerminar(2));
     banco.afterConnect = aoConectar;
     EXPECT_EQ(caixas(), QStringList{QStringLiteral("H1")});
-    EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao gerar Etiqueta Testeira! \rpapel recusado")});
+    EXPECT_EQ(mensagens.textos, QStringList{QStringLiteral("Problemas ao gerar Etiqueta Testeira! \rpapel recusado\r"
+                                                         "Etiquetas impressas: nenhuma de 1. Não impressas: 1.")});
     banco.close();
 }

@@ -11,8 +11,10 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QScrollArea>
 
 using testsupport::DialogScript;
@@ -412,6 +414,106 @@ TEST_F(SegundaVia, PreviewShowsTheFirstTickedHalfsLabelBeforePrinting)
         EXPECT_TRUE(naPorta == c.impresso || (!c.ouAssim.isEmpty() && naPorta == c.ouAssim)) << naPorta.toStdString();
         EXPECT_EQ(noServidor(QStringLiteral("SELECT count(*) FROM norva_ven.layout_exp WHERE data_utilizacao IS NOT NULL")),
                   c.imprime ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// A run of new-layout labels shows its progress under the header while the screen goes on taking
+// keys; the run's "Cancelar Etiquetas" between two labels leaves the label under way printed and
+// begins no other, and the end says what was not printed.
+TEST_F(SegundaVia, ARunShowsItsProgressAndIsCancelledBetweenLabels)
+{
+    planta(1, 100, 1, 1);
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        for (int registro : {1, 2, 3})
+            ASSERT_NO_FATAL_FAILURE(marca(d, registro, 1));
+        ASSERT_NO_FATAL_FAILURE(vaiPara(d, 1, 1));
+        login(script, QStringLiteral("INSPETOR"));
+        dialogoEtiqueta(script, QStringLiteral("LPT1"),
+                        {QStringLiteral("chkPontaAgulha"), QStringLiteral("chkDianteiro"), QStringLiteral("chkBandaB")});
+        mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
+        SecaoImpressao.Acquire();  // as a run of another screen that prints
+        bool preso = true;
+        auto solta = qScopeGuard([&preso] {
+            if (preso)
+                SecaoImpressao.Release();
+        });
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+        auto *andamento = d.findChild<QLabel *>(QStringLiteral("lblEtiquetas"));
+        auto *barra = d.findChild<QProgressBar *>(QStringLiteral("pbEtiquetas"));
+        auto *cancelar = d.findChild<QPushButton *>(QStringLiteral("btnCancelarEtiquetas"));
+        ASSERT_TRUE(andamento && barra && cancelar);
+        EXPECT_TRUE(andamento->isVisible());
+        EXPECT_EQ(andamento->text(), QStringLiteral("Etiquetas impressas: 0 de 3."));
+        // The screen is not held while the labels wait.
+        QTest::keyClick(d.cxGrid1DBTableView1, Qt::Key_Down);
+        EXPECT_NE(atualDe(d), QStringLiteral("1/1"));
+        // Cancelled when the first label has ended, while its run waits for the screen.
+        QObject::connect(barra, &QProgressBar::valueChanged, cancelar, [cancelar](int valor) {
+            if (valor == 1)
+                QTest::mouseClick(cancelar, Qt::LeftButton);
+        });
+        mensagemPadrao(script, QStringLiteral("Impressão cancelada. Etiquetas impressas: 1 de 3. Não impressas: 2."));
+        preso = false;
+        SecaoImpressao.Release();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return execucoes == 3; }, 30000)) << execucoes;
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(andamento->text(), QStringLiteral("Etiquetas impressas: 1 de 3. Não impressas: 2."));
+        EXPECT_EQ(barra->value(), 3);
+        EXPECT_FALSE(cancelar->isEnabled());
+        ASSERT_TRUE(esperaPorta(1));
+    });
+    EXPECT_EQ(naPorta.count("^XA"), 1) << naPorta.toStdString();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Closing the screen while a run goes on asks: "Sim" waits for every label, "Não" cancels those not
+// begun and says so, "Cancelar" keeps the screen open and the run going.
+TEST_F(SegundaVia, ClosingDuringARunAsksWhetherToWaitOrCancel)
+{
+    planta(1, 100, 1, 1);
+    const QString pergunta = QStringLiteral("Há etiquetas sendo impressas: 0 de 2 impressas.\rAguardar o término da impressão?\r"
+                                            "(Não: cancela as etiquetas que faltam.)");
+    struct Caso
+    {
+        const char *nome;
+        int resposta;
+        int impressas;
+        bool fechada;
+        const char *mensagem;  // the run's own at its end
+    } casos[] = {
+        {"aguardar", ui::mrYes, 2, true, nullptr},
+        {"cancelar", ui::mrNo, 0, true, "Impressão cancelada. Etiquetas impressas: 0 de 2. Não impressas: 2."},
+        {"ficar", ui::mrCancel, 2, false, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        naPorta.clear();
+        execucoes = 0;
+        DialogScript script;
+        abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+            for (int registro : {1, 3})
+                ASSERT_NO_FATAL_FAILURE(marca(d, registro, 1));
+            login(script, QStringLiteral("INSPETOR"));
+            dialogoEtiqueta(script, QStringLiteral("LPT1"),
+                            {QStringLiteral("chkPontaAgulha"), QStringLiteral("chkDianteiro"), QStringLiteral("chkBandaB")});
+            mensagemPadrao(script, QStringLiteral("Etiqueta Gerada com Sucesso!"));
+            SecaoImpressao.Acquire();
+            QTest::keyClick(&d, Qt::Key_F3);
+            EXPECT_EQ(script.pending(), 0);
+            script.message(pergunta, c.resposta);
+            if (c.mensagem)
+                mensagemPadrao(script, QString::fromUtf8(c.mensagem));
+            // The other screen's labels end once the question is answered.
+            QTimer::singleShot(0, [] { SecaoImpressao.Release(); });
+            d.B_Sair->click();
+            EXPECT_EQ(d.isVisible(), !c.fechada);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return execucoes == 2; }, 30000)) << execucoes;
+            EXPECT_EQ(script.pending(), 0);
+        });
+        EXPECT_EQ(naPorta.count("^XA"), c.impressas) << naPorta.toStdString();
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }

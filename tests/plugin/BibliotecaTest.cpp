@@ -10,6 +10,8 @@
 #include "ph/U_DigitacaoPH.h"
 #include "session/U_Datamodule_Library.h"
 #include "framework/U_Erro.h"
+#include "framework/U_MensagemPadrao.h"
+#include "labels/U_GeraEtiquetaProducao.h"
 #include "platform/core/Exception.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Query.h"
@@ -25,12 +27,14 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -495,3 +499,59 @@ TEST_F(LibraryTest, EnterClosesTheErrorDialog)
 }
 
 } // namespace
+
+// The library's exit while label threads run asks whether to wait for them or cancel them, and frees
+// nothing under a running thread: "Sim" waits until every label has ended, "Não" cancels those not
+// begun and says what was not printed.
+TEST_F(LibraryTest, LibExitWaitsForTheLabelThreadsOrCancelsThemAndSaysWhatWasLeft)
+{
+    TGeraEtiquetaTesteira::PausaConfirmacaoMs = 0;
+    int terminadas = 0;
+    TGeraEtiquetaTesteira::AoTerminar = [&terminadas](const TEtiqueta &) { ++terminadas; };
+    const auto volta = qScopeGuard([] {
+        TGeraEtiquetaTesteira::AoTerminar = nullptr;
+        TGeraEtiquetaTesteira::PausaConfirmacaoMs = 800;
+    });
+    struct Caso
+    {
+        const char *nome;
+        int resposta;
+        const char *mensagem;  // what the exit says afterwards, or nothing
+    } casos[] = {
+        {"aguardar", ui::mrYes, nullptr},
+        {"cancelar", ui::mrNo, "Etiquetas impressas ao sair: 0 de 2. Não impressas: 2."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        if (!DataModule_Library)
+            CriaObjetosGlobais();
+        SincronizaBanco(host.get());
+        terminadas = 0;
+        TEtiqueta e{};
+        e.qtdEtiquetas = 2;
+        e.numeroCaixa = QStringLiteral("ISENTO");
+        SecaoImpressao.Acquire();  // as a run of another screen that prints
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        DialogScript script;
+        script.message(QStringLiteral("Há etiquetas sendo impressas: 0 de 2 impressas.\rAguardar o término da impressão?\r"
+                                      "(Não: cancela as etiquetas que faltam.)"),
+                       c.resposta);
+        QString dito;
+        if (c.mensagem)
+            script.modal(QStringLiteral("F_MensagemPadrao"), [&dito](QDialog *d) {
+                dito = static_cast<TF_MensagemPadrao *>(d)->lblMsg->text();
+                return int(ui::mrOk);
+            });
+        QTimer::singleShot(0, [] { SecaoImpressao.Release(); });
+        LibExit();
+        EXPECT_EQ(terminadas, 1) << "the thread ended before the library's objects were freed";
+        EXPECT_EQ(DataModule_Library, nullptr);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(dito, c.mensagem ? QString::fromUtf8(c.mensagem) : QString());
+        // Before the fix the lock is still held by this thread here.
+        if (terminadas == 0) {
+            SecaoImpressao.Release();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return terminadas == 1; }, 30000));
+        }
+    }
+}
