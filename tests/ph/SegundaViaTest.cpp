@@ -14,8 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QScrollArea>
+#include <QTimer>
 
 using testsupport::DialogScript;
 
