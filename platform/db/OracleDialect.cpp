@@ -291,9 +291,21 @@ bool isNumericNlsArgument(const Tokens &v, std::pair<size_t, size_t> arg)
     return v[first].text.mid(1).trimmed().startsWith(QLatin1String("NLS_NUMERIC_CHARACTERS"), Qt::CaseInsensitive);
 }
 
-QString operand(const Tokens &v, std::pair<size_t, size_t> arg, const RenderContext &ctx)
+// An argument of a rewritten call, its blanks trimmed; one that ends in a line comment keeps a line end,
+// so that what the rewrite writes after it is not commented out.
+QString argument(const Tokens &v, std::pair<size_t, size_t> arg, const RenderContext &ctx)
 {
     const QString text = render(v, arg.first, arg.second, ctx).trimmed();
+    size_t last = arg.second;
+    while (last > arg.first && v[last - 1].type == Tok::Space)
+        --last;
+    const bool lineComment = last > arg.first && v[last - 1].type == Tok::Comment && v[last - 1].text.startsWith(QLatin1String("--"));
+    return lineComment ? text + u'\n' : text;
+}
+
+QString operand(const Tokens &v, std::pair<size_t, size_t> arg, const RenderContext &ctx)
+{
+    const QString text = argument(v, arg, ctx);
     return isSimpleOperand(v, arg.first, arg.second) ? text : u'(' + text + u')';
 }
 
@@ -404,8 +416,8 @@ QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx
                 }
                 if (isWord(t, QLatin1StringView("nvl2")) && args.size() == 3) {
                     out += QLatin1String("CASE WHEN ") + operand(v, args[0], ctx) + QLatin1String(" IS NOT NULL THEN ")
-                           + render(v, args[1].first, args[1].second, ctx).trimmed() + QLatin1String(" ELSE ")
-                           + render(v, args[2].first, args[2].second, ctx).trimmed() + QLatin1String(" END");
+                           + argument(v, args[1], ctx) + QLatin1String(" ELSE ")
+                           + argument(v, args[2], ctx) + QLatin1String(" END");
                     i = close;
                     continue;
                 }
@@ -416,9 +428,9 @@ QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx
                     for (; k + 1 < args.size(); k += 2)
                         text += QLatin1String(" WHEN ") + subject + QLatin1String(" IS NOT DISTINCT FROM ")
                                 + operand(v, args[k], ctx) + QLatin1String(" THEN ")
-                                + render(v, args[k + 1].first, args[k + 1].second, ctx).trimmed();
+                                + argument(v, args[k + 1], ctx);
                     if (k < args.size())
-                        text += QLatin1String(" ELSE ") + render(v, args[k].first, args[k].second, ctx).trimmed();
+                        text += QLatin1String(" ELSE ") + argument(v, args[k], ctx);
                     out += text + QLatin1String(" END");
                     i = close;
                     continue;
@@ -433,9 +445,9 @@ QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx
             if (close != SIZE_MAX) {
                 const auto args = arguments(v, after, close);
                 if (args.size() == 3 && isNumericNlsArgument(v, args[2])) {
-                    out += QLatin1String("compat.to_char_nls(") + render(v, args[0].first, args[0].second, ctx).trimmed()
-                           + QLatin1String(", ") + render(v, args[1].first, args[1].second, ctx).trimmed()
-                           + QLatin1String(", ") + render(v, args[2].first, args[2].second, ctx).trimmed() + u')';
+                    out += QLatin1String("compat.to_char_nls(") + argument(v, args[0], ctx)
+                           + QLatin1String(", ") + argument(v, args[1], ctx)
+                           + QLatin1String(", ") + argument(v, args[2], ctx) + u')';
                     i = close;
                     continue;
                 }

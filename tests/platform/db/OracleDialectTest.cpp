@@ -88,6 +88,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "FROM t"},
         TextCase{"DecodeSubjectExpression", "SELECT DECODE(a + b, 2, 'x', 'y') FROM t",
                  "SELECT CASE WHEN (a + b) IS NOT DISTINCT FROM 2 THEN 'x' ELSE 'y' END FROM t"},
+        TextCase{"DecodeArgumentsEndingInLineComments", "SELECT DECODE(x -- tipo\n, 1, 'um' -- texto\n) FROM t",
+                 "SELECT CASE WHEN x -- tipo\n IS NOT DISTINCT FROM 1 THEN 'um' -- texto\n END FROM t"},
         TextCase{"DecodeWithTooFewArgumentsStays", "SELECT DECODE(x, 1) FROM t", "SELECT DECODE(x, 1) FROM t"},
         TextCase{"QualifiedNvlIsNotOurs", "SELECT oracle.nvl(a, b) FROM t", "SELECT oracle.nvl(a, b) FROM t"},
         TextCase{"ColumnNamedLikeAFunction", "SELECT nvl_x, decode_id FROM t", "SELECT nvl_x, decode_id FROM t"}),
