@@ -362,7 +362,7 @@ QString render(const Tokens &v, size_t from, size_t to, const RenderContext &ctx
             if (i > from && (v[i - 1].type == Tok::Param || v[i - 1].type == Tok::Colon2))
                 out += u' ';
             out += QLatin1String("NULL");
-            if (i + 1 < to && (v[i + 1].type == Tok::Ident || v[i + 1].type == Tok::Number))
+            if (i + 1 < to && !v[i + 1].text.isEmpty() && isNameChar(v[i + 1].text.front()))
                 out += u' ';
             continue;
         case Tok::Param:

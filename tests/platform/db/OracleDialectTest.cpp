@@ -136,6 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "SELECT CASE WHEN x IS NOT DISTINCT FROM NULL THEN 'vazio' ELSE x END FROM t"},
         TextCase{"ComparedWithEmptyTextWrittenAgainstAWord", "WHERE x = ''AND y <>''", "WHERE x = NULL AND y <>NULL"},
         TextCase{"WrittenAgainstAParameter", "SELECT :p''x FROM t", "SELECT :p NULL x FROM t"},
+        TextCase{"WrittenAgainstANameCharacter", "SELECT ''#i, ''$j FROM t", "SELECT NULL #i, NULL $j FROM t"},
         TextCase{"InsideAnOuterJoinCondition", "SELECT 1 FROM a, b WHERE b.id(+) = a.id AND b.s(+) = ''",
                  "SELECT 1 FROM a LEFT JOIN b ON b.id = a.id AND b.s = NULL WHERE 1 = 1"},
         TextCase{"QuotesInsideTextsStay", "SELECT '''', 'a''''b', ' ', 'x''' FROM t",
