@@ -139,7 +139,7 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
     // Leaving the date edit for another control of the screen refreshes too, once however many focus
     // events the move takes; the calendar pop-up and another window taking the focus (the pH entry
     // it opens) are not leaving it.
-    ui::on(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
+    m_aoMudarFoco = ui::on(qApp, &QApplication::focusChanged, this, [this](QWidget *antes, QWidget *agora) {
         const auto naData = [this](QWidget *w) { return w && (w == cxDateEdit1 || cxDateEdit1->isAncestorOf(w)); };
         if (naData(antes) && agora && !naData(agora) && agora->window() == this && isVisible())
             B_Localiza->click();
@@ -176,6 +176,8 @@ void TF_DigitacaoPH::RecarregarAberturas(bool conectado)
 
 TF_DigitacaoPH::~TF_DigitacaoPH()
 {
+    // The window's own destruction moves the focus; by then this screen is no longer one.
+    QObject::disconnect(m_aoMudarFoco);
     MainTable.beforePost = nullptr;
     cxGrid1->setQuery(nullptr);
 }

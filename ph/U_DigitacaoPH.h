@@ -67,6 +67,7 @@ public:
 private:
     void RecarregarAberturas(bool conectado);
     std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
+    QMetaObject::Connection m_aoMudarFoco;  // the application's focus moves, while the screen lives
     void marcaImprimir(const std::function<int(int atual, double id)> &novoValor);
     void montaColunas();
     bool m_utilizaLiberacao = false;
