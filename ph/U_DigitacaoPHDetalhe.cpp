@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QThread>
 #include <QToolButton>
@@ -444,8 +445,12 @@ QVBoxLayout *TF_DigitacaoPHDetalhe::montaGrade(QVBoxLayout *principal)
     cxGrid1DBTableView1->customDrawCell = [this](int row, int column, QStyleOptionViewItem &option) {
         cxGrid1DBTableView1CustomDrawCell(row, column, option);
     };
-    // Rows made current by the query (a read barcode, a reload) reload the disqualifications too.
+    // Rows made current by the query (a read barcode, a reload) reload the disqualifications too;
+    // not while the server is gone (the action that found it gone tells it, once), since the items
+    // and the disqualifications are read again when the connection is back.
     connect(cxGrid1DBTableView1->gridModel(), &ui::QueryModel::currentRowChanged, this, [this](int row) {
+        if (Q_HistoricoAnomalia.database().connectionLost())
+            return;
         ui::guard(cxGrid1DBTableView1, [&] { cxGrid1DBTableView1CanFocusRecord(row); });
     });
 
@@ -1049,6 +1054,11 @@ void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
     // What was loaded before the loss is not a base to read only the changes from.
     m_versaoItens = core::Variant();
     if (itens.active()) {
+        // The ticks are the inspector's, never written: they outlive the reload, so that the group
+        // action the loss stopped can be done again on the same halves. Those of the first loss
+        // count, the items being left without their cached ticks after it.
+        if (!m_marcadosAntesDaRecarga)
+            m_marcadosAntesDaRecarga = ItensMarcados();
         itens.cancel();
         itens.cancelUpdates();
         if (!itens.isEmpty()) {
@@ -1061,6 +1071,10 @@ void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
         return;
     RestaurarCarimbosColeta();
     AtualizarItens();
+    if (const auto marcados = std::exchange(m_marcadosAntesDaRecarga, std::nullopt); marcados && !marcados->isEmpty())
+        marcaTodos([&](int atual) {
+            return marcados->contains(itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value().toString()) ? 1 : atual;
+        });
     if (!itens.isEmpty())
         ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
                          BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
@@ -1191,13 +1205,14 @@ bool TF_DigitacaoPHDetalhe::cxGrid1DBTableView1EditKeyDown(int key)
     return false;
 }
 
-void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
+void TF_DigitacaoPHDetalhe::marcaTodos(const std::function<int(int atual)> &novo)
 {
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     v_selecionando_registros = true;
     const auto limpa = qScopeGuard([this] { v_selecionando_registros = false; });
     itens.checkBrowseMode();
-    atualizandoPH = false;
+    // Back as it was: the write-off and the reversal keep it off while their dialog is open.
+    const QScopedValueRollback semRecarregar(atualizandoPH, false);
     // The grid's rows are the query's rows, so each is reached by its position rather than searched
     // for; and the inspector's row is current again afterwards.
     std::vector<int> linhas;
@@ -1218,7 +1233,6 @@ void TF_DigitacaoPHDetalhe::marcaTodos(int (*novo)(int atual))
     }
     if (atual != 0 && itens.bookmarkValid(atual))
         itens.gotoBookmark(atual);
-    atualizandoPH = true;
 }
 
 void TF_DigitacaoPHDetalhe::btnMarcarTodosClick()
@@ -2139,6 +2153,18 @@ void TF_DigitacaoPHDetalhe::ReabrirAnomalias(const core::Variant &idRegistroAbat
     Q_HistoricoAnomalia.open();
     m_anomaliasRegistro = idRegistroAbate;
     m_anomaliasBanda = textoBanda;
+}
+
+QSet<QString> TF_DigitacaoPHDetalhe::ItensMarcados() const
+{
+    const db::Query &itens = Q_Historico_Abertura_Camara_Item;
+    const int selecionado = itens.fieldByName(QStringLiteral("SELECIONADO")).index();
+    const int chave = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).index();
+    QSet<QString> marcados;
+    for (int row = 0; row < itens.recordCount(); ++row)
+        if (itens.valueAt(row, selecionado).toString() == QLatin1String("1"))
+            marcados.insert(itens.valueAt(row, chave).toString());
+    return marcados;
 }
 
 bool TF_DigitacaoPHDetalhe::VariosItensSelecionados()

@@ -10,11 +10,13 @@
 #include "platform/ui/DBControls.h"
 #include "platform/ui/DBGrid.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -364,7 +366,10 @@ private:
     // The shipped and deboned check of one item; false (after the warning) when it is refused.
     bool ValidaRegistroExpedido(const core::Variant &idItem);
     int colunaItem(const QString &campo) const;
-    void marcaTodos(int (*novo)(int atual));
+    // Sets the tick of every row to novo(its tick), each change posted without being written.
+    void marcaTodos(const std::function<int(int atual)> &novo);
+    // The keys of the ticked items.
+    QSet<QString> ItensMarcados() const;
     void RecarregarItens(bool conectado);
     // The collection times an item post stamps on the header; they are saved with the header.
     struct TCarimbosColeta
@@ -378,6 +383,8 @@ private:
     TCarimbosColeta m_carimbosDevidos;
     void RestaurarCarimbosColeta();
     std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
+    // The ticked items when the connection was lost, ticked again once the items are read again.
+    std::optional<QSet<QString>> m_marcadosAntesDaRecarga;
     core::Variant m_itemSalvo;  // the item of BookMark, found again by its key after a reload
     // After a reading only the items written since the last load are read again (their version is not
     // older than the oldest transaction running when that load began, `m_versaoItens`).

@@ -117,14 +117,17 @@ void TF_DigitacaoPHDetalheBaixaManual::btnConfirmarClick()
     const core::Variant itemAtual = itens.isEmpty() ? core::Variant::null() : itens.fieldByName(chave).value();
     bool selecionou = false;
     {
-        itens.first();
+        // Suspended before the first row is made current: the grid does not follow the run, so no
+        // half's disqualifications are read on the way, and a server gone is told once, by the half
+        // that found it gone.
         itens.disableControls();
-        // The grid is drawn again, on the row the inspector was on, however the run ends.
+        // The grid is drawn again, once, on the row the inspector was on, however the run ends.
         const auto volta = core::finally([&] {
-            itens.enableControls();
             if (!itemAtual.isNull())
                 itens.locate(chave, itemAtual);
+            itens.enableControls();
         });
+        itens.first();
         for (; !itens.eof(); itens.next()) {
             if (itens.fieldByName(QStringLiteral("SELECIONADO")).asInteger() != 1)
                 continue;
@@ -186,7 +189,9 @@ void TF_DigitacaoPHDetalheBaixaManual::BaixarItem(double percQuebra)
 
         transacao.commit();
     } catch (const db::EConnectionLost &) {
-        // The detail has read its items again from the server: there is no row left to mark.
+        // The run stops here: told once by the error dialog, in the operator's words; the detail has
+        // dropped what was not written (and read its items again when the connection is back), so
+        // there is no row left to mark, and the dialog stays open for the write-off to be repeated.
         transacao.rollback();
         throw;
     } catch (const core::Exception &e) {

@@ -58,6 +58,10 @@ void TF_DigitacaoPHDetalhe::btnSegundaViaClick()
     mensagem.porta = &porta;
     if (mensagem.ShowModal() != ui::mrOk)
         return;
+    // The server went away while the dialog wrote the pieces and bands, and the error dialog has told
+    // it: nothing is printed without them, and the halves stay ticked for the second copies asked again.
+    if (itens.database().connectionLost())
+        return;
 
     const core::Variant itemAtual = itens.fieldByName(QStringLiteral("ID_HIST_ABERTURA_CAMARA_ITEM")).value();
     // The ticked rows in the order the grid shows them.

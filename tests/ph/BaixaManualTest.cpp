@@ -1,8 +1,10 @@
 #include "tests/ph/PlantaPesagem.h"
 
 #include "framework/NumEdit.h"
+#include "framework/U_Erro.h"
 #include "framework/U_VerificaSenha.h"
 #include "ph/U_DigitacaoPHDetalheBaixaManual.h"
+#include "platform/db/Errors.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DBGrid.h"
 
@@ -34,7 +36,11 @@ const QString kJustificativa = QStringLiteral("Balança do trilho parada\nPesos 
 class BaixaManualTest : public PlantaPesagem
 {
 protected:
-    BaixaManualTest() { server.execSuper(QString::fromUtf8(kInspetor)); }
+    explicit BaixaManualTest(std::unique_ptr<testsupport::PrivateCluster> proprio = nullptr)
+        : PlantaPesagem(std::move(proprio))
+    {
+        naPlanta(QString::fromUtf8(kInspetor));
+    }
 
     // The write-off dialog; `passos` drives it once it is on the screen.
     static void dialogo(DialogScript &script, const std::function<void(TF_DigitacaoPHDetalheBaixaManual &)> &passos)
@@ -455,6 +461,102 @@ TEST_F(BaixaManualTest, MeiaQueFalhaNaoDeixaNadaNoServidorEAsOutrasSeguem)
         }
     }
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// The write-off on a server of the test's own, which it stops and starts under the screen; errors
+// reach the error dialog, as at a station.
+class BaixaManualServidorParado : public BaixaManualTest
+{
+protected:
+    BaixaManualServidorParado()
+        : BaixaManualTest(std::make_unique<testsupport::PrivateCluster>())
+    {
+        ui::TApplication::instance().OnException = [this](QObject *s, const std::exception &e) { erro.Translate(s, e); };
+    }
+
+    // The error dialog, its text kept in `vistas`.
+    void caixaDeErro(DialogScript &script)
+    {
+        script.modal(QStringLiteral("F_Erro"), [this](QDialog *dlg) {
+            vistas << static_cast<TF_Erro *>(dlg)->Memo1->toPlainText();
+            return int(ui::mrOk);
+        });
+    }
+    QString marcas(TF_DigitacaoPHDetalhe &d, const std::vector<std::pair<int, int>> &meias)
+    {
+        QString texto;
+        for (const auto &[registro, banda] : meias)
+            texto += naLinha(d, registro, banda, QStringLiteral("SELECIONADO"));
+        return texto;
+    }
+
+    TF_Erro erro;
+    QStringList vistas;
+};
+
+// The server stops with six halves ticked and the write-off confirmed: one message, in the
+// operator's words, says that nothing was written (the server's text stays for support), nothing is
+// written, and the dialog keeps what was typed. Once the server is back, the reconnect reloads the
+// items with the six halves still ticked, and the write-off repeated writes them all.
+TEST_F(BaixaManualServidorParado, UmaMensagemNadaGravadoEAsMarcasSobrevivemAReconexao)
+{
+    const std::vector<std::pair<int, int>> meias{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}};
+    const QString semServidor = QStringLiteral("Não há conexão com o servidor do banco de dados.");
+    const QString refeita = QStringLiteral("A conexão com o servidor do banco de dados caiu e foi refeita.");
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        d.edtTara->setText(QStringLiteral("5,000"));
+        for (const auto &[registro, banda] : meias)
+            marca(d, registro, banda);
+        vaiPara(d, 3, 1);
+        login(script, QStringLiteral("INSPETOR"));
+        dialogo(script, [&](TF_DigitacaoPHDetalheBaixaManual &b) {
+            preenche(b, QStringLiteral("2"), kJustificativa);
+            cluster->stop();
+            ok(script, b, ui::mrYes, [&] { caixaDeErro(script); });
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_TRUE(b.isVisible()) << "what was typed is kept for the write-off repeated";
+            EXPECT_EQ(b.edtJustificativa->toPlainText(), kJustificativa);
+            QTest::mouseClick(b.B_Sair, Qt::LeftButton);
+        });
+        QTest::keyClick(&d, Qt::Key_F4);
+        EXPECT_EQ(script.pending(), 0);
+        ASSERT_EQ(vistas.size(), 1) << vistas.join(QStringLiteral("\n---\n")).toStdString();
+        EXPECT_TRUE(vistas[0].startsWith(semServidor)) << vistas[0].toStdString();
+        // libpq's English stays in the support text ("Copiar informações técnicas").
+        EXPECT_FALSE(erro.sMensagemTecnica.isEmpty());
+        for (const char *tecnico : {"connection", "socket", "server"})
+            EXPECT_FALSE(vistas[0].contains(QLatin1String(tecnico))) << vistas[0].toStdString();
+        EXPECT_FALSE(itens(d).controlsDisabled());
+        EXPECT_EQ(marcas(d, meias), QStringLiteral("111111"));
+
+        // Back: the next action makes the session again and reloads the items, ticks and all.
+        cluster->start();
+        vistas.clear();
+        caixaDeErro(script);
+        QTest::keyClick(&d, Qt::Key_F4);
+        EXPECT_EQ(script.pending(), 0);
+        ASSERT_EQ(vistas.size(), 1) << vistas.join(QStringLiteral("\n---\n")).toStdString();
+        EXPECT_TRUE(vistas[0].startsWith(refeita)) << vistas[0].toStdString();
+        EXPECT_EQ(baixadasNoServidor(), QStringLiteral("0"));
+        EXPECT_EQ(marcas(d, meias), QStringLiteral("111111"));
+
+        login(script, QStringLiteral("INSPETOR"));
+        dialogo(script, [&](TF_DigitacaoPHDetalheBaixaManual &b) {
+            preenche(b, QStringLiteral("2"), kJustificativa);
+            ok(script, b);
+            EXPECT_FALSE(b.isVisible());
+        });
+        QTest::keyClick(&d, Qt::Key_F4);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(marcas(d, meias), QStringLiteral("000000"));
+    });
+    for (const auto &[registro, banda] : meias) {
+        SCOPED_TRACE(QStringLiteral("%1/%2").arg(registro).arg(banda).toStdString());
+        EXPECT_EQ(baixaNoServidor(registro, banda), baixa(QStringLiteral("2.00")));
+        EXPECT_EQ(quartos(registro, banda), QStringLiteral("3"));
+    }
+    EXPECT_EQ(script.pending(), 0);
 }
 
 } // namespace

@@ -107,12 +107,19 @@ inline const char *const kQuartos = "SELECT count(*) FROM norva_pcp.quarteio WHE
 
 // The weighing plant on a test database, the list shown, the detail opened on chamber A with the two
 // scales live: the serial one written through a pseudo-terminal, the network one through a TCP server.
+//
+// Given a cluster of the test's own (`proprio`), the plant is on that cluster instead, so that the
+// test can stop and start the server under the screen.
 class PlantaPesagem : public ::testing::Test
 {
 protected:
-    PlantaPesagem()
+    explicit PlantaPesagem(std::unique_ptr<testsupport::PrivateCluster> proprio = nullptr)
+        : cluster(std::move(proprio))
     {
-        server.useAsSystemServer();
+        if (cluster)
+            qputenv("NORVA_SERVER", cluster->serverName().toUtf8());
+        else
+            server.useAsSystemServer();
         qputenv("ClientName", plantapesagem::kEstacao.toUtf8());
         m_tmpdirAntes = qgetenv("TMPDIR");
         qputenv("TMPDIR", QFile::encodeName(m_raiz.path()));
@@ -121,9 +128,9 @@ protected:
         QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
         mapa.setValue(QStringLiteral("Portas/COM3"), balancaSerial.slavePath());
         mapa.sync();
-        server.execSuper(QString::fromUtf8(plantapesagem::kPlanta)
-                             .arg(testsupport::ClusterSettings::get().appUser, plantapesagem::kEstacao)
-                             .arg(balancaRede.port()));
+        naPlanta(QString::fromUtf8(plantapesagem::kPlanta)
+                     .arg(testsupport::ClusterSettings::get().appUser, plantapesagem::kEstacao)
+                     .arg(balancaRede.port()));
         module = std::make_unique<TDataModule_Library>();
         ui::TApplication::instance().OnException = [this](QObject *, const std::exception &e) {
             erros << QString::fromUtf8(e.what());
@@ -236,7 +243,9 @@ protected:
             return v->modalResult();
         });
     }
-    QString noServidor(const QString &sql) const { return server.scalarSuper(sql); }
+    // Statements and queries as the superuser, on the plant's server.
+    void naPlanta(const QString &sql) const { cluster ? cluster->execSuper(sql) : server.execSuper(sql); }
+    QString noServidor(const QString &sql) const { return cluster ? cluster->scalarSuper(sql) : server.scalarSuper(sql); }
     QString quartos(int registro, int banda) const
     {
         return noServidor(QString::fromLatin1(plantapesagem::kQuartos).arg(registro).arg(banda));
@@ -252,6 +261,7 @@ protected:
     }
 
     testsupport::TestDatabase server;
+    std::unique_ptr<testsupport::PrivateCluster> cluster;  // the plant's server when the test has its own
     QTemporaryDir m_raiz;
     QByteArray m_tmpdirAntes;
     sim::PtyDevice balancaSerial;

@@ -1,6 +1,7 @@
 #include "tests/ph/PlantaPesagem.h"
 
 #include "labels/U_GeraEtiquetaProducao.h"
+#include "framework/U_Erro.h"
 #include "ph/U_MensagemEtiqueta.h"
 #include "ph/U_PreviaEtiqueta.h"
 #include "platform/db/Query.h"
@@ -61,7 +62,8 @@ INSERT INTO norva_ven.layout_exp_campo (id_layout_exp_registro, ordem, tipo, for
 class SegundaVia : public PlantaPesagem
 {
 protected:
-    SegundaVia()
+    explicit SegundaVia(std::unique_ptr<testsupport::PrivateCluster> proprio = nullptr)
+        : PlantaPesagem(std::move(proprio))
     {
         EXPECT_TRUE(impressora.open()) << impressora.errorString().toStdString();
         QSettings mapa(PastaTemporaria() + QStringLiteral("PORTAS.INI"), QSettings::IniFormat);
@@ -78,8 +80,8 @@ protected:
     }
     void planta(int permissao, double layout, int copias, int porPesagem)
     {
-        server.execSuper(QString::fromUtf8(kEtiquetas).arg(permissao));
-        server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET layout_etiqueta_classificacao = %1, quantidade_etiquetas = %2,"
+        naPlanta(QString::fromUtf8(kEtiquetas).arg(permissao));
+        naPlanta(QStringLiteral("UPDATE norva_pec.parametros SET layout_etiqueta_classificacao = %1, quantidade_etiquetas = %2,"
                                         " local_imp_etq_rastreabilidade = %3")
                              .arg(layout)
                              .arg(copias)
@@ -580,6 +582,78 @@ TEST(PreviaEtiqueta, TheWholeLabelStandsInTheWindow)
             EXPECT_TRUE(desenho.width() + 2 >= vista.width() - 2 || desenho.height() + 2 >= vista.height() - 2)
                 << "drawn " << desenho.width() << " x " << desenho.height() << " in " << vista.width() << " x " << vista.height();
     }
+}
+
+
+// Second copies on a server of the test's own, which it stops and starts under the screen; errors
+// reach the error dialog, as at a station.
+class SegundaViaServidorParado : public SegundaVia
+{
+protected:
+    SegundaViaServidorParado()
+        : SegundaVia(std::make_unique<testsupport::PrivateCluster>())
+    {
+        ui::TApplication::instance().OnException = [this](QObject *s, const std::exception &e) { erro.Translate(s, e); };
+    }
+    // The error dialog, its text kept in `vistas`.
+    void caixaDeErro(DialogScript &script)
+    {
+        script.modal(QStringLiteral("F_Erro"), [this](QDialog *dlg) {
+            vistas << static_cast<TF_Erro *>(dlg)->Memo1->toPlainText();
+            return int(ui::mrOk);
+        });
+    }
+
+    TF_Erro erro;
+    QStringList vistas;
+};
+
+// The server stops while the port is chosen for six ticked halves: one message, in the operator's
+// words, and neither "Erro na Impressão da Etiqueta!" nor the false "no label ticked"; nothing is
+// printed, and the six are still ticked once the reconnect has read the items again.
+TEST_F(SegundaViaServidorParado, UmaMensagemEAsMarcasSobrevivemAReconexao)
+{
+    planta(1, 200, 1, 0);
+    const std::pair<int, int> meias[] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}};
+    auto marcas = [&](TF_DigitacaoPHDetalhe &d) {
+        QString texto;
+        for (const auto &[registro, banda] : meias)
+            texto += naLinha(d, registro, banda, QStringLiteral("SELECIONADO"));
+        return texto;
+    };
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        for (const auto &[registro, banda] : meias)
+            ASSERT_NO_FATAL_FAILURE(marca(d, registro, banda));
+        ASSERT_NO_FATAL_FAILURE(vaiPara(d, 3, 1));
+        login(script, QStringLiteral("INSPETOR"));
+        script.modal(QStringLiteral("F_MensagemEtiqueta"), [&](QDialog *dlg) {
+            auto *m = static_cast<TF_MensagemEtiqueta *>(dlg);
+            m->ComboBox1->setCurrentIndex(m->ComboBox1->findText(QStringLiteral("LPT1")));
+            cluster->stop();
+            QTest::mouseClick(m->SpeedButton1, Qt::LeftButton);
+            return m->modalResult();
+        });
+        caixaDeErro(script);
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].startsWith(QStringLiteral("Não há conexão com o servidor do banco de dados."))) << vistas[0].toStdString();
+        EXPECT_FALSE(itens(d).controlsDisabled());
+        EXPECT_EQ(atualDe(d), QStringLiteral("3/1"));
+        EXPECT_EQ(marcas(d), QStringLiteral("111111"));
+
+        cluster->start();
+        vistas.clear();
+        caixaDeErro(script);
+        QTest::keyClick(&d, Qt::Key_F3);
+        EXPECT_EQ(script.pending(), 0);
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].startsWith(QStringLiteral("A conexão com o servidor do banco de dados caiu e foi refeita.")))
+            << vistas[0].toStdString();
+        EXPECT_EQ(marcas(d), QStringLiteral("111111"));
+    });
+    EXPECT_TRUE(naPorta.isEmpty());
 }
 
 } // namespace
