@@ -103,17 +103,26 @@ void TF_Print_Form5::ExportaPDF(print::Report &Report, const QString &Nome)
     // A name holds no folder separator nor a character the file systems of the plant refuse.
     QString sugerido = Nome;
     sugerido.replace(QRegularExpression(QStringLiteral("[/\\\\:*?\"<>|]")), QStringLiteral("-"));
-    QFileDialog SaveDialog1(this, tr("Exportar para PDF"),
-                            sugerido.isEmpty() ? pasta : QDir(pasta).filePath(sugerido + QStringLiteral(".pdf")),
-                            tr("Arquivos PDF (*.pdf)"));
-    SaveDialog1.setObjectName(QStringLiteral("SaveDialog1"));
-    ui::localizeFileDialog(SaveDialog1);
-    SaveDialog1.setAcceptMode(QFileDialog::AcceptSave);
-    SaveDialog1.setFileMode(QFileDialog::AnyFile);
-    SaveDialog1.setDefaultSuffix(QStringLiteral("pdf"));
-    if (ui::ShowModal(&SaveDialog1) != ui::mrOk || SaveDialog1.selectedFiles().isEmpty())
+    QString arquivo;
+    const int resultado = ui::ExecuteQtDialog(
+        [&]() -> std::unique_ptr<QDialog> {
+            auto SaveDialog1 = std::make_unique<QFileDialog>(
+                this, tr("Exportar para PDF"), sugerido.isEmpty() ? pasta : QDir(pasta).filePath(sugerido + QStringLiteral(".pdf")),
+                tr("Arquivos PDF (*.pdf)"));
+            SaveDialog1->setObjectName(QStringLiteral("SaveDialog1"));
+            ui::localizeFileDialog(*SaveDialog1);
+            SaveDialog1->setAcceptMode(QFileDialog::AcceptSave);
+            SaveDialog1->setFileMode(QFileDialog::AnyFile);
+            SaveDialog1->setDefaultSuffix(QStringLiteral("pdf"));
+            return SaveDialog1;
+        },
+        [&](QDialog &dialogo) {
+            const QStringList escolhidos = static_cast<QFileDialog &>(dialogo).selectedFiles();
+            if (!escolhidos.isEmpty())
+                arquivo = escolhidos.first();
+        });
+    if (resultado != ui::mrOk || arquivo.isEmpty())
         return;
-    const QString arquivo = SaveDialog1.selectedFiles().first();
     const int paginas = print::writePdf(Report, arquivo);
     ui::MessageDlg(tr("Relatório exportado para o arquivo %1 (%n página(s)).", nullptr, paginas).arg(arquivo),
                    ui::MsgDlgType::Information, ui::mbOK);

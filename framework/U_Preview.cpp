@@ -209,34 +209,17 @@ void TF_Preview::B_ImprimeClick()
         Imprime(this, m_relatorio, ppViewer1->pageCount());
 }
 
-namespace {
-
-// The print dialog is made and destroyed a level below the function that shows it, and never inlined
-// into it: the thread checker names a function of ours in a report only when it has called another one,
-// and its suppressions name the dialog's (tests/tsan-qt.supp).
-[[gnu::noinline]] std::unique_ptr<QPrintDialog> novoDialogoImpressao(QPrinter &printer, QWidget *parent)
-{
-    return std::make_unique<QPrintDialog>(&printer, parent);
-}
-
-[[gnu::noinline]] void destroiDialogoImpressao(std::unique_ptr<QPrintDialog> dialogo)
-{
-    dialogo.reset();
-}
-
-} // namespace
-
 int TF_Preview::ExecutaDialogoImpressao(QPrinter &printer, QWidget *parent, int paginas)
 {
     if (paginas > 0)
         printer.setFromTo(1, paginas);
-    std::unique_ptr<QPrintDialog> dialogo = novoDialogoImpressao(printer, parent);
-    dialogo->setObjectName(QStringLiteral("PrintDialog1"));
-    if (paginas > 0)
-        dialogo->setMinMax(1, paginas);
-    const int resultado = ui::ShowModal(dialogo.get());
-    destroiDialogoImpressao(std::move(dialogo));
-    return resultado;
+    return ui::ExecuteQtDialog([&]() -> std::unique_ptr<QDialog> {
+        auto dialogo = std::make_unique<QPrintDialog>(&printer, parent);
+        dialogo->setObjectName(QStringLiteral("PrintDialog1"));
+        if (paginas > 0)
+            dialogo->setMinMax(1, paginas);
+        return dialogo;
+    });
 }
 
 bool TF_Preview::Imprime(QWidget *parent, const Relatorio &relatorio, int paginas)

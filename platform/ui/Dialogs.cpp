@@ -168,4 +168,24 @@ int ShowModal(QDialog *form)
     return form->exec();
 }
 
+namespace {
+
+// Never inlined: the checker names a function of ours only when it has called another one.
+[[gnu::noinline]] void destroyDialog(std::unique_ptr<QDialog> dialog)
+{
+    dialog.reset();
+}
+
+} // namespace
+
+int ExecuteQtDialog(const std::function<std::unique_ptr<QDialog>()> &make, const std::function<void(QDialog &)> &read)
+{
+    std::unique_ptr<QDialog> dialog = make();
+    const int result = ShowModal(dialog.get());
+    if (read)
+        read(*dialog);
+    destroyDialog(std::move(dialog));
+    return result;
+}
+
 } // namespace ui

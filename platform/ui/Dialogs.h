@@ -2,6 +2,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
+class QDialog;
+
 class QDialog;
 
 namespace ui {
@@ -56,5 +61,11 @@ int MessageDlg(const QString &text, MsgDlgType type, MsgDlgButtons buttons);
 int MessageBox(const QString &text, const QString &caption, unsigned flags);
 // Shows a form modally and returns its modal result.
 int ShowModal(QDialog *form);
+// Makes one of Qt's own dialogs with `make`, shows it modally, lets `read` take what it needs from it and
+// destroys it, and returns its modal result. Such a dialog may keep a thread of Qt's own while it lives
+// (the file system model behind a file name field); every step runs a level below this function, which
+// the thread checker's suppressions name (tests/tsan-qt.supp).
+int ExecuteQtDialog(const std::function<std::unique_ptr<QDialog>()> &make,
+                    const std::function<void(QDialog &)> &read = {});
 
 } // namespace ui
