@@ -599,6 +599,61 @@ std::optional<double> MedicaoPH(const TParametrizacaoPeriferico &p, const QStrin
     return ph;
 }
 
+namespace {
+
+bool digito(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool separadorDecimal(QChar c)
+{
+    return c == u'.' || c == u',';
+}
+
+// Whether a number goes on from position i of the text, read in the direction passo (+1 or -1):
+// a digit there, or a decimal separator with a digit beyond it.
+bool numeroContinua(QStringView texto, qsizetype i, int passo)
+{
+    if (i < 0 || i >= texto.size())
+        return false;
+    if (digito(texto[i]))
+        return true;
+    const qsizetype alem = i + passo;
+    return separadorDecimal(texto[i]) && alem >= 0 && alem < texto.size() && digito(texto[alem]);
+}
+
+} // namespace
+
+bool LeituraPHLegivel(const TParametrizacaoPeriferico &p, const QString &texto)
+{
+    using namespace devices::texto;
+    const QStringView campo = Copy(texto, p.PosicaoInicioMedicaoPH, p.TamanhoMedicaoPH);
+    const QStringView numero = campo.trimmed();
+    qsizetype i = 0;
+    if (i < numero.size() && (numero[i] == u'+' || numero[i] == u'-'))
+        ++i;
+    bool algumDigito = false;
+    int separadores = 0;
+    for (; i < numero.size(); ++i) {
+        if (digito(numero[i]))
+            algumDigito = true;
+        else if (separadorDecimal(numero[i]))
+            ++separadores;
+        else
+            return false;
+    }
+    if (!algumDigito || separadores > 1)
+        return false;
+    // The number touches an end of the field only where the field cuts it there.
+    const qsizetype inicio = campo.constData() - texto.constData();
+    const qsizetype fim = inicio + campo.size();
+    const auto deNumero = [](QChar c) { return digito(c) || separadorDecimal(c); };
+    const bool cortadoNoInicio = deNumero(campo.front()) && numeroContinua(texto, inicio - 1, -1);
+    const bool cortadoNoFim = deNumero(campo.back()) && numeroContinua(texto, fim, +1);
+    return !cortadoNoInicio && !cortadoNoFim;
+}
+
 bool PHPossivel(double ph)
 {
     return ph >= 0 && ph <= 14;

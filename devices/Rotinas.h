@@ -155,6 +155,11 @@ double ValorMedicaoPH(const TParametrizacaoPeriferico &parametros, const QString
 // The same value, or nothing when the packet's field is not a number, so that a caller can tell an
 // unreadable packet from a reading of 0.
 std::optional<double> MedicaoPH(const TParametrizacaoPeriferico &parametros, const QString &texto);
+// Whether the packet reads as a pH meter's: its pH field holds a number as the meter sends it
+// (digits with at most one decimal separator, an optional sign, blanks around), and that number is
+// the whole of it, not cut out of a longer one that runs on past either end of the field (as the
+// digits of a carcass barcode do).
+bool LeituraPHLegivel(const TParametrizacaoPeriferico &parametros, const QString &texto);
 // Whether a pH can be real: 0 to 14.
 bool PHPossivel(double ph);
 // Warns that a reader's port went away while it was open (a cable or adapter pulled out): the

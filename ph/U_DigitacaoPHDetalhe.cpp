@@ -1499,7 +1499,10 @@ bool TF_DigitacaoPHDetalhe::LerCodigoBarras(const QString &codigo, int &idRegist
 
 void TF_DigitacaoPHDetalhe::RegistrarPH(const QString &texto)
 {
-    const std::optional<double> medicao = MedicaoPH(parametroPeriferico, texto);
+    // A text that is not a meter's reading (its pH field not a number as the meter sends it, or cut
+    // out of a longer number, as from a barcode reader on the meter's line) is unreadable.
+    const std::optional<double> medicao =
+        LeituraPHLegivel(parametroPeriferico, texto) ? MedicaoPH(parametroPeriferico, texto) : std::nullopt;
     // A pH outside 0 to 14 cannot be real: a fault of the meter or of the line, and nothing of it is kept.
     if (medicao && !PHPossivel(*medicao)) {
         MensagemPadrao(QStringLiteral("Leitura de pH inválida (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.")

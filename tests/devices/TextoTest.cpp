@@ -77,6 +77,49 @@ TEST(MedicaoPH, IlegivelNaoEZero)
         EXPECT_EQ(MedicaoPH(p, QString::fromLatin1(ilegivel)), std::nullopt) << ilegivel;
 }
 
+// A meter's reading, as the spec's and the simulator's texts are, is legible; a field that is not a
+// number as the meter sends it, or whose number runs on past the field, is not.
+TEST(LeituraPHLegivel, CampoNumericoInteiroNoTexto)
+{
+    const struct
+    {
+        const char *pacote;
+        int posicao;
+        int tamanho;
+        bool legivel;
+    } casos[] = {
+        {"pH 5.82 23.1C", 4, 4, true},
+        {"P5.62X", 2, 4, true},
+        {"7.15 pH 23.1C", 1, 4, true},
+        {"pH715", 3, 10, true},            // a length past the end is cut
+        {"pH 6.2 23.1C", 4, 4, true},      // blanks around
+        {"pH -7.15", 4, 5, true},
+        {"pH +7,15", 4, 5, true},
+        {"pH 0.00 23.1C", 4, 4, true},
+        {"R0000000012345A1", 4, 4, false}, // a carcass barcode: digits on both sides of the field
+        {"pH 10.52 23.1C", 4, 4, false},   // the number goes on after the field
+        {"pH 5.82 23.1C", 5, 3, false},    // ... or before it
+        {"pH 5e-1 23.1C", 4, 4, false},
+        {"pH 1e30 23.1C", 4, 4, false},
+        {"pH 5a82 23.1C", 4, 4, false},
+        {"pH      23.1C", 4, 4, false},
+        {"pH 7.1.5", 4, 5, false},
+        {"pH 7,1.5", 4, 5, false},
+        {"pH 5-82 23.1C", 4, 4, false},
+        {"pH - 23.1C", 4, 2, false},
+        {"pH 7.15", 20, 4, false},
+        {"", 1, 4, false},
+    };
+    for (const auto &c : casos) {
+        TParametrizacaoPeriferico p;
+        p.PosicaoInicioMedicaoPH = c.posicao;
+        p.TamanhoMedicaoPH = c.tamanho;
+        p.NumeroDecimaisMedicaoPH = 2;
+        EXPECT_EQ(LeituraPHLegivel(p, QString::fromLatin1(c.pacote)), c.legivel)
+            << c.pacote << " pos " << c.posicao << " len " << c.tamanho;
+    }
+}
+
 TEST(SomenteDigitos, GuardaSo0a9EmOrdem)
 {
     const struct

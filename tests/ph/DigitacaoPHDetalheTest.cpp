@@ -317,8 +317,9 @@ TEST_F(DigitacaoPHDetalheTest, LeituraDePHRecusadaParaCarcacaExpedidaOuDesossada
 }
 
 // pH readings that cannot be real (outside 0 to 14, however the meter's field is scaled) are refused
-// in the standard message with the error sound and store nothing; an unreadable one never takes the
-// place of a recorded pH. A reading that arrives while a message is open waits and is then recorded.
+// in the standard message with the error sound and store nothing; an unreadable one (a field that is
+// not a number as the meter sends it, or a text that is not a meter's) never takes the place of a
+// recorded pH. A reading that arrives while a message is open waits and is then recorded.
 TEST_F(DigitacaoPHDetalheTest, LeituraDePHImpossivelOuIlegivelNaoGravaENaoSePerde)
 {
     server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
@@ -330,9 +331,16 @@ TEST_F(DigitacaoPHDetalheTest, LeituraDePHImpossivelOuIlegivelNaoGravaENaoSePerd
     } casos[] = {
         {"pH 5.82 23.1C", "", "5.82"},
         {"pH x.yz 23.1C", "Leitura de pH ilegível (pH x.yz 23.1C)! O pH registrado foi mantido.", "5.82"},
-        {"pH 1e30 23.1C", "Leitura de pH inválida (pH 1e30 23.1C)! O pH deve estar entre 0 e 14. Nada foi gravado.", "5.82"},
+        // A carcass barcode on the meter's line: its field is digits, but cut out of a longer number.
+        {"R0000000012345A1", "Leitura de pH ilegível (R0000000012345A1)! O pH registrado foi mantido.", "5.82"},
+        {"pH 10.52 23.1C", "Leitura de pH ilegível (pH 10.52 23.1C)! O pH registrado foi mantido.", "5.82"},
+        // Letters inside the field, even where they would make a number, and a field of blanks.
+        {"pH 5e-1 23.1C", "Leitura de pH ilegível (pH 5e-1 23.1C)! O pH registrado foi mantido.", "5.82"},
+        {"pH 1e30 23.1C", "Leitura de pH ilegível (pH 1e30 23.1C)! O pH registrado foi mantido.", "5.82"},
+        {"pH      23.1C", "Leitura de pH ilegível (pH      23.1C)! O pH registrado foi mantido.", "5.82"},
         {"pH 9999 23.1C", "Leitura de pH inválida (pH 9999 23.1C)! O pH deve estar entre 0 e 14. Nada foi gravado.", "5.82"},
         {"pH -1.5 23.1C", "Leitura de pH inválida (pH -1.5 23.1C)! O pH deve estar entre 0 e 14. Nada foi gravado.", "5.82"},
+        {"pH 0.00 23.1C", "", "0.00"},  // a legible 0 is a reading
         {"pH 1400 23.1C", "", "14.00"},
     };
     DialogScript script;
