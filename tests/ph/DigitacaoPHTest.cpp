@@ -512,6 +512,56 @@ TEST_F(DigitacaoPHTest, DataNoTecladoAtualizaNaMudancaENaSaida)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Space ticks the box of the current cell as a click does: "Imprimir" in the list only, "Liberada"
+// written at once and its undoing refused while a carcass of today is addressed to the chamber. On
+// another column Space changes nothing and the cursor stays on its row.
+TEST_F(DigitacaoPHTest, EspacoMarcaACaixaDaCelulaAtual)
+{
+    mostraLista();
+    ASSERT_EQ(linhas(), 3);
+    ASSERT_EQ(celula(2, "DESCRICAO_CAMARA"), QStringLiteral("CAMARA C"));
+    ui::DBGrid *grade = lista->cxGrid1;
+    grade->setFocus();
+    grade->setCurrentIndex(grade->model()->index(0, coluna("IMPRIMIR")));
+    const QString liberacaoC = QStringLiteral("SELECT liberada::text FROM norva_pec.historico_abertura_camara"
+                                              " WHERE id_historico_abertura_camara = %1")
+                                   .arg(celula(2, "ID_HISTORICO_ABERTURA_CAMARA"));
+    const QString recusa = QStringLiteral("Atenção não foi possivel desfazer a liberação da Câmara, pois já existe carcaças endereçadas com data posterior!");
+    const struct
+    {
+        const char *passo;
+        std::vector<Qt::Key> teclas;  // Space last
+        const char *imprimir;
+        const char *liberada;
+        int linha;             // the current row afterwards
+        bool recusada;         // the undoing of the release is refused
+    } casos[] = {
+        {"marca a primeira", {Qt::Key_Space}, "100", "000", 0, false},
+        {"marca a terceira", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, "101", "000", 2, false},
+        {"desmarca", {Qt::Key_Space}, "100", "000", 2, false},
+        {"célula sem caixa", {Qt::Key_Left, Qt::Key_Space}, "100", "000", 2, false},
+        {"libera", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}, "100", "001", 2, false},
+        {"desfazer recusado", {Qt::Key_Space}, "100", "001", 2, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.passo);
+        DialogScript script;
+        if (c.recusada)
+            script.message(recusa);
+        for (Qt::Key tecla : c.teclas)
+            QTest::keyClick(grade, tecla);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(marcas("IMPRIMIR").toStdString(), c.imprimir);
+        EXPECT_EQ(marcas("LIBERADA").toStdString(), c.liberada);
+        EXPECT_EQ(grade->currentIndex().row(), c.linha);
+        EXPECT_EQ(lista->MainTable.recNo() - 1, c.linha);
+        EXPECT_EQ(lista->MainTable.state(), db::DataSetState::Browse);
+        EXPECT_FALSE(lista->MainTable.updatesPending());
+    }
+    EXPECT_EQ(noServidor(liberacaoC), QStringLiteral("1"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // Tab walks every control of the list in the order shown, Shift+Tab the other way, and Enter moves
 // on like Tab; the tool bar's buttons are clicked, never focused.
 TEST_F(DigitacaoPHTest, TabPercorreATelaNaOrdemVisual)
