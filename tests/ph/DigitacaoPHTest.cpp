@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -559,6 +560,57 @@ TEST_F(DigitacaoPHTest, EspacoMarcaACaixaDaCelulaAtual)
         EXPECT_FALSE(lista->MainTable.updatesPending());
     }
     EXPECT_EQ(noServidor(liberacaoC), QStringLiteral("1"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Alt+S is shared by "Pesqui&sa" and "&Sair": each press moves the focus to the next of them and
+// clicks neither; Space clicks the one focused. A mnemonic of one button alone (Alt+C) clicks it.
+TEST_F(DigitacaoPHTest, AltSAlternaEntrePesquisaESair)
+{
+    mostraLista();
+    lista->cxGrid1->setFocus();
+    QSignalSpy pesquisa(lista->B_Pesquisa_Principal, &QAbstractButton::clicked);
+    QSignalSpy sair(lista->B_Sair, &QAbstractButton::clicked);
+    const QString semMarcas = QStringLiteral("É necessário selecionar o(s) histórico(s) que deseja Imprimir.");
+    const struct
+    {
+        const char *passo;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        const char *foco;      // after the key
+        int pesquisas, saidas; // clicks so far
+        const char *mensagem;  // shown by the key, or none
+    } casos[] = {
+        {"Alt+S", Qt::Key_S, Qt::AltModifier, "B_Pesquisa_Principal", 0, 0, nullptr},
+        {"Alt+S de novo", Qt::Key_S, Qt::AltModifier, "B_Sair", 0, 0, nullptr},
+        {"e de novo", Qt::Key_S, Qt::AltModifier, "B_Pesquisa_Principal", 0, 0, nullptr},
+        {"Alt+C, só um botão", Qt::Key_C, Qt::AltModifier, "cxGrid1", 0, 0, "sem marcas"},
+        {"Alt+S da grade", Qt::Key_S, Qt::AltModifier, "B_Pesquisa_Principal", 0, 0, nullptr},
+        {"Espaço na pesquisa", Qt::Key_Space, Qt::NoModifier, "B_Pesquisa_Principal", 1, 0, nullptr},
+        {"Alt+S para sair", Qt::Key_S, Qt::AltModifier, "B_Sair", 1, 0, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.passo);
+        DialogScript script;
+        if (c.mensagem)
+            script.message(semMarcas);
+        QTest::keyClick(QApplication::focusWidget(), c.tecla, c.mod);
+        // A mnemonic's click is shown pressed for a moment, then made.
+        if (c.mensagem) {
+            EXPECT_TRUE(QTest::qWaitFor([&script] { return script.pending() == 0; }));
+        }
+        EXPECT_EQ(script.pending(), 0);
+        QWidget *foco = QApplication::focusWidget();
+        EXPECT_EQ(foco ? foco->objectName().toStdString() : "(nenhum)", c.foco);
+        EXPECT_EQ(pesquisa.count(), c.pesquisas);
+        EXPECT_EQ(sair.count(), c.saidas);
+        EXPECT_FALSE(lista->B_Pesquisa_Principal->isDown());
+        EXPECT_FALSE(lista->B_Sair->isDown());
+        EXPECT_TRUE(lista->isVisible());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(sair.count(), 1);
+    EXPECT_FALSE(lista->isVisible());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
