@@ -251,6 +251,13 @@ bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
         Executed = true;  // the pages are laid out by the preview itself
     if (watched == NumEdit1 && event->type() == QEvent::FocusOut)
         ui::guard(this, [this] { NumEdit1Exit(); });
+    if (watched == NumEdit1 && event->type() == QEvent::ShortcutOverride) {
+        // The pop-up menu's short-cuts come before the box's own editing keys: Ctrl+Z is "Zoom", not undo.
+        const QKeySequence tecla(static_cast<QKeyEvent *>(event)->keyCombination());
+        for (const QAction *item : PopupMenu1->actions())
+            if (item->isEnabled() && item->shortcut() == tecla)
+                return true;  // left unaccepted, so the short-cut runs
+    }
     if (watched == NumEdit1 && event->type() == QEvent::KeyPress) {
         auto *tecla = static_cast<QKeyEvent *>(event);
         auto *vista = ppViewer1->findChild<QGraphicsView *>();

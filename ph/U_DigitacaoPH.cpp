@@ -122,14 +122,17 @@ TF_DigitacaoPH::TF_DigitacaoPH(QWidget *parent)
         if (!MainTable.isEmpty())
             B_AlteraClick();
     });
-    ui::on(cxGrid1, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+    // A tick box is toggled by a click on its cell, or by Space there.
+    const auto caixa = [this](const QModelIndex &index) {
         const auto &colunas = cxGrid1->gridModel()->columns();
         const QString campo = colunas[size_t(index.column())].fieldName;
         if (campo == QLatin1String("IMPRIMIR"))
             ImprimirClick(index.row());
         else if (campo == QLatin1String("LIBERADA"))
             LiberadaClick(index.row());
-    });
+    };
+    ui::on(cxGrid1, &QAbstractItemView::clicked, this, caixa);
+    ui::on(cxGrid1, &ui::DBGrid::checkBoxPressed, this, caixa);
     // The filter refreshes when the date changes, when the date edit is left and when a line is
     // chosen.
     ui::on(cxDateEdit1, &QDateEdit::dateChanged, this, [this](const QDate &) {

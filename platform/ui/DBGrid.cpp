@@ -672,6 +672,17 @@ void DBGrid::keyPressEvent(QKeyEvent *event)
     const bool texto = !event->text().isEmpty() && event->text().at(0).isPrint()
                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     const QModelIndex current = currentIndex();
+    // Space ticks the box of the current cell: a checkable one through the delegate, as a click does;
+    // one that its screen ticks, through the screen.
+    if (event->key() == Qt::Key_Space && texto && state() != EditingState && current.isValid() && !m_model->readOnly()
+        && !(m_model->flags(current) & Qt::ItemIsUserCheckable)) {
+        const auto &columns = m_model->columns();
+        if (current.column() < int(columns.size()) && columns[size_t(current.column())].checkBox) {
+            event->accept();
+            emit checkBoxPressed(current);
+            return;
+        }
+    }
     if (texto && state() != EditingState && current.isValid() && (m_model->flags(current) & Qt::ItemIsEditable)
         && (editTriggers() & AnyKeyPressed)) {
         if (edit(current, AnyKeyPressed, event))

@@ -169,6 +169,9 @@ public:
 signals:
     // A click on a column's title (the column, 0-based).
     void titleClicked(int column);
+    // Space on a check-box cell that the grid does not tick itself (its column is read-only): the
+    // screen that ticks it on a click ticks it here too.
+    void checkBoxPressed(const QModelIndex &index);
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;

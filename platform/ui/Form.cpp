@@ -2,12 +2,14 @@
 
 #include "DBControls.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QScopedValueRollback>
+#include <QShortcutEvent>
 
 namespace ui {
 
@@ -108,8 +110,32 @@ void Form::changeEvent(QEvent *event)
     QDialog::changeEvent(event);
 }
 
+bool Form::focusNextWithMnemonic(const QKeySequence &key)
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (!focused || focused->window() != this)
+        focused = this;
+    for (QWidget *w = focused->nextInFocusChain(); w && w != focused; w = w->nextInFocusChain()) {
+        auto *button = qobject_cast<QAbstractButton *>(w);
+        if (!button || button->window() != this || !button->isVisible() || !button->isEnabled()
+            || QKeySequence::mnemonic(button->text()) != key)
+            continue;
+        // Tool-bar buttons, which a click never focuses, take the focus here: Space then clicks them.
+        button->setFocus(Qt::ShortcutFocusReason);
+        setAttribute(Qt::WA_KeyboardFocusChange);
+        return true;
+    }
+    return false;
+}
+
 bool Form::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Shortcut) {
+        // A mnemonic that several buttons share moves the focus to the next of them, clicking none.
+        auto *shortcut = static_cast<QShortcutEvent *>(event);
+        auto *button = qobject_cast<QAbstractButton *>(watched);
+        return shortcut->isAmbiguous() && button && button->window() == this && focusNextWithMnemonic(shortcut->key());
+    }
     if (!KeyPreview || event->type() != QEvent::KeyPress)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);

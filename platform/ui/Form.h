@@ -64,6 +64,10 @@ protected:
     void done(int result) override;
 
 private:
+    // Moves the focus to the next button, after the focused control in tab order, whose mnemonic is
+    // `key`; false when there is none.
+    bool focusNextWithMnemonic(const QKeySequence &key);
+
     int m_modalResult = mrNone;
     bool m_showingModal = false;
 };

@@ -96,6 +96,50 @@ TEST(Preview, PaginaEZoomPeloTecladoEPelosBotoes)
     EXPECT_EQ(script.pending(), 0);
 }
 
+// The pop-up menu's short-cuts work from the page box too: Ctrl+Z is "Zoom" (not the box's undo),
+// Ctrl+G goes back to the box, Ctrl+P prints.
+TEST(Preview, AtalhosDoMenuValemNaCaixaDaPagina)
+{
+    testsupport::DialogScript script;
+    script.modal(QStringLiteral("F_Preview"), [&script](QDialog *dlg) {
+        auto &v = *static_cast<TF_Preview *>(dlg);
+        EXPECT_TRUE(frameworktest::showActive(dlg));
+        v.NumEdit1->setFocus();
+        v.NumEdit1->selectAll();
+        QTest::keyClicks(v.NumEdit1, QStringLiteral("2"));
+        const struct
+        {
+            const char *atalho;
+            Qt::Key tecla;
+            QWidget *foco;   // after the key
+            bool imprime;    // the print dialog comes
+        } casos[] = {
+            {"Ctrl+Z", Qt::Key_Z, v.AdrockComboBox1, false},
+            {"Ctrl+G", Qt::Key_G, v.NumEdit1, false},
+            {"Ctrl+Z de novo", Qt::Key_Z, v.AdrockComboBox1, false},
+            {"Ctrl+G de novo", Qt::Key_G, v.NumEdit1, false},
+            {"Ctrl+P", Qt::Key_P, v.NumEdit1, true},
+        };
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.atalho);
+            if (c.imprime)
+                script.modal(QStringLiteral("PrintDialog1"), [](QDialog *) { return int(ui::mrCancel); });
+            QTest::keyClick(QApplication::focusWidget(), c.tecla, Qt::ControlModifier);
+            EXPECT_EQ(script.pending(), 0);
+            QWidget *foco = QApplication::focusWidget();
+            EXPECT_EQ(foco ? foco->objectName().toStdString() : "(nenhum)", c.foco->objectName().toStdString());
+            // The page typed stays: nothing undid it, and leaving the box went to it.
+            EXPECT_EQ(v.NumEdit1->text(), QStringLiteral("2"));
+            EXPECT_EQ(v.ppViewer1->currentPage(), 2);
+        }
+        QTest::keyClick(dlg, Qt::Key_Escape);
+        return int(ui::mrCancel);
+    });
+    TF_Preview preview;
+    preview.Execute(tresPaginas);
+    EXPECT_EQ(script.pending(), 0);
+}
+
 // A report screen previews a banded report: the preview shows the pages the report lays out.
 TEST(Preview, ORelatorioEmBandasNaVisualizacao)
 {

@@ -550,6 +550,67 @@ TEST_F(DigitacaoPHDetalheTest, ColunasPHEStatusTravadasMesmoDepoisDePintar)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// Space on a half's tick box ticks it as a click does, and the tick locks the half's typed pH; on
+// "Conferir" it is written at once to both halves, and refused for a carcass already quartered.
+TEST_F(DigitacaoPHDetalheTest, EspacoMarcaAMeiaComAsRegrasDoClique)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    const QString conferir = QStringLiteral(
+        "SELECT string_agg(COALESCE(conferir_pesagem::text, '-'), '' ORDER BY id_registro_abate, banda)"
+        "  FROM norva_pec.historico_abertura_camara_item");
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ui::DBGrid *grade = d.cxGrid1DBTableView1;
+        ui::QueryModel *modelo = grade->gridModel();
+        db::Query &itens = d.Q_Historico_Abertura_Camara_Item;
+        ASSERT_EQ(itens.recordCount(), 6);
+        ASSERT_FALSE(grade->isColumnHidden(modelo->columnOfField(QStringLiteral("CONFERIR_PESAGEM"))));
+        const auto ticks = [&] {
+            QString t;
+            for (int linha = 0; linha < itens.recordCount(); ++linha)
+                t += itens.valueAt(linha, itens.fieldByName(QStringLiteral("SELECIONADO")).index()).toString();
+            return t;
+        };
+        const int colunaPH = modelo->columnOfField(QStringLiteral("VALOR_PH"));
+        QApplication::setActiveWindow(&d);
+        grade->setFocus();
+        grade->setCurrentIndex(modelo->index(0, modelo->columnOfField(QStringLiteral("SELECIONADO"))));
+        const struct
+        {
+            const char *passo;
+            std::vector<Qt::Key> teclas;  // Space last
+            int linha;                    // the current row afterwards
+            const char *ticks;
+            const char *conferir;         // on the server
+            const char *aviso;            // the warning shown, or none
+        } casos[] = {
+            {"marca a meia", {Qt::Key_Space}, 0, "100000", "------", nullptr},
+            {"marca a outra banda", {Qt::Key_Down, Qt::Key_Space}, 1, "110000", "------", nullptr},
+            {"desmarca", {Qt::Key_Space}, 1, "100000", "------", nullptr},
+            {"conferir de carcaça quarteada", {Qt::Key_Down, Qt::Key_End, Qt::Key_Space}, 2, "100000", "------",
+             "Operação não permitida! Carcaça já foi quarteada ou conferida a pesagem!"},
+            {"conferir", {Qt::Key_Up, Qt::Key_Up, Qt::Key_Space}, 0, "100000", "11----", nullptr},
+        };
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.passo);
+            if (c.aviso)
+                script.message(QString::fromUtf8(c.aviso));
+            for (Qt::Key tecla : c.teclas)
+                QTest::keyClick(grade, tecla);
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(grade->currentIndex().row(), c.linha);
+            EXPECT_EQ(itens.recNo() - 1, c.linha);
+            EXPECT_EQ(ticks(), QString::fromLatin1(c.ticks));
+            EXPECT_EQ(noServidor(conferir), QString::fromLatin1(c.conferir));
+            // The tick locks the pH of its half once the row is painted.
+            d.grab();
+            EXPECT_EQ(bool(modelo->flags(modelo->index(c.linha, colunaPH)) & Qt::ItemIsEditable), c.ticks[c.linha] == '0');
+        }
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // On a station that types its pH, keys typed on a half's pH cell, after the half is ticked with the
 // mouse and its cell clicked, reach that half only: a ticked half's cell takes no text (and the grid
 // does not jump to another half whose pH begins with the key typed), an unticked one takes the pH.

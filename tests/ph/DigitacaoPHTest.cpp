@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -509,6 +510,107 @@ TEST_F(DigitacaoPHTest, DataNoTecladoAtualizaNaMudancaENaSaida)
     EXPECT_EQ(data->date(), hoje);
     EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_abate = CURRENT_DATE)::text FROM public.geracoes ORDER BY n DESC LIMIT 1")),
               QStringLiteral("true"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Space ticks the box of the current cell as a click does: "Imprimir" in the list only, "Liberada"
+// written at once and its undoing refused while a carcass of today is addressed to the chamber. On
+// another column Space changes nothing and the cursor stays on its row.
+TEST_F(DigitacaoPHTest, EspacoMarcaACaixaDaCelulaAtual)
+{
+    mostraLista();
+    ASSERT_EQ(linhas(), 3);
+    ASSERT_EQ(celula(2, "DESCRICAO_CAMARA"), QStringLiteral("CAMARA C"));
+    ui::DBGrid *grade = lista->cxGrid1;
+    grade->setFocus();
+    grade->setCurrentIndex(grade->model()->index(0, coluna("IMPRIMIR")));
+    const QString liberacaoC = QStringLiteral("SELECT liberada::text FROM norva_pec.historico_abertura_camara"
+                                              " WHERE id_historico_abertura_camara = %1")
+                                   .arg(celula(2, "ID_HISTORICO_ABERTURA_CAMARA"));
+    const QString recusa = QStringLiteral("Atenção não foi possivel desfazer a liberação da Câmara, pois já existe carcaças endereçadas com data posterior!");
+    const struct
+    {
+        const char *passo;
+        std::vector<Qt::Key> teclas;  // Space last
+        const char *imprimir;
+        const char *liberada;
+        int linha;             // the current row afterwards
+        bool recusada;         // the undoing of the release is refused
+    } casos[] = {
+        {"marca a primeira", {Qt::Key_Space}, "100", "000", 0, false},
+        {"marca a terceira", {Qt::Key_Down, Qt::Key_Down, Qt::Key_Space}, "101", "000", 2, false},
+        {"desmarca", {Qt::Key_Space}, "100", "000", 2, false},
+        {"célula sem caixa", {Qt::Key_Left, Qt::Key_Space}, "100", "000", 2, false},
+        {"libera", {Qt::Key_Right, Qt::Key_Right, Qt::Key_Space}, "100", "001", 2, false},
+        {"desfazer recusado", {Qt::Key_Space}, "100", "001", 2, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.passo);
+        DialogScript script;
+        if (c.recusada)
+            script.message(recusa);
+        for (Qt::Key tecla : c.teclas)
+            QTest::keyClick(grade, tecla);
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(marcas("IMPRIMIR").toStdString(), c.imprimir);
+        EXPECT_EQ(marcas("LIBERADA").toStdString(), c.liberada);
+        EXPECT_EQ(grade->currentIndex().row(), c.linha);
+        EXPECT_EQ(lista->MainTable.recNo() - 1, c.linha);
+        EXPECT_EQ(lista->MainTable.state(), db::DataSetState::Browse);
+        EXPECT_FALSE(lista->MainTable.updatesPending());
+    }
+    EXPECT_EQ(noServidor(liberacaoC), QStringLiteral("1"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// Alt+S is shared by "Pesqui&sa" and "&Sair": each press moves the focus to the next of them and
+// clicks neither; Space clicks the one focused. A mnemonic of one button alone (Alt+C) clicks it.
+TEST_F(DigitacaoPHTest, AltSAlternaEntrePesquisaESair)
+{
+    mostraLista();
+    lista->cxGrid1->setFocus();
+    QSignalSpy pesquisa(lista->B_Pesquisa_Principal, &QAbstractButton::clicked);
+    QSignalSpy sair(lista->B_Sair, &QAbstractButton::clicked);
+    const QString semMarcas = QStringLiteral("É necessário selecionar o(s) histórico(s) que deseja Imprimir.");
+    const struct
+    {
+        const char *passo;
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mod;
+        const char *foco;      // after the key
+        int pesquisas, saidas; // clicks so far
+        const char *mensagem;  // shown by the key, or none
+    } casos[] = {
+        {"Alt+S", Qt::Key_S, Qt::AltModifier, "B_Pesquisa_Principal", 0, 0, nullptr},
+        {"Alt+S de novo", Qt::Key_S, Qt::AltModifier, "B_Sair", 0, 0, nullptr},
+        {"e de novo", Qt::Key_S, Qt::AltModifier, "B_Pesquisa_Principal", 0, 0, nullptr},
+        {"Alt+C, só um botão", Qt::Key_C, Qt::AltModifier, "cxGrid1", 0, 0, "sem marcas"},
+        {"Alt+S da grade", Qt::Key_S, Qt::AltModifier, "B_Pesquisa_Principal", 0, 0, nullptr},
+        {"Espaço na pesquisa", Qt::Key_Space, Qt::NoModifier, "B_Pesquisa_Principal", 1, 0, nullptr},
+        {"Alt+S para sair", Qt::Key_S, Qt::AltModifier, "B_Sair", 1, 0, nullptr},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.passo);
+        DialogScript script;
+        if (c.mensagem)
+            script.message(semMarcas);
+        QTest::keyClick(QApplication::focusWidget(), c.tecla, c.mod);
+        // A mnemonic's click is shown pressed for a moment, then made.
+        if (c.mensagem) {
+            EXPECT_TRUE(QTest::qWaitFor([&script] { return script.pending() == 0; }));
+        }
+        EXPECT_EQ(script.pending(), 0);
+        QWidget *foco = QApplication::focusWidget();
+        EXPECT_EQ(foco ? foco->objectName().toStdString() : "(nenhum)", c.foco);
+        EXPECT_EQ(pesquisa.count(), c.pesquisas);
+        EXPECT_EQ(sair.count(), c.saidas);
+        EXPECT_FALSE(lista->B_Pesquisa_Principal->isDown());
+        EXPECT_FALSE(lista->B_Sair->isDown());
+        EXPECT_TRUE(lista->isVisible());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(sair.count(), 1);
+    EXPECT_FALSE(lista->isVisible());
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
