@@ -458,7 +458,7 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoInvalidoRecusadoNumaMensagemLegivel)
 
 // A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
 // written and classified like one ended with Enter: the buttons never take the focus from the cell.
-// The first pH of the opening stamps its collection times, so leaving asks to save them.
+// The first pH of the opening stamps its collection times, written with it, so leaving asks nothing.
 TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
 {
     server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
@@ -469,8 +469,6 @@ TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
         DialogScript script;
         abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
             ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000002B1"), QStringLiteral("6,12")));
-            if (qstrcmp(botao, "B_Sair") == 0)
-                script.message(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrYes);
             QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(botao)), Qt::LeftButton);
             EXPECT_FALSE(d.isVisible());
         });
@@ -825,7 +823,7 @@ TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
         ASSERT_FALSE(inicio.isNullOrEmpty());
         EXPECT_DOUBLE_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
 
-        // A second half moves only the end (saved with this post); the first one's times reach the server.
+        // A second half moves only the end, on the server too (saved with its pH).
         const QString agora = noServidor(QStringLiteral("SELECT localtimestamp(0)::text"));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return noServidor(QStringLiteral("SELECT (localtimestamp(0) > '%1')::text").arg(agora)) == QLatin1String("true"); },
@@ -837,7 +835,7 @@ TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
         EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("EX"));
         EXPECT_DOUBLE_EQ(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).asFloat(), inicio.toDouble());
         EXPECT_GT(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
-        EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_inicio_coleta = data_fim_coleta)::text FROM norva_pec.historico_abertura_camara")),
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_inicio_coleta < data_fim_coleta)::text FROM norva_pec.historico_abertura_camara")),
                   QStringLiteral("true"));
         // A picture of the screen for a look by eye, when asked for.
         if (qEnvironmentVariableIsSet("NORVA_FOTO_PH"))
