@@ -916,6 +916,7 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemBeforePost()
             abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).setAsDateTime(DataHoraServidor());
             m_carimbosDoPost.inicio = abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).value();
         }
+        m_fimAntesDoPost = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).value();
         abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).setAsDateTime(DataHoraServidor());
         m_carimbosDoPost.fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).value();
     }
@@ -981,10 +982,31 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
     const core::Variant phRecusado = ph.value();
 
     try {
-        itens.database().applyUpdates({&itens});
+        if (m_carimbosDoPost.fim.isNullOrEmpty()) {
+            itens.database().applyUpdates({&itens});
+        } else {
+            // The collection times this pH stamped are written with it, in its transaction: nothing
+            // of them is left to a later save that may never come.
+            db::Query &abertura = MainTableLista();
+            db::Transaction transacao(itens.database());
+            transacao.applyUpdates({&itens});
+            try {
+                abertura.post();
+                transacao.applyUpdates({&abertura});
+                transacao.commit();
+            } catch (...) {
+                transacao.rollback();
+                if (abertura.state() != db::DataSetState::Edit)
+                    Altera();
+                throw;
+            }
+            Altera();
+        }
     } catch (const db::ERecordChanged &) {
         // Another station wrote the half since it was read (a pH): the stale change is dropped and the
-        // items show what the server holds, so that the next reading is written over it.
+        // items show what the server holds, so that the next reading is written over it; the
+        // reading stamps nothing.
+        DesfazerCarimbosColeta();
         itens.cancelUpdates();
         AtualizarItens();
         const db::Field &phServidor = itens.fieldByName(QStringLiteral("VALOR_PH"));
@@ -998,8 +1020,12 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
                                  .arg(core::FormatFloat(QStringLiteral("0.00"), phRecusado.toDouble())),
                        27, true);
         core::Abort();
+    } catch (...) {
+        DesfazerCarimbosColeta();
+        throw;
     }
-    // The pH is written: its collection times are owed to the header until the header is saved.
+    // The pH and its collection times are written: a header read again from the server does not go
+    // back to older times than these.
     if (!m_carimbosDoPost.inicio.isNullOrEmpty())
         m_carimbosDevidos.inicio = m_carimbosDoPost.inicio;
     if (!m_carimbosDoPost.fim.isNullOrEmpty())
@@ -1078,6 +1104,19 @@ void TF_DigitacaoPHDetalhe::RecarregarItens(bool conectado)
     if (!itens.isEmpty())
         ReabrirAnomalias(itens.fieldByName(QStringLiteral("ID_REGISTRO_ABATE")).value(),
                          BandaAnomalia(itens.fieldByName(QStringLiteral("BANDA")).value()));
+}
+
+// A pH that was not written takes its collection times back off the header.
+void TF_DigitacaoPHDetalhe::DesfazerCarimbosColeta()
+{
+    const TCarimbosColeta carimbos = std::exchange(m_carimbosDoPost, {});
+    db::Query &abertura = MainTableLista();
+    if (carimbos.fim.isNullOrEmpty() || !abertura.active() || abertura.isEmpty()
+        || (abertura.state() != db::DataSetState::Edit && abertura.state() != db::DataSetState::Insert))
+        return;
+    if (!carimbos.inicio.isNullOrEmpty())
+        abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).clear();
+    abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).setValue(m_fimAntesDoPost);
 }
 
 // The header was read again from the server (the list reloads it before the detail is told): the

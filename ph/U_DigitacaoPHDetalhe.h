@@ -378,10 +378,12 @@ private:
         core::Variant fim;     // DATA_FIM_COLETA
     };
     TCarimbosColeta m_carimbosDoPost;   // of the item post being written
-    // Of pH values written whose header is not saved yet: a lost connection drops the header's
-    // change, and these are put back once the header is read again.
+    core::Variant m_fimAntesDoPost;     // DATA_FIM_COLETA before that post stamped it
+    // Of pH values written since the header was last saved by itself: a header read again from the
+    // server gets them back where it holds none or older ones, to be saved with the next item post.
     TCarimbosColeta m_carimbosDevidos;
     void RestaurarCarimbosColeta();
+    void DesfazerCarimbosColeta();
     std::shared_ptr<db::Database::ConnectionListener> m_aoMudarConexao;
     // The ticked items when the connection was lost, ticked again once the items are read again.
     std::optional<QSet<QString>> m_marcadosAntesDaRecarga;

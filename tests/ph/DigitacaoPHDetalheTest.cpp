@@ -466,7 +466,7 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoInvalidoRecusadoNumaMensagemLegivel)
 
 // A pH typed into its cell and then saved (B_Grava) or left (B_Sair) with the cell still open is
 // written and classified like one ended with Enter: the buttons never take the focus from the cell.
-// The first pH of the opening stamps its collection times, so leaving asks to save them.
+// The first pH of the opening stamps its collection times, written with it, so leaving asks nothing.
 TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
 {
     server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
@@ -477,8 +477,6 @@ TEST_F(DigitacaoPHDetalheTest, PHAindaNaCelulaEGravadoAoGravarOuSair)
         DialogScript script;
         abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
             ASSERT_NO_FATAL_FAILURE(digitaPHNaCelula(d, QStringLiteral("R0000000000002B1"), QStringLiteral("6,12")));
-            if (qstrcmp(botao, "B_Sair") == 0)
-                script.message(QStringLiteral("Dados alterados. Deseja gravar o registro?"), ui::mrYes);
             QTest::mouseClick(d.findChild<QToolButton *>(QLatin1String(botao)), Qt::LeftButton);
             EXPECT_FALSE(d.isVisible());
         });
@@ -894,7 +892,7 @@ TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
         ASSERT_FALSE(inicio.isNullOrEmpty());
         EXPECT_DOUBLE_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
 
-        // A second half moves only the end (saved with this post); the first one's times reach the server.
+        // A second half moves only the end, on the server too (saved with its pH).
         const QString agora = noServidor(QStringLiteral("SELECT localtimestamp(0)::text"));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return noServidor(QStringLiteral("SELECT (localtimestamp(0) > '%1')::text").arg(agora)) == QLatin1String("true"); },
@@ -906,7 +904,7 @@ TEST_F(DigitacaoPHDetalheTest, CodigoEPHPorPseudoTerminaisGravamEClassificam)
         EXPECT_EQ(atual(d, QStringLiteral("RESULTADO_CLASSIFICACAO")), QStringLiteral("EX"));
         EXPECT_DOUBLE_EQ(abertura.fieldByName(QStringLiteral("DATA_INICIO_COLETA")).asFloat(), inicio.toDouble());
         EXPECT_GT(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asFloat(), inicio.toDouble());
-        EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_inicio_coleta = data_fim_coleta)::text FROM norva_pec.historico_abertura_camara")),
+        EXPECT_EQ(noServidor(QStringLiteral("SELECT (data_inicio_coleta < data_fim_coleta)::text FROM norva_pec.historico_abertura_camara")),
                   QStringLiteral("true"));
         // A picture of the screen for a look by eye, when asked for.
         if (qEnvironmentVariableIsSet("NORVA_FOTO_PH"))
@@ -1146,6 +1144,71 @@ TEST_F(DigitacaoPHDetalheTest, PHDeOutraEstacaoNaoESobrescritoSemSerVisto)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// The collection times on the server as the header shows them ("-" for none).
+template<typename Servidor>
+std::string coletaNoServidor(const Servidor &server)
+{
+    return server
+        .scalarSuper(QStringLiteral(
+            "SELECT COALESCE(to_char(data_inicio_coleta, 'DD/MM/YYYY HH24:MI:SS'), '-') || ' ' ||"
+            " COALESCE(to_char(data_fim_coleta, 'DD/MM/YYYY HH24:MI:SS'), '-') FROM norva_pec.historico_abertura_camara"))
+        .toStdString();
+}
+std::string coletaNaTela(db::Query &abertura)
+{
+    auto texto = [&abertura](const QString &campo) {
+        const db::Field &f = abertura.fieldByName(campo);
+        return f.isNull() ? QStringLiteral("-") : core::FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), f.asDateTime());
+    };
+    return (texto(QStringLiteral("DATA_INICIO_COLETA")) + u' ' + texto(QStringLiteral("DATA_FIM_COLETA"))).toStdString();
+}
+
+// The collection times a pH stamps reach the server with the post that writes it, so that nothing is
+// left for the close to ask about (a "Não" there loses nothing) and another station sees them at
+// once; a reading that is not written (another station's pH came first) stamps nothing.
+TEST_F(DigitacaoPHDetalheTest, CarimbosDaColetaGravadosComOPHESoDeLeituraGravada)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        db::Query &abertura = lista->MainTable;
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        leituraPH(d, QStringLiteral("pH 5.60 22.0C"));
+        ASSERT_EQ(phNoServidor(1, 1), QStringLiteral("5.60"));
+        const std::string carimbos = coletaNaTela(abertura);
+        EXPECT_EQ(carimbos.find('-'), std::string::npos) << carimbos;
+        EXPECT_EQ(coletaNoServidor(server), carimbos);
+        EXPECT_FALSE(RegistroAlterado(&abertura)) << "the close would ask about times already saved";
+
+        // Another station records 1/B's pH after this one read it: the reading is refused and
+        // leaves the header's times as they were, on the screen and on the server.
+        QTest::qWait(1100);  // a stamp now would show another second
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        server.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara_item SET valor_ph = 5.95"
+                                        " WHERE id_registro_abate = 1 AND banda = 2"));
+        mensagemPadrao(script, QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: 5,95.\r"
+                                              "Esta leitura (5,70) não foi gravada. Leia o pH novamente para substituí-lo."));
+        leituraPH(d, QStringLiteral("pH 5.70 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_EQ(phNoServidor(1, 2), QStringLiteral("5.95"));
+        EXPECT_EQ(coletaNaTela(abertura), carimbos);
+        EXPECT_EQ(coletaNoServidor(server), carimbos);
+        EXPECT_FALSE(RegistroAlterado(&abertura));
+
+        // The next first pH moves only the end, saved with it.
+        barcode(d, QStringLiteral("R0000000000002B1"));
+        leituraPH(d, QStringLiteral("pH 5.80 22.0C"));
+        ASSERT_EQ(phNoServidor(2, 2), QStringLiteral("5.80"));
+        const std::string depois = coletaNaTela(abertura);
+        EXPECT_EQ(depois.substr(0, 19), carimbos.substr(0, 19));
+        EXPECT_NE(depois, carimbos);
+        EXPECT_EQ(coletaNoServidor(server), depois);
+        EXPECT_FALSE(RegistroAlterado(&abertura));
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The server stops while a pH is being saved, on the host's own connection lent to the library.
 // The error dialog says so in Portuguese with what to do, and the screen drops the unsaved pH and
 // collection times; every action fails the same way while the server is away. Once it is back, the
@@ -1260,10 +1323,10 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
         papel.open();
         EXPECT_EQ(papel.fieldByName(QStringLiteral("PAPEL")).asString().toUpper(), QStringLiteral("NORVA_USER"));
 
-        // That first pH of the opening stamped the collection times, saved with the header at the next
-        // item post; the server stops before that, when another station has saved older times. The
-        // stamps of a pH that was written come back with the reloaded header (the start only where the
-        // server has none, the end where the server's is older) and are saved by the next post.
+        // That first pH of the opening stamped the collection times, saved with it; then another
+        // station saves older times and the server stops. The stamps of a pH that was written come
+        // back with the reloaded header (the start only where the server has none, the end where the
+        // server's is older) and are saved by the next post.
         const core::TDateTime fim = abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime();
         ASSERT_GT(fim.value, 0);
         cluster.execSuper(QStringLiteral("UPDATE norva_pec.historico_abertura_camara SET"
@@ -1287,6 +1350,16 @@ TEST_F(DigitacaoPHDetalheTest, ServidorParadoAoGravarPHAvisaRecarregaERetoma)
                                                      " FROM norva_pec.historico_abertura_camara")),
                   QStringLiteral("true/true"));
         EXPECT_EQ(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime().value, fim.value);
+
+        // After the restart, the first pH of another half moves the end time, and the server has it
+        // with that pH: nothing is left for the close's question to lose.
+        QTest::qWait(1100);
+        barcode(d, QStringLiteral("R0000000000001B1"));
+        leituraPH(d, QStringLiteral("pH 5.73 22.0C"));
+        EXPECT_EQ(script.pending(), 0);
+        EXPECT_GT(abertura.fieldByName(QStringLiteral("DATA_FIM_COLETA")).asDateTime().value, fim.value);
+        EXPECT_EQ(coletaNoServidor(cluster), coletaNaTela(abertura));
+        EXPECT_FALSE(RegistroAlterado(&abertura));
         EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
     });
 }
