@@ -14,6 +14,7 @@ namespace {
 // The line edit's own margin between its frame and its text.
 constexpr int kEditMargin = 2;
 
+constexpr char16_t kSelectAll = 0x01;
 constexpr char16_t kBackspace = 0x08;
 constexpr char16_t kCopy = 0x03;
 constexpr char16_t kPaste = 0x16;
@@ -154,6 +155,12 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
     if (key == u',' || key == u'.')
         key = separator;
 
+    // Selecting changes no number: Ctrl+A selects all, as in any edit.
+    if (key == kSelectAll) {
+        selectAll();
+        event->accept();
+        return;
+    }
     const bool control = key == kBackspace || key == kCopy || key == kPaste || key == kCut;
     if (!isDigit(key) && key != separator && key != u'-' && !control) {
         refuse(event);
@@ -229,6 +236,14 @@ void TNumEdit::keyPressEvent(QKeyEvent *event)
 
 void TNumEdit::focusInEvent(QFocusEvent *event)
 {
+    // The window given the focus back is no entry into the control: what was typed stays as typed,
+    // the caret where it was.
+    const bool back = m_windowLeft;
+    m_windowLeft = false;
+    if (back && (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
     setText(fixedText(Value()));
     QLineEdit::focusInEvent(event);
     selectAll();
@@ -240,6 +255,7 @@ void TNumEdit::focusOutEvent(QFocusEvent *event)
     m_selectOnClick = false;
     // Leaving the window is no exit from the control.
     const bool exit = event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
+    m_windowLeft = !exit;
     if (exit && !m_checkingRange && !(MinValue == 0 && MaxValue == 0)) {
         const double value = Value();
         if (value < MinValue || value > MaxValue) {

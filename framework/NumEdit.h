@@ -63,4 +63,6 @@ private:
     bool m_showSeparator = true;
     bool m_selectOnClick = false;
     bool m_checkingRange = false;
+    // The focus went to another window or a pop-up, not to another control.
+    bool m_windowLeft = false;
 };

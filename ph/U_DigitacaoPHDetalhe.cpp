@@ -1812,8 +1812,16 @@ void TF_DigitacaoPHDetalhe::btnBalancaClick()
     }
     const QString anterior = balanca;
     TF_DigitacaoPHDetalheBalanca(ds_ParametroBalanca, balanca, this).ShowModal();
-    if (balanca != anterior)
-        ConfigurarBalanca();
+    if (balanca == anterior)
+        return;
+    // A weight belongs to the half read and its tare on the scale it hung on: the chosen scale starts
+    // as the weighing's opening does, with no half read (its label is read again, which sets its tare).
+    regrasPesagem.AbrirPesagem();
+    Led(LedConfirma, false);
+    btnConfirma->setEnabled(false);
+    mostraPainel(QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"), true);
+    lblMensagem->clear();
+    ConfigurarBalanca();
 }
 
 void TF_DigitacaoPHDetalhe::btnEstornoClick()
@@ -2113,8 +2121,12 @@ void TF_DigitacaoPHDetalhe::keyPressEvent(QKeyEvent *event)
         clicaSeHabilitado(btnBalanca);
         return;
     case Qt::Key_F8:
-        if (grbPesagem->isVisible())
-            edtTara->setFocus();
+        // Entered by its shortcut, the tare is selected whole (also when it has the focus already):
+        // a tare typed replaces it.
+        if (grbPesagem->isVisible()) {
+            edtTara->setFocus(Qt::ShortcutFocusReason);
+            edtTara->selectAll();
+        }
         return;
     case Qt::Key_F11:
         if (pnlPainelCamara->isVisible())

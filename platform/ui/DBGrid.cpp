@@ -3,6 +3,7 @@
 #include "Application.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/Format.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -352,6 +353,22 @@ public:
                 core::Abort();
             QStyledItemDelegate::setModelData(editor, model, index);
         });
+    }
+    // The numeric keypad's decimal key types the workstation's decimal separator into a cell.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(object)) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            const QString separator(core::formatSettings().decimalSeparator);
+            if ((key->modifiers() & Qt::KeypadModifier) && (key->key() == Qt::Key_Period || key->key() == Qt::Key_Comma)
+                && key->text() != separator) {
+                QKeyEvent typed(QEvent::KeyPress, separator == QLatin1String(",") ? Qt::Key_Comma : Qt::Key_Period,
+                                key->modifiers(), separator);
+                QCoreApplication::sendEvent(object, &typed);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
     }
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {

@@ -54,13 +54,16 @@ protected:
         ASSERT_TRUE(edit->hasFocus());
     }
 
-    // Keys as characters: '\b' is backspace, '\x01', '\x03' and '\x16' are Ctrl+A, Ctrl+C, Ctrl+V.
+    // Keys as characters: '\b' is backspace, '\x7f' is Delete, '\x01', '\x03' and '\x16' are Ctrl+A, Ctrl+C, Ctrl+V.
     void type(const QString &keys)
     {
         for (const QChar k : keys) {
             switch (k.unicode()) {
             case 0x08:
                 QTest::keyClick(edit, Qt::Key_Backspace);
+                break;
+            case 0x7F:
+                QTest::keyClick(edit, Qt::Key_Delete);
                 break;
             case 0x01:
             case 0x03:
@@ -113,7 +116,8 @@ TEST_F(NumEditTest, TypingKeepsAWellFormedNumber)
         {"a separator cuts what would be too many decimals", false, 2, "12345", 1, ",", "1,23", 2, 0},
         {"a separator replaces a whole selection", false, 2, "12,34", -1, ",", ",", 1, 0},
         {"copy is allowed", false, 2, "12,34", 1, "\x03", "12,34", 1, 0},
-        {"select-all is not", false, 2, "12", 1, "\x01", "12", 1, 1},
+        {"select-all selects, and a digit then replaces the number", false, 2, "12,34", 1, "\x01" "5", "5", 1, 0},
+        {"delete takes the character after the caret", false, 2, "12,34", 1, "\x7f", "1,34", 1, 0},
         {"paste is allowed", false, 2, "12", 2, "\x16", "127", 3, 0},
     };
     focusEdit();
@@ -168,6 +172,30 @@ TEST_F(NumEditTest, FocusRewritesTheTextInFixedNotationAndSelectsIt)
     edit->setValue(-7.25);
     EXPECT_EQ(edit->text(), QStringLiteral("-7,250"));
     EXPECT_EQ(edit->selectedText(), edit->text());
+}
+
+// Another window taking the focus and giving it back is no leaving and entering of the control: what
+// was typed stays as typed, with the caret where it was; the numeric keypad's decimal key types the
+// separator.
+TEST_F(NumEditTest, TypedTextSurvivesAnotherWindowTakingTheFocus)
+{
+    core::ScopedFormatSettings settings(comma());
+    edit->setDecimals(3);
+    focusEdit();
+    type(QStringLiteral("2"));
+    QTest::sendKeyEvent(QTest::KeyAction::Click, edit, Qt::Key_Period, QStringLiteral("."), Qt::KeypadModifier);
+    type(QStringLiteral("5"));
+    ASSERT_EQ(edit->text().toStdString(), "2,5");
+    QWidget outra;
+    ASSERT_TRUE(frameworktest::showActive(&outra));
+    ASSERT_FALSE(edit->hasFocus());
+    ASSERT_TRUE(frameworktest::showActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return edit->hasFocus(); }));
+    EXPECT_EQ(edit->text().toStdString(), "2,5");
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    EXPECT_FALSE(edit->hasSelectedText());
+    type(QStringLiteral("1"));
+    EXPECT_EQ(edit->text().toStdString(), "2,51");
 }
 
 TEST_F(NumEditTest, AClickSelectsAllOnlyWhenItBringsTheFocus)

@@ -426,6 +426,46 @@ TEST_F(DigitacaoPHDetalheTest, PHDigitadoEEnterGravaEClassificaNaHora)
     }
 }
 
+// On a keyboard station the numeric keypad's decimal key types the workstation's separator into the
+// pH cell, whether the cell was opened before or by the first key typed on the grid.
+TEST_F(DigitacaoPHDetalheTest, TeclaDecimalDoTecladoNumericoDigitaOSeparadorNoPH)
+{
+    server.execSuper(estacao(QStringLiteral("D"), QString(), 0, QString(), 1));
+    server.execSuper(QStringLiteral("UPDATE norva_pec.parametros SET digita_ph_coletor = 1"));
+    const struct
+    {
+        bool abertaAntes;
+        const char *codigo;
+        int registro, banda;
+    } casos[] = {{true, "R0000000000001A1", 1, 1}, {false, "R0000000000002B1", 2, 2}};
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        ui::DBGrid *grade = d.cxGrid1DBTableView1;
+        const int colunaPH = grade->gridModel()->columnOfField(QStringLiteral("VALOR_PH"));
+        for (const auto &c : casos) {
+            SCOPED_TRACE(c.codigo);
+            barcode(d, QString::fromLatin1(c.codigo));
+            QApplication::setActiveWindow(&d);
+            grade->setFocus();
+            grade->setCurrentIndex(grade->gridModel()->index(d.Q_Historico_Abertura_Camara_Item.recNo() - 1, colunaPH));
+            if (c.abertaAntes)
+                grade->edit(grade->currentIndex());
+            QWidget *alvo = QApplication::focusWidget();
+            QTest::keyClick(alvo, Qt::Key_5, Qt::KeypadModifier);
+            alvo = QApplication::focusWidget();
+            ASSERT_TRUE(alvo && alvo != grade && grade->isAncestorOf(alvo)) << "no editor on the pH cell";
+            QTest::sendKeyEvent(QTest::KeyAction::Click, alvo, Qt::Key_Period, QStringLiteral("."), Qt::KeypadModifier);
+            QTest::keyClick(alvo, Qt::Key_8, Qt::KeypadModifier);
+            QTest::keyClick(alvo, Qt::Key_1, Qt::KeypadModifier);
+            EXPECT_EQ(qobject_cast<QLineEdit *>(alvo)->text().toStdString(), "5,81");
+            QTest::keyClick(alvo, Qt::Key_Enter, Qt::KeypadModifier);
+            EXPECT_EQ(script.pending(), 0);
+            EXPECT_EQ(phNoServidor(c.registro, c.banda).toStdString(), "5.81");
+        }
+    });
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // A pH typed that cannot be one is refused in one message, with the value in the workstation's
 // format and never longer than a pH can be, or with what the cell takes when it is no number at all;
 // nothing is written and the half keeps its pH.

@@ -418,6 +418,140 @@ TEST_F(PesagemTest, ConfirmacaoNaoSobreviveAPesagem)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// F6 with a half read and settled: the weight on the other scale is no longer that half's weighing
+// with its tare. The half is forgotten (the confirm off, the tare the company's again) and read again
+// on the chosen scale, where it is weighed with its own tare.
+TEST_F(PesagemTest, TrocaDeBalancaComMeiaLidaEsqueceAMeia)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_EQ(d.edtTara->text(), QStringLiteral("2,350"));
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+
+        script.modal(QStringLiteral("F_DigitacaoPHDetalheBalanca"), [](QDialog *dlg) {
+            auto *escolha = static_cast<TF_DigitacaoPHDetalheBalanca *>(dlg);
+            EXPECT_TRUE(frameworktest::showActive(dlg));
+            QSignalSpy fechou(escolha->cmbBalancas, &ui::DBLookupComboBox::closeUp);
+            escolha->cmbBalancas->setFocus();
+            QTest::keyClick(escolha->cmbBalancas, Qt::Key_F4);
+            QTest::keyClick(escolha->cmbBalancas->view(), Qt::Key_Down);
+            QTest::keyClick(escolha->cmbBalancas->view(), Qt::Key_Return);
+            EXPECT_TRUE(testsupport::waitForCount(fechou, 1));
+            escolha->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dlg] { return QGuiApplication::focusWindow() == dlg->windowHandle(); }));
+            QTest::keyClick(dlg, Qt::Key_Escape);
+            return escolha->modalResult();
+        });
+        QTest::keyClick(&d, Qt::Key_F6);
+        ASSERT_EQ(script.pending(), 0);
+        ASSERT_EQ(d.balanca, QStringLiteral("2"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return balancaRede.clientCount() == 1; }, testsupport::kWaitMs));
+        EXPECT_FALSE(d.btnConfirma->isEnabled()) << "the half read on the other scale still confirms";
+        EXPECT_FALSE(d.regrasPesagem.leuEtiqueta());
+        EXPECT_EQ(d.txtPesoBruto->text().toStdString(), "0.000");
+        QTest::keyClick(&d, Qt::Key_F5);
+        pesaRede(d, 131.4, true);
+        EXPECT_FALSE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1).toStdString(), "-/-/-/-");
+
+        // Read again on the chosen scale: its tare, and the weight it has on the hook.
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        EXPECT_EQ(d.edtTara->text(), QStringLiteral("2,350"));
+        pesaRede(d, 131.4, true);
+        EXPECT_EQ(d.txtTara->text().toStdString(), "-2,350");
+        ASSERT_TRUE(d.btnConfirma->isEnabled());
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1).toStdString(), "131.400/2.350/129.050/B");
+        EXPECT_EQ(script.pending(), 0);
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
+// F8 selects the tare, so that a tare typed replaces it; the edit shows what is typed, edits as any
+// edit does (BackSpace, Delete, Ctrl+A), and shows three decimals once left.
+TEST_F(PesagemTest, TaraDigitadaDepoisDeF8SubstituiOValor)
+{
+    DialogScript script;
+    abreDetalhe(script, [&](TF_DigitacaoPHDetalhe &d) {
+        QApplication::setActiveWindow(&d);
+        abrePesagem(d);
+        barcode(d, QStringLiteral("R0000000000001A1"));
+        ASSERT_EQ(d.edtTara->text(), QStringLiteral("2,350"));
+        auto *tara = qobject_cast<TNumEdit *>(d.edtTara);
+        ASSERT_NE(tara, nullptr);
+        auto digita = [&](const QString &teclas) {
+            for (const QChar c : teclas) {
+                switch (c.unicode()) {
+                case u'\b':
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+                    break;
+                case 0x7F:
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+                    break;
+                case 0x01:
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+                    break;
+                case u'<':
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+                    break;
+                default:
+                    QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+                }
+            }
+        };
+        const struct
+        {
+            const char *teclas;
+            const char *digitado;
+            const char *mostrado;
+        } casos[] = {
+            {"2,552", "2,552", "2,552"},
+            {"17", "17", "17,000"},
+            {"\b\b\b\b\b\b\b3,1", "3,1", "3,100"},
+            {"9\x01\x7F", "", "0,000"},
+            {"4\x01" "2,5", "2,5", "2,500"},
+            {"<\x7F\x7F\x7F\x7F\x7F" "8", "8", "8,000"},
+        };
+        for (const auto &caso : casos) {
+            SCOPED_TRACE(caso.teclas);
+            QTest::keyClick(&d, Qt::Key_F8);
+            ASSERT_EQ(QApplication::focusWidget(), d.edtTara);
+            EXPECT_EQ(d.edtTara->selectedText(), d.edtTara->text()) << "F8 leaves the tare unselected";
+            digita(QString::fromLatin1(caso.teclas));
+            EXPECT_EQ(d.edtTara->text().toStdString(), caso.digitado);
+            QTest::keyClick(d.edtTara, Qt::Key_Tab);
+            ASSERT_NE(QApplication::focusWidget(), d.edtTara);
+            EXPECT_EQ(tara->displayLayout().text.toStdString(), caso.mostrado);
+        }
+        // F8 again while typing in it, the caret inside the number: the tare is selected again.
+        QTest::keyClick(&d, Qt::Key_F8);
+        digita(QStringLiteral("2,55"));
+        QTest::keyClick(d.edtTara, Qt::Key_Left);
+        QTest::keyClick(d.edtTara, Qt::Key_Left);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        ASSERT_EQ(QApplication::focusWidget(), d.edtTara);
+        EXPECT_EQ(d.edtTara->selectedText().toStdString(), "2,55");
+        digita(QStringLiteral("3"));
+        EXPECT_EQ(d.edtTara->text().toStdString(), "3");
+        QTest::keyClick(d.edtTara, Qt::Key_Tab);
+
+        // The tare typed last weighs the half.
+        pesaSerial(d, 0, true);
+        pesaSerial(d, 131.4, true);
+        EXPECT_EQ(d.txtTara->text().toStdString(), "-3,000");
+        QTest::keyClick(&d, Qt::Key_F5);
+        EXPECT_EQ(pesoNoServidor(1, 1).toStdString(), "131.400/3.000/128.400/B");
+    });
+    EXPECT_EQ(script.pending(), 0);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+}
+
 // The tare takes only a number in the workstation's format: letters are refused as they are typed,
 // the point types the decimal separator, and the value shows with three decimals. A tare that cannot
 // be read refuses the confirm with a message instead of weighing the hook.
