@@ -1540,10 +1540,15 @@ void TF_DigitacaoPHDetalhe::RegistrarPH(const QString &texto)
 {
     // A text that is not a meter's reading (its pH field not a number as the meter sends it, or cut
     // out of a longer number, as from a barcode reader on the meter's line) is unreadable.
-    const std::optional<double> medicao =
-        LeituraPHLegivel(parametroPeriferico, texto) ? MedicaoPH(parametroPeriferico, texto) : std::nullopt;
+    bool legivel = false;
+    double medicao = 0;
+    if (LeituraPHLegivel(parametroPeriferico, texto))
+        if (const std::optional<double> lida = MedicaoPH(parametroPeriferico, texto)) {
+            legivel = true;
+            medicao = *lida;
+        }
     // A pH outside 0 to 14 cannot be real: a fault of the meter or of the line, and nothing of it is kept.
-    if (medicao && !PHPossivel(*medicao)) {
+    if (legivel && !PHPossivel(medicao)) {
         MensagemPadrao(QStringLiteral("Leitura de pH inválida (%1)! O pH deve estar entre 0 e 14. Nada foi gravado.")
                            .arg(texto),
                        27, true);
@@ -1551,7 +1556,7 @@ void TF_DigitacaoPHDetalhe::RegistrarPH(const QString &texto)
     }
     db::Query &itens = Q_Historico_Abertura_Camara_Item;
     // An unreadable packet records 0.00 on a half without a pH, but never takes the place of a pH.
-    if (!medicao && itens.active() && !itens.isEmpty() && !itens.fieldByName(QStringLiteral("VALOR_PH")).isNull()) {
+    if (!legivel && itens.active() && !itens.isEmpty() && !itens.fieldByName(QStringLiteral("VALOR_PH")).isNull()) {
         MensagemPadrao(QStringLiteral("Leitura de pH ilegível (%1)! O pH registrado foi mantido.").arg(texto), 27, true);
         return;
     }
@@ -1560,7 +1565,7 @@ void TF_DigitacaoPHDetalhe::RegistrarPH(const QString &texto)
         return;
     if (itens.state() != db::DataSetState::Edit)
         itens.edit();
-    itens.fieldByName(QStringLiteral("VALOR_PH")).setAsFloat(medicao.value_or(0));
+    itens.fieldByName(QStringLiteral("VALOR_PH")).setAsFloat(medicao);
     itens.post();
 }
 
