@@ -139,9 +139,10 @@ bool TF_DigitacaoPHDetalhe::EsperaEtiquetasAoFechar()
     }
     // A printer that stops answering ends the wait: what is left is cancelled, and each run says what
     // it did not print.
-    if (!AguardaEtiquetas(emAndamento)) {
+    const auto terminaram = [&emAndamento] { return !emAndamento(); };
+    if (!AguardaEtiquetas(terminaram)) {
         cancela();
-        AguardaEtiquetas(emAndamento);
+        AguardaEtiquetas(terminaram);
     }
     return true;
 }

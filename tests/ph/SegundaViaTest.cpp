@@ -512,6 +512,11 @@ TEST_F(SegundaVia, ClosingDuringARunAsksWhetherToWaitOrCancel)
             QTimer::singleShot(0, [] { SecaoImpressao.Release(); });
             d.B_Sair->click();
             EXPECT_EQ(d.isVisible(), !c.fechada);
+            if (c.fechada) {
+                // Closed only once the runs ended, a cancelled one having said what it did not print.
+                EXPECT_EQ(execucoes, 2);
+                EXPECT_EQ(naPorta.count("^XA"), c.impressas) << naPorta.toStdString();
+            }
             EXPECT_TRUE(QTest::qWaitFor([&] { return execucoes == 2; }, 30000)) << execucoes;
             EXPECT_EQ(script.pending(), 0);
         });
