@@ -707,8 +707,6 @@ TEST_F(PesagemTest, CodigoDigitadoComPesagemAbertaDeixaOFocoNoCodigo)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
-// With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
-// once with its slaughter weight.
 // A header change still unsaved when a half is confirmed is saved, and the weighing with its
 // quarters is written whole: saving the header does not end the weighing's transaction.
 TEST_F(PesagemTest, CabecalhoAlteradoNaConfirmacaoEGravadoComAPesagemInteira)
@@ -762,6 +760,8 @@ TEST_F(PesagemTest, RecusaDoServidorNaConfirmacaoMostraAMensagemDoServidor)
     EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
 }
 
+// With UTILIZA_PESO_ABATE_QUARTEIO 1 the weighing group is hidden and each read half is confirmed at
+// once with its slaughter weight.
 TEST_F(PesagemTest, PesoDeAbateConfirmaNaLeitura)
 {
     server.execSuper(QStringLiteral("UPDATE norva.config_norva SET utiliza_peso_abate_quarteio = 1"));
