@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <algorithm>
 #include <QComboBox>
@@ -247,6 +248,14 @@ void TF_Preview::rolar(int passos)
 
 bool TF_Preview::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && AdrockComboBox1->view()->isVisible()
+        && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        // Esc in the open zoom list closes the list only: the list closes itself without taking the key,
+        // which then reached the window's "Sair" once the list had gone.
+        AdrockComboBox1->hidePopup();
+        event->accept();
+        return true;
+    }
     if (watched == NumEdit1 && event->type() == QEvent::FocusIn && !Executed)
         Executed = true;  // the pages are laid out by the preview itself
     if (watched == NumEdit1 && event->type() == QEvent::FocusOut)

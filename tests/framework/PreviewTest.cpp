@@ -6,6 +6,7 @@
 #include "PdfTexto.h"
 #include "WidgetTest.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -138,6 +139,50 @@ TEST(Preview, AtalhosDoMenuValemNaCaixaDaPagina)
     TF_Preview preview;
     preview.Execute(tresPaginas);
     EXPECT_EQ(script.pending(), 0);
+}
+
+// Esc in the open zoom list closes the list only, whichever way it was opened; the next Esc closes the
+// preview.
+TEST(Preview, EscNaListaDeZoomAbertaFechaSoALista)
+{
+    // Where the keyboard is: in the open list, or at the focused control of the window.
+    const auto teclado = [](QWidget *janela) {
+        if (QWidget *lista = QApplication::activePopupWidget())
+            return lista->focusWidget() ? lista->focusWidget() : lista;
+        return QApplication::focusWidget() ? QApplication::focusWidget() : janela;
+    };
+    const struct
+    {
+        const char *como;
+        Qt::Key tecla;  // Qt::Key_unknown: showPopup
+        Qt::KeyboardModifiers modificador;
+    } casos[] = {{"showPopup", Qt::Key_unknown, Qt::NoModifier}, {"Alt+Down", Qt::Key_Down, Qt::AltModifier}, {"F4", Qt::Key_F4, Qt::NoModifier}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.como);
+        testsupport::DialogScript script;
+        script.modal(QStringLiteral("F_Preview"), [&](QDialog *dlg) {
+            auto &v = *static_cast<TF_Preview *>(dlg);
+            EXPECT_TRUE(frameworktest::showActive(dlg));
+            v.AdrockComboBox1->setFocus();
+            if (c.tecla == Qt::Key_unknown)
+                v.AdrockComboBox1->showPopup();
+            else
+                QTest::keyClick(v.AdrockComboBox1, c.tecla, c.modificador);
+            EXPECT_TRUE(v.AdrockComboBox1->view()->isVisible()) << "the list opens";
+
+            QTest::keyClick(teclado(dlg), Qt::Key_Escape);
+            EXPECT_TRUE(dlg->isVisible()) << "one Esc closed the preview";
+            EXPECT_FALSE(v.AdrockComboBox1->view()->isVisible()) << "the list stays open";
+            EXPECT_EQ(v.AdrockComboBox1->currentText(), QStringLiteral("Largura da Página"));
+
+            QTest::keyClick(teclado(dlg), Qt::Key_Escape);
+            EXPECT_FALSE(dlg->isVisible()) << "the second Esc closes the preview";
+            return int(ui::mrCancel);
+        });
+        TF_Preview preview;
+        preview.Execute(tresPaginas);
+        EXPECT_EQ(script.pending(), 0);
+    }
 }
 
 // A report screen previews a banded report: the preview shows the pages the report lays out.
