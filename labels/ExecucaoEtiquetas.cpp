@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -20,7 +21,7 @@ TExecucaoEtiquetas::TExecucaoEtiquetas(QWidget *parent) : QFrame(parent)
     lblEtiquetas->setObjectName(QStringLiteral("lblEtiquetas"));
     pbEtiquetas = new QProgressBar(this);
     pbEtiquetas->setObjectName(QStringLiteral("pbEtiquetas"));
-    btnCancelarEtiquetas = new QPushButton(QStringLiteral("Cancelar Etiquetas"), this);
+    btnCancelarEtiquetas = new QPushButton(tr("Cancelar Etiquetas"), this);
     btnCancelarEtiquetas->setObjectName(QStringLiteral("btnCancelarEtiquetas"));
     // The operator's keys stay with the grid: the button is clicked, never focused by Tab.
     btnCancelarEtiquetas->setFocusPolicy(Qt::NoFocus);
@@ -55,9 +56,9 @@ void TExecucaoEtiquetas::Cancela()
 
 QString TExecucaoEtiquetas::Resumo() const
 {
-    QString texto = QStringLiteral("Etiquetas impressas: %1 de %2").arg(m_impressas).arg(m_pedidas);
+    QString texto = tr("Etiquetas impressas: %1 de %2").arg(m_impressas).arg(m_pedidas);
     if (m_naoImpressas > 0)
-        texto += QStringLiteral(". Não impressas: %1").arg(m_naoImpressas);
+        texto += tr(". Não impressas: %1").arg(m_naoImpressas);
     return texto + u'.';
 }
 
@@ -73,7 +74,16 @@ void TExecucaoEtiquetas::ExecucaoTerminada(TGeraEtiquetaTesteira *execucao, int 
     m_naoImpressas += naoAlcancadas;
     Atualiza();
     if (m_execucoes.isEmpty() && m_naoImpressas > 0)
-        MensagemPadrao((m_cancelada ? QStringLiteral("Impressão cancelada. ") : QString()) + Resumo(), 27, true);
+        MensagemPadrao((m_cancelada ? tr("Impressão cancelada. ") : QString()) + Resumo(), 27, true);
+}
+
+void TExecucaoEtiquetas::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        btnCancelarEtiquetas->setText(tr("Cancelar Etiquetas"));
+        Atualiza();
+    }
+    QFrame::changeEvent(event);
 }
 
 void TExecucaoEtiquetas::Atualiza()
@@ -86,8 +96,9 @@ void TExecucaoEtiquetas::Atualiza()
 
 TFechamentoEtiquetas PerguntaFechamentoEtiquetas(int impressas, int pedidas, bool podeFicar)
 {
-    const QString texto = QStringLiteral("Há etiquetas sendo impressas: %1 de %2 impressas.\rAguardar o término da impressão?\r"
-                                         "(Não: cancela as etiquetas que faltam.)")
+    const QString texto = QCoreApplication::translate("TExecucaoEtiquetas",
+                                                      "Há etiquetas sendo impressas: %1 de %2 impressas.\rAguardar o término da "
+                                                      "impressão?\r(Não: cancela as etiquetas que faltam.)")
                               .arg(impressas)
                               .arg(pedidas);
     switch (ui::MessageDlg(texto, ui::MsgDlgType::Confirmation, ui::mbYes | ui::mbNo | (podeFicar ? ui::mbCancel : 0))) {
@@ -139,12 +150,13 @@ bool EncerraEtiquetasAoSair()
     const int impressas = TGeraEtiquetaTesteira::EtiquetasImpressas() - impressasAntes;
     const int emExecucao = TGeraEtiquetaTesteira::EmExecucao();
     if (impressas < pendentes) {
-        QString texto = QStringLiteral("Etiquetas impressas ao sair: %1 de %2. Não impressas: %3.")
+        QString texto = QCoreApplication::translate("TExecucaoEtiquetas", "Etiquetas impressas ao sair: %1 de %2. Não impressas: %3.")
                             .arg(impressas)
                             .arg(pendentes)
                             .arg(pendentes - impressas);
         if (emExecucao > 0)
-            texto += QStringLiteral("\r%1 impressão(ões) de etiquetas ainda sem resposta da impressora.").arg(emExecucao);
+            texto += QCoreApplication::translate("TExecucaoEtiquetas", "\r%1 impressão(ões) de etiquetas ainda sem resposta da impressora.")
+                         .arg(emExecucao);
         MensagemPadrao(texto, 16, true);
         // Its box is released by the event loop, which the host runs no more after the library's end.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -38,6 +38,9 @@ public:
     QProgressBar *pbEtiquetas;
     QPushButton *btnCancelarEtiquetas;
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
     friend class TGeraEtiquetaTesteira;
     // Told by the label threads of the run, on the user-interface thread.

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pt_BR">
 <context>
+    <name>TExecucaoEtiquetas</name>
+    <message>
+        <source>Cancelar Etiquetas</source>
+        <translation>Cancel Labels</translation>
+    </message>
+    <message>
+        <source>Etiquetas impressas: %1 de %2</source>
+        <translation>Labels printed: %1 of %2</translation>
+    </message>
+    <message>
+        <source>. Não impressas: %1</source>
+        <translation>. Not printed: %1</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada. </source>
+        <translation>Printing cancelled. </translation>
+    </message>
+    <message>
+        <source>Há etiquetas sendo impressas: %1 de %2 impressas.&#xd;Aguardar o término da impressão?&#xd;(Não: cancela as etiquetas que faltam.)</source>
+        <translation>Labels are being printed: %1 of %2 printed.&#xd;Wait for the printing to end?&#xd;(No: cancels the remaining labels.)</translation>
+    </message>
+    <message>
+        <source>Etiquetas impressas ao sair: %1 de %2. Não impressas: %3.</source>
+        <translation>Labels printed on exit: %1 of %2. Not printed: %3.</translation>
+    </message>
+    <message>
+        <source>&#xd;%1 impressão(ões) de etiquetas ainda sem resposta da impressora.</source>
+        <translation>&#xd;%1 label print job(s) still without an answer from the printer.</translation>
+    </message>
+</context>
+<context>
     <name>TF_DetailGrid5</name>
     <message>
         <source>&amp;Novo</source>

@@ -2,6 +2,37 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="es" sourcelanguage="pt_BR">
 <context>
+    <name>TExecucaoEtiquetas</name>
+    <message>
+        <source>Cancelar Etiquetas</source>
+        <translation>Cancelar Etiquetas</translation>
+    </message>
+    <message>
+        <source>Etiquetas impressas: %1 de %2</source>
+        <translation>Etiquetas impresas: %1 de %2</translation>
+    </message>
+    <message>
+        <source>. Não impressas: %1</source>
+        <translation>. No impresas: %1</translation>
+    </message>
+    <message>
+        <source>Impressão cancelada. </source>
+        <translation>Impresión cancelada. </translation>
+    </message>
+    <message>
+        <source>Há etiquetas sendo impressas: %1 de %2 impressas.&#xd;Aguardar o término da impressão?&#xd;(Não: cancela as etiquetas que faltam.)</source>
+        <translation>Hay etiquetas imprimiéndose: %1 de %2 impresas.&#xd;¿Esperar el término de la impresión?&#xd;(No: cancela las etiquetas que faltan.)</translation>
+    </message>
+    <message>
+        <source>Etiquetas impressas ao sair: %1 de %2. Não impressas: %3.</source>
+        <translation>Etiquetas impresas al salir: %1 de %2. No impresas: %3.</translation>
+    </message>
+    <message>
+        <source>&#xd;%1 impressão(ões) de etiquetas ainda sem resposta da impressora.</source>
+        <translation>&#xd;%1 impresión(es) de etiquetas aún sin respuesta de la impresora.</translation>
+    </message>
+</context>
+<context>
     <name>TF_DetailGrid5</name>
     <message>
         <source>&amp;Novo</source>

@@ -11,6 +11,7 @@
 #include "session/U_Datamodule_Library.h"
 #include "framework/U_Erro.h"
 #include "framework/U_MensagemPadrao.h"
+#include "labels/ExecucaoEtiquetas.h"
 #include "labels/U_GeraEtiquetaProducao.h"
 #include "platform/core/Exception.h"
 #include "platform/db/OracleDialect.h"
@@ -553,5 +554,83 @@ TEST_F(LibraryTest, LibExitWaitsForTheLabelThreadsOrCancelsThemAndSaysWhatWasLef
             SecaoImpressao.Release();
             EXPECT_TRUE(QTest::qWaitFor([&] { return terminadas == 1; }, 30000));
         }
+    }
+}
+
+// A label run's panel and its end, the question of a screen or the program that closes during a run (whose
+// "(Não: ...)" names the button as it reads) and the exit's message follow the language.
+TEST_F(LibraryTest, TheLabelRunItsCloseQuestionAndTheExitMessageFollowTheLanguage)
+{
+    TGeraEtiquetaTesteira::PausaConfirmacaoMs = 0;
+    const auto volta = qScopeGuard([] {
+        TGeraEtiquetaTesteira::PausaConfirmacaoMs = 800;
+        ui::LanguageDispatcher::instance().setLanguage(1);
+    });
+    const struct
+    {
+        int language;
+        const char *cancelar, *andamento, *fim, *resumo, *pergunta, *saida;
+    } cases[] = {
+        {1, "Cancelar Etiquetas", "Etiquetas impressas: 0 de 2.",
+         "Impressão cancelada. Etiquetas impressas: 0 de 2. Não impressas: 2.", "Etiquetas impressas: 0 de 2. Não impressas: 2.",
+         "Há etiquetas sendo impressas: 0 de 2 impressas.\rAguardar o término da impressão?\r(Não: cancela as etiquetas que faltam.)",
+         "Etiquetas impressas ao sair: 0 de 2. Não impressas: 2."},
+        {2, "Cancelar Etiquetas", "Etiquetas impresas: 0 de 2.",
+         "Impresión cancelada. Etiquetas impresas: 0 de 2. No impresas: 2.", "Etiquetas impresas: 0 de 2. No impresas: 2.",
+         "Hay etiquetas imprimiéndose: 0 de 2 impresas.\r¿Esperar el término de la impresión?\r(No: cancela las etiquetas que faltan.)",
+         "Etiquetas impresas al salir: 0 de 2. No impresas: 2."},
+        {3, "Cancel Labels", "Labels printed: 0 of 2.", "Printing cancelled. Labels printed: 0 of 2. Not printed: 2.",
+         "Labels printed: 0 of 2. Not printed: 2.",
+         "Labels are being printed: 0 of 2 printed.\rWait for the printing to end?\r(No: cancels the remaining labels.)",
+         "Labels printed on exit: 0 of 2. Not printed: 2."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        SincronizaBanco(host.get());  // takes the host's language: the one of the case comes after it
+        ui::LanguageDispatcher::instance().setLanguage(c.language);
+        TEtiqueta e{};
+        e.qtdEtiquetas = 2;
+        e.numeroCaixa = QStringLiteral("ISENTO");
+        QString dito;
+        const auto mensagem = [&dito](QDialog *d) {
+            dito = static_cast<TF_MensagemPadrao *>(d)->lblMsg->text();
+            return int(ui::mrOk);
+        };
+        {
+            // A run held before its first label (as by another screen's run that prints), asked about and
+            // cancelled.
+            TExecucaoEtiquetas painel;
+            EXPECT_EQ(painel.btnCancelarEtiquetas->text().toStdString(), c.cancelar);
+            SecaoImpressao.Acquire();
+            bool preso = true;
+            auto solta = qScopeGuard([&preso] {
+                if (preso)
+                    SecaoImpressao.Release();
+            });
+            painel.Inicia(e);
+            EXPECT_EQ(painel.lblEtiquetas->text().toStdString(), c.andamento);
+            DialogScript script;
+            script.message(QString::fromUtf8(c.pergunta), ui::mrNo);
+            EXPECT_EQ(PerguntaFechamentoEtiquetas(0, 2, true), TFechamentoEtiquetas::Cancelar);
+            script.modal(QStringLiteral("F_MensagemPadrao"), mensagem);
+            painel.Cancela();
+            preso = false;
+            SecaoImpressao.Release();
+            EXPECT_TRUE(QTest::qWaitFor([&painel] { return !painel.EmAndamento(); }, 30000));
+            EXPECT_EQ(script.pending(), 0) << script.seen().join(u'\n').toStdString();
+            EXPECT_EQ(dito.toStdString(), c.fim);
+            EXPECT_EQ(painel.lblEtiquetas->text().toStdString(), c.resumo);
+        }
+        // The program's end during a run, its labels cancelled.
+        dito.clear();
+        DialogScript script;
+        script.message(QString::fromUtf8(c.pergunta), ui::mrNo);
+        script.modal(QStringLiteral("F_MensagemPadrao"), mensagem);
+        SecaoImpressao.Acquire();
+        TGeraEtiquetaTesteira::CriarEtq(e, false);
+        QTimer::singleShot(0, [] { SecaoImpressao.Release(); });
+        EXPECT_TRUE(EncerraEtiquetasAoSair());
+        EXPECT_EQ(script.pending(), 0) << script.seen().join(u'\n').toStdString();
+        EXPECT_EQ(dito.toStdString(), c.saida);
     }
 }
