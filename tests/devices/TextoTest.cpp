@@ -77,7 +77,7 @@ TEST(MedicaoPH, IlegivelNaoEZero)
         EXPECT_EQ(MedicaoPH(p, QString::fromLatin1(ilegivel)), std::nullopt) << ilegivel;
 }
 
-// A meter's reading, as the spec's and the simulator's texts are, is legible; a field that is not a
+// A meter's reading, as meters and the simulator send it, is legible; a field that is not a
 // number as the meter sends it, or whose number runs on past the field, is not.
 TEST(LeituraPHLegivel, CampoNumericoInteiroNoTexto)
 {
