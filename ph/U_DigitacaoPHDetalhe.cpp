@@ -628,8 +628,7 @@ void TF_DigitacaoPHDetalhe::montaPesagem(QVBoxLayout *lado)
     const QString desconectada = QStringLiteral("Balança desconectada! Verifique o cabo ou a rede da balança.");
     auto coberta = std::make_shared<QString>();
     auto balancaPerdida = [this, desconectada, coberta] {
-        btnConfirma->setEnabled(false);
-        Led(LedConfirma, false);
+        DesligaConfirmacao();
         if (lblMensagem->text() != desconectada)
             *coberta = lblMensagem->text();
         lblMensagem->setText(desconectada);
@@ -1014,10 +1013,10 @@ void TF_DigitacaoPHDetalhe::Q_Historico_Abertura_Camara_ItemAfterPost()
             || phServidor.isNull() || phRecusado.isNullOrEmpty())
             throw;
         MensagemPadrao(QStringLiteral("O pH desta meia carcaça acabou de ser registrado por outra estação: %1.")
-                               .arg(core::FormatFloat(QStringLiteral("0.00"), phServidor.asFloat()))
+                               .arg(TextoPH(phServidor.asFloat()))
                            + u'\r'
                            + QStringLiteral("Esta leitura (%1) não foi gravada. Leia o pH novamente para substituí-lo.")
-                                 .arg(core::FormatFloat(QStringLiteral("0.00"), phRecusado.toDouble())),
+                                 .arg(TextoPH(phRecusado.toDouble())),
                        27, true);
         core::Abort();
     } catch (...) {
@@ -1642,8 +1641,7 @@ void TF_DigitacaoPHDetalhe::LimparPesagem()
     lblPesagemDesativada->clear();
     lblPesagemDesativada->setVisible(false);
     mostraPainel(QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"), true);
-    Led(LedConfirma, false);
-    btnConfirma->setEnabled(false);
+    DesligaConfirmacao();
     lblMensagem->clear();
     if (edtCodBar->isVisible() && edtCodBar->isEnabled())
         edtCodBar->setFocus();
@@ -1804,8 +1802,7 @@ void TF_DigitacaoPHDetalhe::btnAbrirPesagemClick()
         cxGrid1DBTableView1->setEnabled(true);
     }
     // Opened or closed, no half is read: the confirm waits for the next label.
-    Led(LedConfirma, false);
-    btnConfirma->setEnabled(false);
+    DesligaConfirmacao();
     Label28->setText(QStringLiteral("Código Barras"));
 }
 
@@ -1822,8 +1819,7 @@ void TF_DigitacaoPHDetalhe::btnBalancaClick()
     // A weight belongs to the half read and its tare on the scale it hung on: the chosen scale starts
     // as the weighing's opening does, with no half read (its label is read again, which sets its tare).
     regrasPesagem.AbrirPesagem();
-    Led(LedConfirma, false);
-    btnConfirma->setEnabled(false);
+    DesligaConfirmacao();
     mostraPainel(QStringLiteral("0.000"), QStringLiteral("0.000"), QStringLiteral("0.000"), true);
     lblMensagem->clear();
     ConfigurarBalanca();
@@ -2081,6 +2077,12 @@ bool TF_DigitacaoPHDetalhe::PermiteBaixaManual(const QString &usuario)
 
 // ---------------------------------------------------------------------------------------------
 // Keys
+
+void TF_DigitacaoPHDetalhe::DesligaConfirmacao()
+{
+    Led(LedConfirma, false);
+    btnConfirma->setEnabled(false);
+}
 
 bool TF_DigitacaoPHDetalhe::pesagemAberta() const
 {

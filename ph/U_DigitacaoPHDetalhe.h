@@ -397,6 +397,7 @@ private:
     core::Variant m_anomaliasRegistro;
     QString m_anomaliasBanda;
     void clicaSeHabilitado(QPushButton *botao);
+    void DesligaConfirmacao();  // no weight to confirm: the confirm and its light off
     bool pesagemAberta() const;
     // The current item's key, as the weighing remembers the half read.
     QString meiaAtual() const;
